@@ -1,0 +1,51 @@
+# Every library and test executable takes its sources from its folder by glob,
+# so adding a file never means editing a list someone else is also editing.
+
+# vesk_glob(<var> <dir> [EXCLUDE <regex>...]): C++ sources and headers below <dir>.
+function(vesk_glob var dir)
+    cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+        ${dir}/*.cpp ${dir}/*.h ${dir}/*.hpp)
+    foreach(rx IN LISTS ARG_EXCLUDE)
+        list(FILTER found EXCLUDE REGEX "${rx}")
+    endforeach()
+    set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+# vesk_glob_qml(<var> <dir>): QML files below <dir>, relative to the current list dir.
+# A file that starts with "pragma Singleton" is registered as a singleton type.
+function(vesk_glob_qml var dir)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+        ${dir}/*.qml ${dir}/*.js)
+    foreach(f IN LISTS found)
+        file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/${f} head LIMIT_COUNT 5)
+        if(head MATCHES "pragma Singleton")
+            set_source_files_properties(${f} PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+        endif()
+    endforeach()
+    set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+# vesk_gtest(<name> <dir> LIBS ... [GUI]): one GoogleTest executable per folder.
+# GUI executables create a QGuiApplication, so they are listed at test time
+# (under Xvfb), not at build time.
+function(vesk_gtest name dir)
+    cmake_parse_arguments(ARG "GUI" "" "LIBS;EXCLUDE" ${ARGN})
+    vesk_glob(srcs ${dir} EXCLUDE ${ARG_EXCLUDE})
+    if(NOT srcs)
+        return()
+    endif()
+    add_executable(${name} ${srcs})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+    target_compile_definitions(${name} PRIVATE
+        VESK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+        VESK_BINARY_DIR="${CMAKE_BINARY_DIR}"
+        VESK_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+    if(ARG_GUI)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+            PROPERTIES TIMEOUT 300 LABELS gui)
+    else()
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    endif()
+endfunction()

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs a command inside the environment the tests need: a virtual X display,
+# a private D-Bus session with an unlocked keyring, a speech-dispatcher that
+# writes to a null sound device, and private home folders.
+set -euo pipefail
+if [ "${VESK_IN_TEST_ENV:-}" != 1 ]; then
+    export VESK_IN_TEST_ENV=1
+    scratch=$(mktemp -d -t vesk-test-XXXXXX)
+    export VESK_TEST_SCRATCH=$scratch
+    export XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data \
+           XDG_CACHE_HOME=$scratch/cache XDG_RUNTIME_DIR=$scratch/runtime
+    mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    cat > "$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf" <<'CONF'
+AudioOutputMethod "alsa"
+AudioALSADevice "null"
+DefaultModule espeak-ng
+AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
+Timeout 3
+CONF
+    trap 'rm -rf "$scratch"' EXIT
+    status=0
+    xvfb-run -a -s "-screen 0 1280x800x24" \
+        dbus-run-session -- "$0" "$@" || status=$?
+    exit $status
+fi
+echo test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+exec "$@"
