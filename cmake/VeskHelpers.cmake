@@ -36,7 +36,8 @@ function(vesk_gtest name dir)
         return()
     endif()
     add_executable(${name} ${srcs})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock
+        $<$<TARGET_EXISTS:Qt6::Test>:Qt6::Test>)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
     target_compile_definitions(${name} PRIVATE
         VESK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -1,8 +1,11 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 #include <clocale>
+
+Q_IMPORT_QML_PLUGIN(VeskPlugin)
 
 // GUI tests run with the same graphics set-up as the application.
 int main(int argc, char **argv)
