@@ -1,0 +1,108 @@
+#include "data/shared_preference/secure_storage_helper.h"
+#include "support/future_wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QUuid>
+
+namespace {
+// A service name of its own per test, so parallel runs share no entries.
+std::shared_ptr<SecureCredentialStore> freshStore(const QString &service)
+{
+    return std::make_shared<SecureCredentialStore>(service);
+}
+
+template <class T>
+T resultOf(QFuture<T> f)
+{
+    EXPECT_TRUE(waitFor(f, 20000));
+    return f.result();
+}
+} // namespace
+
+// Against the keyring of the test environment's private D-Bus session.
+TEST(SecureStorageHelper, RoundTripThroughTheKeyring)
+{
+    const QString service = QStringLiteral("vesk-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        SecureStorageHelper secure(freshStore(service));
+        QSignalSpy unavailable(&secure, &SecureStorageHelper::storeUnavailable);
+        EXPECT_EQ(resultOf(secure.jwtToken()), std::nullopt) << "a missing key reads as none";
+        ASSERT_TRUE(waitFor(secure.setJwtToken(QStringLiteral("header.payload.sig")), 20000));
+        ASSERT_TRUE(waitFor(secure.setRefreshToken(QStringLiteral("refresh")), 20000));
+        ASSERT_TRUE(waitFor(secure.setUserId(QStringLiteral("42")), 20000));
+        ASSERT_TRUE(waitFor(secure.setNativeLanguage(QStringLiteral("fa")), 20000));
+        ASSERT_FALSE(secure.isMemoryOnly()) << "the keyring must be reachable in the test environment";
+        EXPECT_EQ(unavailable.count(), 0);
+    }
+    // A new helper has no memory copy: these reads come from the keyring.
+    {
+        SecureStorageHelper secure(freshStore(service));
+        EXPECT_EQ(resultOf(secure.jwtToken()), QStringLiteral("header.payload.sig"));
+        EXPECT_EQ(resultOf(secure.nativeLanguageCode()), QStringLiteral("fa"));
+        ASSERT_TRUE(waitFor(secure.clearAuthToken(), 20000));
+        EXPECT_EQ(resultOf(secure.jwtToken()), std::nullopt);
+        ASSERT_TRUE(waitFor(secure.setUserId(std::nullopt), 20000)) << "writing none deletes";
+        ASSERT_TRUE(waitFor(secure.write(QStringLiteral("never-written"), std::nullopt), 20000))
+            << "deleting a missing key is fine";
+        ASSERT_TRUE(waitFor(secure.setNativeLanguage(QStringLiteral("")), 20000));
+    }
+    {
+        SecureStorageHelper secure(freshStore(service));
+        EXPECT_EQ(resultOf(secure.jwtToken()), std::nullopt);
+        EXPECT_EQ(resultOf(secure.refreshToken()), std::nullopt) << "clearAuthToken deletes both tokens";
+        EXPECT_EQ(resultOf(secure.userId()), std::nullopt);
+        EXPECT_EQ(resultOf(secure.nativeLanguageCode()), QString());
+        ASSERT_TRUE(waitFor(secure.write(QStringLiteral("native_language"), std::nullopt), 20000));
+    }
+}
+
+TEST(SecureStorageHelper, ClearAuthTokenKeepsTheUserId)
+{
+    const QString service = QStringLiteral("vesk-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    SecureStorageHelper secure(freshStore(service));
+    ASSERT_TRUE(waitFor(secure.setJwtToken(QStringLiteral("j")), 20000));
+    ASSERT_TRUE(waitFor(secure.setUserId(QStringLiteral("7")), 20000));
+    ASSERT_TRUE(waitFor(secure.clearAuthToken(), 20000));
+    SecureStorageHelper again(freshStore(service));
+    EXPECT_EQ(resultOf(again.userId()), QStringLiteral("7"));
+    EXPECT_EQ(resultOf(again.jwtToken()), std::nullopt);
+    ASSERT_TRUE(waitFor(again.setUserId(std::nullopt), 20000));
+}
+
+// Runs in a child process whose session bus does not exist (see below).
+TEST(SecureStorageHelper, NoStoreChild)
+{
+    if (qEnvironmentVariable("VESK_NO_STORE_CHILD") != QLatin1String("1"))
+        GTEST_SKIP() << "runs only as the child of NoStoreKeepsValuesInMemoryAndTellsOnce";
+    SecureStorageHelper secure(freshStore(QStringLiteral("vesk-test-no-store")));
+    QSignalSpy unavailable(&secure, &SecureStorageHelper::storeUnavailable);
+    ASSERT_TRUE(waitFor(secure.setJwtToken(QStringLiteral("kept-in-memory")), 20000));
+    EXPECT_TRUE(secure.isMemoryOnly());
+    EXPECT_EQ(resultOf(secure.jwtToken()), QStringLiteral("kept-in-memory"));
+    ASSERT_TRUE(waitFor(secure.setRefreshToken(QStringLiteral("r")), 20000));
+    EXPECT_EQ(resultOf(secure.userId()), std::nullopt);
+    ASSERT_TRUE(waitFor(secure.clearAuthToken(), 20000));
+    EXPECT_EQ(resultOf(secure.jwtToken()), std::nullopt);
+    EXPECT_EQ(unavailable.count(), 1) << "the user is told once";
+}
+
+TEST(SecureStorageHelper, NoStoreKeepsValuesInMemoryAndTellsOnce)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VESK_NO_STORE_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/vesk-bus"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=SecureStorageHelper.NoStoreChild")});
+    ASSERT_TRUE(child.waitForFinished(50000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("kept-in-memory"))) << "no secret is logged";
+}
