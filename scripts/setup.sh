@@ -30,4 +30,22 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 if [ ! -f "$build_dir/build.ninja" ] || [ ${#extra[@]} -gt 0 ]; then
     cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${extra[@]}"
 fi
+# Fonts come from npm into the build, once; the program loads them from
+# bin/assets/fonts and never downloads anything itself.
+fonts_dir="$build_dir/bin/assets/fonts"
+npm_dir="$build_dir/npm"
+if [ ! -f "$fonts_dir/Vazirmatn-Regular.ttf" ] || [ ! -f "$fonts_dir/mochiy-pop-one-latin-400-normal.woff" ]; then
+    mkdir -p "$npm_dir" "$fonts_dir"
+    cp "$root/tools/fonts/package.json" "$npm_dir/package.json"
+    if npm install --prefix "$npm_dir" --no-audit --no-fund --no-package-lock --loglevel=error; then
+        vaz="$npm_dir/node_modules/vazirmatn"
+        mochiy="$npm_dir/node_modules/@fontsource/mochiy-pop-one"
+        cp "$vaz"/fonts/ttf/Vazirmatn-*.ttf "$fonts_dir/"
+        cp "$vaz/OFL.txt" "$fonts_dir/Vazirmatn-OFL.txt"
+        cp "$mochiy/files/mochiy-pop-one-latin-400-normal.woff" "$fonts_dir/"
+        cp "$mochiy/LICENSE" "$fonts_dir/MochiyPopOne-OFL.txt"
+    else
+        echo "npm could not fetch the fonts; the application falls back to the system fonts." >&2
+    fi
+fi
 cmake --build "$build_dir" --parallel "$(nproc)"

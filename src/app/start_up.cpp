@@ -208,7 +208,7 @@ import QtQuick.Window
 Window {
     property string reason
     width: 640; height: 240; visible: true
-    title: "V E S K Player — start failed"
+    title: "Start failed"
     color: "#1A1C18"
     Column {
         anchors.fill: parent; anchors.margins: 24; spacing: 16
