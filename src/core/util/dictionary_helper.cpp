@@ -4,10 +4,12 @@
 
 namespace {
 
-bool isListed(QChar c)
+const QString &trimmedCharacters()
 {
-    static const QString listed = QStringLiteral(")(*&^?%$#!+-_=./\\[]{},:;><|@\u060C\u061B\u00BB\u00AB'\" ");
-    return listed.contains(c);
+    static const QString chars = QStringLiteral(")(*&^?%$#!+-_=./\\[]{},:;><|@")
+        + QChar(0x060C) + QChar(0x061B) + QChar(0x00BB) + QChar(0x00AB)
+        + QStringLiteral("'\" ");
+    return chars;
 }
 
 bool isLineBreak(QChar c)
@@ -15,9 +17,11 @@ bool isLineBreak(QChar c)
     return c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029);
 }
 
-bool hasLineBreak(QStringView s)
+// The rule matches the whole text as one line followed (or preceded) by a listed
+// character, so a line break anywhere in the rest of the text stops the trim.
+bool hasLineBreak(QStringView text)
 {
-    for (QChar c : s)
+    for (QChar c : text)
         if (isLineBreak(c))
             return true;
     return false;
@@ -25,17 +29,21 @@ bool hasLineBreak(QStringView s)
 
 } // namespace
 
-QString DictionaryHelper::getCorrectWord(const QString &text)
+bool DictionaryHelper::isTrimmedCharacter(QChar c)
 {
-    qDebug().noquote() << "getCorrectWord :" + text;
-    QStringView t(text);
-    // The rule matches the whole text as a run of non-line-break characters with a
-    // listed one at the end (or, mirrored, at the start): a line break elsewhere stops it.
-    while (!t.isEmpty() && isListed(t.back()) && !hasLineBreak(t.chopped(1)))
-        t.chop(1);
-    qDebug().noquote() << "getCorrectWord end:" + t.toString();
-    while (!t.isEmpty() && isListed(t.front()) && !hasLineBreak(t.mid(1)))
-        t = t.mid(1);
-    qDebug().noquote() << "getCorrectWord start:" + t.toString();
-    return t.toString();
+    return trimmedCharacters().contains(c);
+}
+
+QString DictionaryHelper::getCorrectWord(QString text)
+{
+    qDebug().noquote() << "getCorrectWord :" << text;
+    while (!text.isEmpty() && isTrimmedCharacter(text.back())
+           && !hasLineBreak(QStringView(text).chopped(1)))
+        text.chop(1);
+    qDebug().noquote() << "getCorrectWord end:" << text;
+    while (!text.isEmpty() && isTrimmedCharacter(text.front())
+           && !hasLineBreak(QStringView(text).mid(1)))
+        text.remove(0, 1);
+    qDebug().noquote() << "getCorrectWord start:" << text;
+    return text;
 }

@@ -2,10 +2,11 @@
 
 #include <QString>
 
-// Word cleaning for the offline dictionary: a selected word loses the
-// punctuation and spaces around it before it is looked up.
+// Word cleaning of the offline dictionary: a selected word reaches the lookups
+// with its surrounding punctuation and spaces removed.
 class DictionaryHelper
 {
 public:
-    static QString getCorrectWord(const QString &text);
+    static QString getCorrectWord(QString text);
+    static bool isTrimmedCharacter(QChar c);
 };

@@ -4,37 +4,41 @@
 
 namespace {
 
-struct CleanCase
+struct Case
 {
     const char *name;
     QString input;
     QString expected;
 };
 
-class GetCorrectWordTest : public ::testing::TestWithParam<CleanCase> {};
+class GetCorrectWord : public ::testing::TestWithParam<Case>
+{};
 
-TEST_P(GetCorrectWordTest, TrimsListedCharactersAtBothEnds)
+TEST_P(GetCorrectWord, trimsListedCharactersAtBothEnds)
 {
-    EXPECT_EQ(DictionaryHelper::getCorrectWord(GetParam().input), GetParam().expected);
+    EXPECT_EQ(DictionaryHelper::getCorrectWord(GetParam().input), GetParam().expected)
+        << GetParam().input.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, GetCorrectWordTest,
+    Table, GetCorrectWord,
     ::testing::Values(
-        CleanCase{"comma_and_space", QStringLiteral("word, "), QStringLiteral("word")},
-        CleanCase{"full_stop", QStringLiteral("run."), QStringLiteral("run")},
-        CleanCase{"guillemets", QStringLiteral("\u00ABword\u00BB"), QStringLiteral("word")},
-        CleanCase{"arabic_comma_and_semicolon", QStringLiteral("\u061Bword\u060C"), QStringLiteral("word")},
-        CleanCase{"only_listed", QStringLiteral("?!., \"'"), QString()},
-        CleanCase{"empty", QString(), QString()},
-        CleanCase{"inner_apostrophe_stays", QStringLiteral("'don't'"), QStringLiteral("don't")},
-        CleanCase{"inner_hyphen_stays", QStringLiteral("(well-known)"), QStringLiteral("well-known")},
-        CleanCase{"at_sign_and_pipe", QStringLiteral("@word|"), QStringLiteral("word")},
-        // A line break before the end stops the end rule, and one after the start stops the start rule.
-        CleanCase{"line_break_inside", QStringLiteral(",one\ntwo,"), QStringLiteral(",one\ntwo,")},
-        CleanCase{"line_break_at_end", QStringLiteral(",word\n"), QStringLiteral(",word\n")},
-        CleanCase{"line_break_before_end", QStringLiteral("\nword,"), QStringLiteral("\nword,")},
-        CleanCase{"unicode_letters_stay", QStringLiteral("caf\u00E9!"), QStringLiteral("caf\u00E9")}),
-    [](const auto &info) { return std::string(info.param.name); });
+        Case{"comma_and_space", QStringLiteral("hello, "), QStringLiteral("hello")},
+        Case{"guillemets", QStringLiteral("«word»"), QStringLiteral("word")},
+        Case{"only_listed", QStringLiteral("?!.,;: \"'"), QString()},
+        Case{"empty", QString(), QString()},
+        Case{"inner_apostrophe", QStringLiteral("don't"), QStringLiteral("don't")},
+        Case{"quoted_with_apostrophe", QStringLiteral("'don't'"), QStringLiteral("don't")},
+        Case{"arabic_comma_semicolon", QStringLiteral("کتاب") + QChar(0x060C) + QChar(0x061B),
+             QStringLiteral("کتاب")},
+        Case{"brackets_and_at", QStringLiteral("[@user]"), QStringLiteral("user")},
+        Case{"inner_hyphen_kept", QStringLiteral("-well-known-"), QStringLiteral("well-known")},
+        Case{"backslash_pipe", QStringLiteral("\\|word|\\"), QStringLiteral("word")},
+        // A line break before the last character stops the end trim only.
+        Case{"line_break_stops_end", QStringLiteral("one\ntwo."), QStringLiteral("one\ntwo.")},
+        Case{"line_break_stops_start", QStringLiteral("(one\ntwo"), QStringLiteral("(one\ntwo")},
+        Case{"trailing_line_break_kept", QStringLiteral("word\n"), QStringLiteral("word\n")},
+        Case{"letters_untouched", QStringLiteral("Word"), QStringLiteral("Word")}),
+    [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 } // namespace
