@@ -159,6 +159,8 @@ QFuture<void> KestoImpl::close()
         std::lock_guard lock(_mutex);
         boxes = _boxes.values();
     }
+    if (boxes.isEmpty())
+        return kestoReadyFuture();
     QList<QFuture<void>> closing;
     for (const auto &b : boxes)
         closing.append(b->close());
