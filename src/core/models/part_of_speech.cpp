@@ -1,0 +1,46 @@
+#include "core/models/part_of_speech.h"
+
+const QList<EnumEntry> &EnumMeta<PartOfSpeech>::entries()
+{
+    static const QList<EnumEntry> list = {
+        {0, "Unknown"},
+        {1, "NOUN"},
+        {2, "PRONOUN"},
+        {3, "ADJECTIVE"},
+        {4, "VERB"},
+        {5, "ADVERB"},
+        {6, "PREPOSITION"},
+        {7, "CONJUNCTION"},
+        {8, "INTERJECTION"},
+        {9, "ARTICLE"},
+        {10, "ABBRREVIATION"},
+        {11, "SYMBOL"},
+        {12, "AFFIX"},
+        {13, "PREFIX"},
+        {14, "NOUN_SUFFIX"},
+        {15, "IDIOM"},
+        {16, "PHRASAL_VERB"},
+        {17, "ADVERB_OR_ADJECTIVE"},
+        {18, "COMBINING_FORM"},
+        {19, "BIOGRAPHICAL_NAME"},
+        {20, "GEOGRAPHICAL_NAME"},
+        {21, "NOUN_PHRASE"},
+        {22, "LATIN_PHRASE"},
+        {23, "ADJECTIVE_SUFFIX"},
+        {24, "TRADEMARK"},
+        {25, "PLURAL_NOUN"},
+        {26, "FRENCH_PHRASE"},
+        {27, "ADVERB_SUFFIX"},
+        {28, "AUXILIARY_VERB"},
+        {29, "ABBREVIATION_NOUN"},
+        {30, "ITALIAN_PHRASE"},
+        {31, "GERMAN_PHRASE"},
+        {32, "ARABIC_PHRASE"},
+        {33, "HEBREW_PHRASE"},
+        {34, "VERB_SUFFIX"},
+        {35, "PHRASE"},
+        {36, "NUMERAL"},
+        {37, "SENTENCE"},
+    };
+    return list;
+}

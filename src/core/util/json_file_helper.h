@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QFuture>
+#include <QJsonValue>
+#include <QString>
+
+// Reads a JSON file among the assets beside the program, off the UI thread.
+class JsonFileHelper
+{
+public:
+    // `root` is the folder that holds "assets/"; by default the program's folder.
+    explicit JsonFileHelper(QString root = {});
+
+    // Fails with std::runtime_error for a missing file, malformed UTF-8 or malformed JSON.
+    QFuture<QJsonValue> readFromFile(const QString &assetPath) const;
+
+private:
+    QString _root;
+};

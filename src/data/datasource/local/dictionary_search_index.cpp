@@ -1,0 +1,103 @@
+#include "data/datasource/local/dictionary_search_index.h"
+
+#include <algorithm>
+
+namespace {
+
+// Prefixes matching more forms than this get their answer stored; the rest are
+// answered by scanning at most this many neighbours in the sorted forms.
+constexpr size_t kScanLimit = 64;
+
+void insertTop(std::vector<int> &top, size_t limit, int key)
+{
+    auto pos = std::lower_bound(top.begin(), top.end(), key);
+    if (pos != top.end() && *pos == key)
+        return;
+    if (top.size() == limit) {
+        if (pos == top.end())
+            return;
+        top.pop_back();
+    }
+    top.insert(pos, key);
+}
+
+} // namespace
+
+std::shared_ptr<const DictionarySearchIndex> DictionarySearchIndex::build(std::vector<Source> entries)
+{
+    auto index = std::make_shared<DictionarySearchIndex>();
+    index->_entryCount = qsizetype(entries.size());
+    size_t forms = 0;
+    for (const auto &e : entries)
+        forms += size_t(e.forms.size());
+    index->_byLower.reserve(forms);
+    index->_byText.reserve(forms);
+    for (auto &e : entries) {
+        for (const QString &f : e.forms) {
+            index->_byText.push_back({f, e.key});
+            index->_byLower.push_back({f.toLower(), e.key});
+        }
+        e.forms.clear();
+    }
+    auto less = [](const Form &a, const Form &b) {
+        int c = QString::compare(a.text, b.text, Qt::CaseSensitive);
+        return c < 0 || (c == 0 && a.key < b.key);
+    };
+    std::sort(index->_byLower.begin(), index->_byLower.end(), less);
+    std::sort(index->_byText.begin(), index->_byText.end(), less);
+    index->buildPrefixes(0, index->_byText.size(), 0);
+    return index;
+}
+
+void DictionarySearchIndex::buildPrefixes(size_t lo, size_t hi, qsizetype depth)
+{
+    if (hi - lo <= kScanLimit)
+        return;
+    std::vector<int> top;
+    top.reserve(kSteamLimit);
+    for (size_t i = lo; i < hi; ++i)
+        insertTop(top, kSteamLimit, _byText[i].key);
+    Top stored;
+    stored.count = int(top.size());
+    std::copy(top.begin(), top.end(), stored.keys.begin());
+    _heavyPrefixes.insert(_byText[lo].text.left(depth), stored);
+
+    // Forms equal to the prefix sort first; the rest split by their next character.
+    size_t i = lo;
+    while (i < hi && _byText[i].text.size() == depth)
+        ++i;
+    while (i < hi) {
+        const QChar c = _byText[i].text.at(depth);
+        size_t j = i + 1;
+        while (j < hi && _byText[j].text.at(depth) == c)
+            ++j;
+        buildPrefixes(i, j, depth + 1);
+        i = j;
+    }
+}
+
+std::vector<int> DictionarySearchIndex::wordKeys(const QString &lowerWord) const
+{
+    auto it = std::lower_bound(_byLower.begin(), _byLower.end(), lowerWord, [](const Form &f, const QString &w) {
+        return QString::compare(f.text, w, Qt::CaseSensitive) < 0;
+    });
+    std::vector<int> keys;
+    for (; it != _byLower.end() && it->text == lowerWord; ++it)
+        if (keys.empty() || keys.back() != it->key)
+            keys.push_back(it->key);
+    return keys;
+}
+
+std::vector<int> DictionarySearchIndex::steamEntryKeys(const QString &prefix) const
+{
+    auto heavy = _heavyPrefixes.constFind(prefix);
+    if (heavy != _heavyPrefixes.constEnd())
+        return std::vector<int>(heavy->keys.begin(), heavy->keys.begin() + heavy->count);
+    auto it = std::lower_bound(_byText.begin(), _byText.end(), prefix, [](const Form &f, const QString &p) {
+        return QString::compare(f.text, p, Qt::CaseSensitive) < 0;
+    });
+    std::vector<int> top;
+    for (; it != _byText.end() && it->text.startsWith(prefix); ++it)
+        insertTop(top, kSteamLimit, it->key);
+    return top;
+}

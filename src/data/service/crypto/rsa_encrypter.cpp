@@ -1,0 +1,55 @@
+#include "data/service/crypto/rsa_encrypter.h"
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+
+void RsaEncrypter::KeyFree::operator()(evp_pkey_st *key) const
+{
+    EVP_PKEY_free(key);
+}
+
+RsaEncrypter::RsaEncrypter(const QByteArray &privateKeyPem)
+{
+    BIO *bio = BIO_new_mem_buf(privateKeyPem.constData(), int(privateKeyPem.size()));
+    if (!bio)
+        throw RsaError("cannot read the private key");
+    EVP_PKEY *key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    if (!key)
+        throw RsaError("the private key setting is not a PEM private key");
+    _key.reset(key);
+    if (EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA)
+        throw RsaError("the private key setting is not an RSA key");
+}
+
+RsaEncrypter::~RsaEncrypter() = default;
+
+QByteArray RsaEncrypter::decrypt(const QByteArray &cipherText) const
+{
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(_key.get(), nullptr),
+                                                                    &EVP_PKEY_CTX_free);
+    if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) <= 0
+        || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0)
+        throw RsaError("cannot set up RSA decryption");
+    const auto *in = reinterpret_cast<const unsigned char *>(cipherText.constData());
+    size_t length = 0;
+    if (EVP_PKEY_decrypt(ctx.get(), nullptr, &length, in, size_t(cipherText.size())) <= 0)
+        throw RsaError("RSA decryption failed");
+    QByteArray plain(qsizetype(length), Qt::Uninitialized);
+    if (EVP_PKEY_decrypt(ctx.get(), reinterpret_cast<unsigned char *>(plain.data()), &length, in,
+                         size_t(cipherText.size()))
+        <= 0)
+        throw RsaError("RSA decryption failed");
+    plain.truncate(qsizetype(length));
+    return plain;
+}
+
+QString RsaEncrypter::decrypt64(const QString &base64) const
+{
+    const auto decoded = QByteArray::fromBase64Encoding(base64.trimmed().toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty())
+        throw RsaError("the encrypted text is not valid Base64");
+    return QString::fromUtf8(decrypt(decoded.decoded));
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+struct evp_pkey_st;
+
+class RsaError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// RSA decryption (PKCS#1 v1.5 padding) of the movie source's Base64 texts. It
+// only decrypts; the key comes from a setting and is never logged.
+class RsaEncrypter
+{
+public:
+    // Throws RsaError unless `privateKeyPem` is an RSA private key.
+    explicit RsaEncrypter(const QByteArray &privateKeyPem);
+    ~RsaEncrypter();
+    RsaEncrypter(const RsaEncrypter &) = delete;
+    RsaEncrypter &operator=(const RsaEncrypter &) = delete;
+
+    QByteArray decrypt(const QByteArray &cipherText) const;
+    // Base64 in, UTF-8 text out (malformed sequences become U+FFFD). Throws
+    // RsaError for bad Base64 or a failed decryption.
+    QString decrypt64(const QString &base64) const;
+
+private:
+    struct KeyFree
+    {
+        void operator()(evp_pkey_st *key) const;
+    };
+    std::unique_ptr<evp_pkey_st, KeyFree> _key;
+};

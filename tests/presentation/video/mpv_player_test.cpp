@@ -1,0 +1,199 @@
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+#include <gtest/gtest.h>
+
+#include "presentation/video/video_test_support.h"
+#include "widget/player/mpv_player.h"
+#include "widget/player/mpv_video_item.h"
+#include "widget/player/video_player_widget_state.h"
+
+Q_IMPORT_QML_PLUGIN(VeskPlugin)
+
+using videotest::testClip;
+using videotest::waitFor;
+using videotest::SignalCounter;
+
+namespace {
+
+class MpvPlayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clip = testClip();
+        ASSERT_FALSE(clip.isEmpty()) << "ffmpeg could not make the test clip";
+    }
+    QString clip;
+};
+
+} // namespace
+
+TEST(MpvPlayerOptions, NetworkAddressesMayNotReachLocalFiles)
+{
+    const QString local = MpvPlayer::protocolWhitelist(true);
+    const QString remote = MpvPlayer::protocolWhitelist(false);
+    EXPECT_TRUE(local.contains(QStringLiteral("protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]")));
+    EXPECT_TRUE(remote.contains(QStringLiteral("protocol_whitelist=[udp,rtp,tcp,tls,http,https,crypto]")));
+    EXPECT_TRUE(remote.startsWith(QStringLiteral("seg_max_retry=5,strict=experimental,allowed_extensions=ALL,")));
+
+    struct Case { const char *address; bool local; } cases[] = {
+        {"/home/a/film.mkv", true}, {"file:///home/a/film.mkv", true}, {"C:/films/a.mp4", true},
+        {"https://cdn.example/a.m3u8", false}, {"http://h/a.mp4", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(MpvPlayer::isLocalAddress(QString::fromUtf8(c.address)), c.local) << c.address;
+}
+
+TEST_F(MpvPlayerTest, OpensPlaysPausesSeeksAndEnds)
+{
+    MpvPlayer player;
+    ASSERT_TRUE(player.isReady());
+    SignalCounter opened(&player, &MpvPlayer::opened);
+    player.open(clip);
+    ASSERT_TRUE(waitFor([&] { return opened.count() == 1; }));
+    EXPECT_TRUE(player.isLoaded());
+    ASSERT_TRUE(waitFor([&] { return player.isPlaying() && player.position() > 300; }))
+        << "position " << player.position();
+    EXPECT_TRUE(waitFor([&] { return player.duration() >= 9900 && player.duration() <= 10100; }));
+
+    player.pause();
+    ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }));
+    const qint64 pausedAt = player.position();
+    QThread::msleep(300);
+    QCoreApplication::processEvents();
+    EXPECT_LE(std::abs(player.position() - pausedAt), 50);
+
+    // Seeks are clamped to the film: a negative target is the start, not the end.
+    player.seekTo(-4000);
+    EXPECT_EQ(player.position(), 0);
+    ASSERT_TRUE(waitFor([&] { return player.position() < 200; }));
+    player.seekTo(4000);
+    ASSERT_TRUE(waitFor([&] { return std::abs(player.position() - 4000) < 200; }));
+    EXPECT_FALSE(player.isPlaying()) << "a seek while paused stays paused";
+
+    player.setRate(2.0);
+    player.setVolume(150);
+    ASSERT_TRUE(waitFor([&] { return player.rate() == 2.0 && player.volume() == 100.0; }));
+    player.setVolume(35);
+    ASSERT_TRUE(waitFor([&] { return player.volume() == 35.0; }));
+
+    SignalCounter completed(&player, &MpvPlayer::completedChanged);
+    player.seekTo(99000);
+    EXPECT_EQ(player.position(), player.duration());
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return player.isCompleted(); }));
+    EXPECT_GE(player.position(), 9000);
+}
+
+TEST_F(MpvPlayerTest, FailedOpenReportsAndRefusesLocalFilesForNetworkAddresses)
+{
+    MpvPlayer player;
+    SignalCounter failed(&player, &MpvPlayer::openFailed);
+    player.open(QStringLiteral("/nonexistent/film.mp4"));
+    ASSERT_TRUE(waitFor([&] { return failed.count() == 1; }));
+    EXPECT_FALSE(player.isOpening());
+    EXPECT_FALSE(player.isLoaded());
+
+    player.open(clip, /*localFile=*/false);
+    EXPECT_EQ(failed.count(), 2);
+    EXPECT_FALSE(player.isOpening());
+}
+
+TEST_F(MpvPlayerTest, WidgetStateReplacesPlayerWhileOpeningAndReleasesFailedOne)
+{
+    VideoPlayerWidgetState state;
+    state.setLocalFile(true);
+    SignalCounter initialized(&state, &VideoPlayerWidgetState::changeVideoInitializeState);
+    SignalCounter failed(&state, &VideoPlayerWidgetState::videoOpenFailed);
+
+    state.initializeVideoPlayer(clip);
+    QPointer<MpvPlayer> first = state.player();
+    ASSERT_TRUE(first);
+    // Replaced before it finished opening: the first player is released at once.
+    state.initializeVideoPlayer(clip);
+    QPointer<MpvPlayer> second = state.player();
+    EXPECT_NE(first.data(), second.data());
+    EXPECT_FALSE(first && first->isReady());
+    ASSERT_TRUE(waitFor([&] { return initialized.count() >= 2 && state.videoLoaded(); }));
+    EXPECT_TRUE(waitFor([&] { return first.isNull(); })) << "released player not deleted";
+    EXPECT_EQ(failed.count(), 0);
+
+    // Five-second skips and the speed range.
+    ASSERT_TRUE(waitFor([&] { return second->duration() > 0; }));
+    state.pause();
+    state.playerSeekTo(7500);
+    state.playerBackward();
+    EXPECT_EQ(second->position(), 2500);
+    state.playerBackward();
+    EXPECT_EQ(second->position(), 0);
+    state.playerSeekTo(second->duration() - 3000);
+    state.playerForward();
+    EXPECT_EQ(second->position(), second->duration());
+    SignalCounter speed(&state, &VideoPlayerWidgetState::changeVideoPlaySpeed);
+    struct { int tenths; bool accepted; } speeds[] = {{0, false}, {30, false}, {29, true}, {2, true}};
+    for (const auto &s : speeds)
+        EXPECT_EQ(state.setSpeed(s.tenths), s.accepted) << s.tenths;
+    ASSERT_EQ(speed.count(), 2);
+    EXPECT_TRUE(waitFor([&] { return std::abs(second->rate() - 0.2) < 1e-9; }));
+
+    // A failed open releases its player too, instead of loading forever.
+    state.initializeVideoPlayer(QStringLiteral("/nonexistent/film.mp4"));
+    QPointer<MpvPlayer> third = state.player();
+    ASSERT_TRUE(waitFor([&] { return failed.count() == 1; }));
+    EXPECT_EQ(state.player(), nullptr);
+    EXPECT_TRUE(waitFor([&] { return third.isNull(); }));
+}
+
+TEST_F(MpvPlayerTest, VideoItemShowsPicturesUnderQmlSubtitle)
+{
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.engine()->addImportPath(QStringLiteral(VESK_BINARY_DIR "/qml"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(640, 360);
+    QQmlComponent component(view.engine());
+    component.setData(R"(
+        import QtQuick
+        import Vesk
+        Item {
+            property alias video: video
+            MpvVideoItem { id: video; anchors.fill: parent }
+            Rectangle {
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                height: 60; color: "#AA000000"
+                Text { anchors.centerIn: parent; text: "Hello there"; color: "white"; font.pixelSize: 32 }
+            }
+        })", QUrl());
+    QObject *root = component.create();
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    view.setContent(QUrl(), &component, root);
+    view.show();
+
+    MpvPlayer player;
+    auto *video = root->property("video").value<MpvVideoItem *>();
+    ASSERT_TRUE(video);
+    video->setPlayer(&player);
+    SignalCounter opened(&player, &MpvPlayer::opened);
+    // Sent before the render context exists: it must wait for it, not fail.
+    player.open(clip);
+    ASSERT_TRUE(waitFor([&] { return opened.count() == 1 && video->framesRendered() > 5; }, 30000))
+        << "frames " << video->framesRendered() << " error " << player.errorString().toStdString();
+    EXPECT_TRUE(waitFor([&] { return player.position() > 500; }));
+
+    const QImage shot = view.grabWindow();
+    ASSERT_FALSE(shot.isNull());
+    // The test pattern is colourful: count distinct hues in the picture area.
+    QSet<QRgb> colours;
+    for (int y = 20; y < 280; y += 10)
+        for (int x = 10; x < 630; x += 10)
+            colours.insert(shot.pixel(x, y) & 0xF0F0F0);
+    EXPECT_GT(colours.size(), 8) << "no video picture in the screenshot";
+    int white = 0;
+    for (int y = 305; y < 355; ++y)
+        for (int x = 200; x < 440; ++x)
+            white += qGray(shot.pixel(x, y)) > 230;
+    EXPECT_GT(white, 100) << "no subtitle text over the video";
+    video->setPlayer(nullptr);
+}
