@@ -471,7 +471,7 @@ enum Engine { EngineKesto, EngineSqlite, EngineLmdb };
 const char *kEngineNames[] = {"box store", "SQLite", "LMDB"};
 
 // Runs one engine in a child process and returns its figures (with its peak memory).
-Figures runChild(Engine engine, const Config &c, const std::vector<std::shared_ptr<BenchEntry>> &records)
+Figures runChild(Engine engine, const Config &c)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -479,6 +479,9 @@ Figures runChild(Engine engine, const Config &c, const std::vector<std::shared_p
     const pid_t pid = fork();
     if (pid == 0) {
         ::close(fds[0]);
+        // Made here, not inherited: touching inherited pages would charge every engine for
+        // copy-on-write faults.
+        const auto records = makeRecords(c.n);
         QTemporaryDir tmp(c.dir + "/run_XXXXXX");
         Figures f = engine == EngineKesto ? runKesto(c, records, tmp.path())
                     : engine == EngineSqlite ? runSqlite(c, records, tmp.path())
@@ -524,16 +527,16 @@ int main(int argc, char **argv)
         else if (a == "--dir")
             c.dir = QString::fromUtf8(argv[i + 1]);
     }
-    // Records are made before any engine runs, so every child starts from the same memory image.
-    const auto records = makeRecords(c.n);
     {
+        const auto records = makeRecords(std::min(c.n, 2000));
         KestoImpl registry;
         registerAdapters(registry);
         qint64 total = 0;
         for (const auto &r : records)
             total += encodeValue(registry, nullptr, r).size();
         std::printf("records: %d, average encoded value %.0f bytes, gets: %d, runs: %d (medians)\n", c.n,
-                    double(total) / c.n, c.gets, c.runs);
+                    double(total) / double(records.size()), c.gets, c.runs);
+        std::fflush(stdout);
     }
 
     for (bool encrypted : {false, true}) {
@@ -541,7 +544,7 @@ int main(int argc, char **argv)
         std::vector<Figures> runs[3];
         for (int r = 0; r < c.runs; ++r)
             for (int e = 0; e < 3; ++e)
-                runs[e].push_back(runChild(Engine(e), c, records));
+                runs[e].push_back(runChild(Engine(e), c));
         Figures m[3];
         for (int e = 0; e < 3; ++e) {
             auto pick = [&](double Figures::*field) {
@@ -587,6 +590,7 @@ int main(int argc, char **argv)
                     m[0].peakRssKb / 1e3, m[1].peakRssKb / 1e3, m[2].peakRssKb / 1e3, m[0].peakRssKb / m[1].peakRssKb,
                     m[0].peakRssKb / m[2].peakRssKb);
     }
+    std::fflush(stdout);
     std::printf("\nTime ratios are the peer's time over the box store's (above 1: the box store is faster);\n"
                 "size and memory ratios are the box store's over the peer's (below 1: smaller).\n");
     return 0;
