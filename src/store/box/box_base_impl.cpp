@@ -282,6 +282,16 @@ void BoxBaseImpl::_closeBackend()
         backend->close();
 }
 
+void BoxBaseImpl::abandonOpening()
+{
+    {
+        std::lock_guard lock(_mutex);
+        _open = false;
+        _keystore.close();
+    }
+    _closeBackend();
+}
+
 void BoxBaseImpl::initialize(std::unique_ptr<StorageBackendVm> backend)
 {
     std::lock_guard lock(_mutex);

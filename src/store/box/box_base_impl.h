@@ -56,6 +56,9 @@ public:
 
     // Engine internals.
     void initialize(std::unique_ptr<StorageBackendVm> backend); // on the executor
+    // Closes a box whose opening failed, at once (on the executor), so its lock is free before
+    // the caller hears of the failure and perhaps retries.
+    void abandonOpening();
     KestoImpl *kesto() const { return _kesto; }
     std::recursive_mutex &mutex() const { return _mutex; }
     Keystore &keystore() { return _keystore; }

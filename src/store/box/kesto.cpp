@@ -126,6 +126,7 @@ QFuture<std::shared_ptr<BoxBaseImpl>> KestoImpl::_openBox(const QString &name, s
             box->initialize(manager->open(lname, home, cipher));
         } catch (...) {
             error = std::current_exception();
+            box->abandonOpening();
         }
         decltype(opening->waiters) waiters;
         {
@@ -147,8 +148,6 @@ QFuture<std::shared_ptr<BoxBaseImpl>> KestoImpl::_openBox(const QString &name, s
             }
             waiter->finish();
         }
-        if (error)
-            box->close(); // runs after this task, on the same executor
     });
     return future;
 }
@@ -160,6 +159,8 @@ QFuture<void> KestoImpl::close()
         std::lock_guard lock(_mutex);
         boxes = _boxes.values();
     }
+    if (boxes.isEmpty())
+        return kestoReadyFuture();
     QList<QFuture<void>> closing;
     for (const auto &b : boxes)
         closing.append(b->close());

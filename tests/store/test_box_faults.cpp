@@ -1,0 +1,344 @@
+#include "store/box/keystore.h"
+#include "store_test_util.h"
+#include "test_file_ops.h"
+
+#include <QFileInfo>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Waits for a forked child (killing it after 30 s so a hang cannot stall the suite).
+int waitChild(pid_t pid)
+{
+    int status = 0;
+    for (int i = 0; i < 3000; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+} // namespace
+
+class BoxFaults : public StoreFixture
+{
+protected:
+    std::shared_ptr<TestFileOps> ops = std::make_shared<TestFileOps>();
+
+    void useFaultyOps() { restart(std::make_shared<BackendManager>(ops)); }
+
+    // Writes one frame per value, closes the box and returns the end offset of every frame.
+    QList<qint64> writeFrames(const QString &name, const QStringList &values, std::shared_ptr<KestoCipher> cipher = {})
+    {
+        auto box = open<QString>(name, cipher);
+        for (int i = 0; i < values.size(); ++i)
+            kestoAwait(box->put(i, values[i]));
+        QList<qint64> ends;
+        for (const auto &f : box->keystore().frames())
+            ends.append(f->offset + f->length);
+        std::sort(ends.begin(), ends.end());
+        kestoAwait(box->close());
+        return ends;
+    }
+};
+
+TEST_F(BoxFaults, TruncatedAtEveryByteKeepsExactlyTheWholeFrames)
+{
+    const QStringList values = {"a", "a longer second value", QString::fromUtf8("سوم"), "4", "fifth and last"};
+    const QList<qint64> ends = writeFrames("cut", values);
+    const QByteArray full = readFileBytes(file("cut.kesto"));
+    ASSERT_EQ(full.size(), ends.last());
+    for (qint64 cut = 0; cut < full.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        writeFileBytes(file("cut.kesto"), full.left(cut));
+        QFile::remove(file("cut.kestotail"));
+        auto box = open<QString>("cut");
+        const qsizetype whole = std::count_if(ends.begin(), ends.end(), [&](qint64 e) { return e <= cut; });
+        ASSERT_EQ(box->length(), whole);
+        for (int i = 0; i < whole; ++i)
+            EXPECT_EQ(box->get(i).value(), values[i]);
+        const qint64 kept = whole ? ends[whole - 1] : 0;
+        EXPECT_EQ(QFileInfo(file("cut.kesto")).size(), kept);
+        if (kept < cut)
+            EXPECT_EQ(readFileBytes(file("cut.kestotail")), full.mid(kept, cut - kept));
+        kestoAwait(box->put(100, QString("new")));
+        kestoAwait(box->close());
+        auto again = open<QString>("cut");
+        EXPECT_EQ(again->length(), whole + 1);
+        EXPECT_EQ(again->get(100).value(), "new");
+        kestoAwait(again->close());
+    }
+}
+
+TEST_F(BoxFaults, DamagedFrameAndGarbageTail)
+{
+    const QList<qint64> ends = writeFrames("flip", {"one", "two", "three"});
+    QByteArray bytes = readFileBytes(file("flip.kesto"));
+    bytes[int(ends[0]) + 9] = char(bytes[int(ends[0]) + 9] ^ 0x04);
+    writeFileBytes(file("flip.kesto"), bytes);
+    {
+        auto box = open<QString>("flip");
+        EXPECT_EQ(box->length(), 1);
+        EXPECT_EQ(readFileBytes(file("flip.kestotail")), bytes.mid(ends[0]));
+        kestoAwait(box->put(5, QString("five")));
+        EXPECT_EQ(box->keystore().get(5)->offset, ends[0]);
+        kestoAwait(box->close());
+    }
+    // Three good frames and ten random bytes.
+    writeFrames("tail", {"x", "y", "z"});
+    QByteArray good = readFileBytes(file("tail.kesto"));
+    writeFileBytes(file("tail.kesto"), good + QByteArray("\x13\x37\xde\xad\xbe\xef\x00\x01\x02\x03", 10));
+    auto box = open<QString>("tail");
+    EXPECT_EQ(box->length(), 3);
+    EXPECT_EQ(readFileBytes(file("tail.kesto")), good);
+}
+
+TEST_F(BoxFaults, WrongMissingOrUnexpectedKeyIsRefusedAndTheFileKept)
+{
+    auto key = std::make_shared<KestoAesCipher>(keyBytes0To31());
+    QList<int> otherBytes = keyBytes0To31();
+    otherBytes[31] = 0;
+    auto otherKey = std::make_shared<KestoAesCipher>(otherBytes);
+    writeFrames("locked", {"one", "two"}, key);
+    writeFrames("plain", {"one", "two"});
+    const QByteArray lockedBytes = readFileBytes(file("locked.kesto"));
+    const QByteArray plainBytes = readFileBytes(file("plain.kesto"));
+
+    struct Case
+    {
+        const char *name;
+        const char *box;
+        std::shared_ptr<KestoCipher> cipher;
+    };
+    for (const Case &c : {Case{"no key", "locked", nullptr}, Case{"wrong key", "locked", otherKey},
+                          Case{"key on a plain box", "plain", key}}) {
+        SCOPED_TRACE(c.name);
+        const QString error = futureError(kesto->openBox<QString>(c.box, c.cipher));
+        EXPECT_TRUE(error.contains("does not match the given encryption key")) << error.toStdString();
+        EXPECT_FALSE(kesto->isBoxOpen(c.box));
+        EXPECT_FALSE(QFile::exists(file(QString(c.box) + ".kestotail")));
+    }
+    EXPECT_EQ(readFileBytes(file("locked.kesto")), lockedBytes);
+    EXPECT_EQ(readFileBytes(file("plain.kesto")), plainBytes);
+    EXPECT_EQ(open<QString>("locked", key)->get(1).value(), "two");
+    EXPECT_EQ(open<QString>("plain")->get(1).value(), "two");
+}
+
+TEST_F(BoxFaults, FailedAppendLeavesMemoryAndFileAgreeing)
+{
+    useFaultyOps();
+    ops->partialWrites = true;
+    bool failWrites = false, failTruncate = false;
+    ops->fault = [&](const QString &op, const QString &path) {
+        if (op == "pwrite" && failWrites && path.endsWith(".kesto"))
+            return ENOSPC;
+        if (op == "ftruncate" && failTruncate)
+            return EIO;
+        return 0;
+    };
+    auto box = open<QString>("append");
+    kestoAwait(box->put(1, QString("kept")));
+    const qint64 size = QFileInfo(file("append.kesto")).size();
+
+    failWrites = true;
+    auto replaced = box->put(1, QString("replacement that fails"));
+    auto added = box->put(2, QString("new key that fails"));
+    EXPECT_FALSE(futureError(replaced).isEmpty());
+    EXPECT_FALSE(futureError(added).isEmpty());
+    EXPECT_EQ(box->get(1).value(), "kept");
+    EXPECT_FALSE(box->containsKey(2));
+    EXPECT_EQ(QFileInfo(file("append.kesto")).size(), size);
+
+    failWrites = false;
+    kestoAwait(box->put(3, QString("after the failure")));
+    kestoAwait(box->close());
+    useFaultyOps();
+    {
+        auto again = open<QString>("append");
+        EXPECT_EQ(again->length(), 2);
+        EXPECT_EQ(again->get(1).value(), "kept");
+        EXPECT_EQ(again->get(3).value(), "after the failure");
+
+        // When the partial batch cannot be cut off either, the box refuses further writes.
+        failWrites = failTruncate = true;
+        EXPECT_FALSE(futureError(again->put(4, QString("x"))).isEmpty());
+        failWrites = failTruncate = false;
+        EXPECT_TRUE(futureError(again->put(5, QString("y"))).contains("could not be restored after a failed write"));
+        kestoAwait(again->close());
+    }
+}
+
+TEST_F(BoxFaults, FailedRenameKeepsTheOldFile)
+{
+    useFaultyOps();
+    bool failRename = true;
+    ops->fault = [&](const QString &op, const QString &) { return op == "rename" && failRename ? EACCES : 0; };
+    auto box = open<QString>("rename");
+    for (int i = 0; i < 10; ++i)
+        kestoAwait(box->put(i % 3, QString("v%1").arg(i)));
+    EXPECT_FALSE(futureError(box->compact()).isEmpty());
+    EXPECT_FALSE(QFile::exists(file("rename.kestoc")));
+    kestoAwait(box->put(7, QString("still working")));
+    failRename = false;
+    kestoAwait(box->compact()); // the flag was cleared, so it can run again
+    kestoAwait(box->close());
+    restart();
+    auto again = open<QString>("rename");
+    EXPECT_EQ(again->length(), 4);
+    EXPECT_EQ(again->get(0).value(), "v9");
+    EXPECT_EQ(again->get(7).value(), "still working");
+}
+
+TEST_F(BoxFaults, FramesOfPendingBatchesSurviveCompaction)
+{
+    useFaultyOps();
+    bool failBoxWrites = false;
+    ops->fault = [&](const QString &op, const QString &path) {
+        return op == "pwrite" && failBoxWrites && path.endsWith(".kesto") ? EIO : 0;
+    };
+    auto box = open<QString>("pending");
+    kestoAwait(box->put(1, QString("old")));
+    kestoAwait(box->put(1, QString("current")));
+    kestoAwait(box->put(2, QString("two")));
+    failBoxWrites = true;
+    // The compaction runs first; the put's frame is in memory but its write will fail.
+    auto compaction = box->compact();
+    auto doomed = box->put(1, QString("doomed"));
+    auto doomedDelete = box->deleteKey(2);
+    EXPECT_TRUE(futureError(compaction).isEmpty());
+    EXPECT_FALSE(futureError(doomed).isEmpty());
+    EXPECT_FALSE(futureError(doomedDelete).isEmpty());
+    failBoxWrites = false;
+    EXPECT_EQ(box->get(1).value(), "current");
+    EXPECT_EQ(box->get(2).value(), "two");
+    kestoAwait(box->put(3, QString("three")));
+    kestoAwait(box->close());
+    restart();
+    auto again = open<QString>("pending");
+    EXPECT_EQ(again->get(1).value(), "current");
+    EXPECT_EQ(again->get(2).value(), "two");
+    EXPECT_EQ(again->get(3).value(), "three");
+}
+
+TEST_F(BoxFaults, LeftoverCompactionFiles)
+{
+    writeFrames("lone", {"a", "b"});
+    ASSERT_TRUE(QFile::rename(file("lone.kesto"), file("lone.kestoc")));
+    {
+        auto box = open<QString>("lone");
+        EXPECT_EQ(box->get(1).value(), "b");
+        EXPECT_FALSE(QFile::exists(file("lone.kestoc")));
+    }
+    writeFrames("both", {"a", "b"});
+    writeFileBytes(file("both.kestoc"), QByteArray("half a compaction"));
+    auto box = open<QString>("both");
+    EXPECT_EQ(box->length(), 2);
+    EXPECT_FALSE(QFile::exists(file("both.kestoc")));
+}
+
+TEST_F(BoxFaults, CrashAtEachStepOfCompaction)
+{
+    QStringList values;
+    for (int i = 0; i < 300; ++i)
+        values << QString("value %1 ").arg(i).repeated(40); // > 64000 bytes live: several writes
+    struct Step
+    {
+        const char *op;
+        const char *suffix;
+        int occurrence;
+    };
+    const std::vector<Step> steps = {{"open", ".kestoc", 1},  {"pwrite", ".kestoc", 1}, {"pwrite", ".kestoc", 2},
+                                     {"fsync", ".kestoc", 1}, {"rename", ".kestoc", 1}, {"fsyncDirectory", "", 1},
+                                     {"none", "", 0}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(QString("%1 %2 #%3").arg(step.op, step.suffix).arg(step.occurrence).toStdString());
+        QFile::remove(file("crash.kesto"));
+        {
+            auto box = open<QString>("crash");
+            for (int round = 0; round < 2; ++round)
+                for (int i = 0; i < values.size(); ++i)
+                    box->put(i, values[i] + QString::number(round));
+            kestoAwait(box->close());
+        }
+        const QByteArray before = readFileBytes(file("crash.kesto"));
+
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // The child compacts synchronously through the backend (no threads after fork).
+            auto childOps = std::make_shared<TestFileOps>();
+            int seen = 0;
+            childOps->fault = [&](const QString &op, const QString &path) {
+                if (op == step.op && path.endsWith(step.suffix) && ++seen == step.occurrence)
+                    raise(SIGKILL);
+                return 0;
+            };
+            try {
+                KestoImpl registry;
+                BackendManager manager(childOps);
+                auto backend = manager.open("crash", dir.path(), nullptr);
+                Keystore ks;
+                backend->initialize(&registry, [&](FramePtr f) { ks.insert(f, false); });
+                auto frames = ks.frames();
+                std::sort(frames.begin(), frames.end(), [](auto &a, auto &b) { return a->offset < b->offset; });
+                backend->compact(frames);
+                _exit(0);
+            } catch (...) {
+                _exit(3);
+            }
+        }
+        const int status = waitChild(pid);
+        if (QString(step.op) == "none")
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        else
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        const QByteArray after = readFileBytes(file("crash.kesto"));
+        // Either the whole old file or the whole compacted one.
+        if (after != before)
+            EXPECT_LT(after.size(), before.size());
+        auto box = open<QString>("crash");
+        EXPECT_EQ(box->length(), values.size());
+        bool allThere = true;
+        for (int i = 0; i < values.size(); ++i)
+            allThere = allThere && box->get(i).value() == values[i] + "1";
+        EXPECT_TRUE(allThere);
+        EXPECT_FALSE(QFile::exists(file("crash.kestoc")));
+        kestoAwait(box->close());
+    }
+}
+
+TEST_F(BoxFaults, SecondProcessCannotOpenAndTouchesNothing)
+{
+    auto box = open<QString>("shared");
+    kestoAwait(box->put(1, QString("mine")));
+    // As if this process were in the middle of a compaction.
+    writeFileBytes(file("shared.kestoc"), QByteArray("in progress"));
+    const QByteArray boxBytes = readFileBytes(file("shared.kesto"));
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        try {
+            BackendManager manager;
+            manager.open("shared", dir.path(), nullptr);
+            _exit(1);
+        } catch (const KestoError &e) {
+            _exit(e.message().contains("already open in another process") ? 0 : 2);
+        } catch (...) {
+            _exit(3);
+        }
+    }
+    const int status = waitChild(pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(QFile::exists(file("shared.lock")));
+    EXPECT_EQ(readFileBytes(file("shared.kestoc")), QByteArray("in progress"));
+    EXPECT_EQ(readFileBytes(file("shared.kesto")), boxBytes);
+    kestoAwait(box->put(2, QString("still mine")));
+    EXPECT_EQ(box->length(), 2);
+}
