@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/object/kesto_object.h"
 #include "core/models/dictionary_example.h"
 #include "core/models/dictionary_preposition.h"
 #include "core/models/part_of_speech.h"
@@ -13,7 +14,7 @@
 // One numbered definition of a dictionary entry. Only `id`, `text` and
 // `secondaryText` are kept in the box store; the other fields come with online and
 // nested entries.
-class DictionaryDefinition
+class DictionaryDefinition : public KestoObject
 {
     Q_GADGET
     Q_PROPERTY(int id MEMBER id)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/object/kesto_object.h"
 #include "core/models/dictionary_definition.h"
 #include "core/models/dictionary_steam.h"
 
@@ -11,7 +12,7 @@
 // A headword with its pronunciations, short definition, numbered definitions and the
 // word forms under which it is found. The box store keeps `id`, `text`, the
 // definitions and the word forms; the rest comes with online and nested entries.
-class DictionaryEntry
+class DictionaryEntry : public KestoObject
 {
     Q_GADGET
     Q_PROPERTY(int id MEMBER id)

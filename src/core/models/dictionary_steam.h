@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/object/kesto_object.h"
 #include "core/util/json/json_value.h"
 
 #include <QObject>
@@ -8,7 +9,7 @@
 #include <optional>
 
 // A word form under which a dictionary entry is found.
-class DictionarySteam
+class DictionarySteam : public KestoObject
 {
     Q_GADGET
     Q_PROPERTY(int id MEMBER id)

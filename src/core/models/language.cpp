@@ -40,6 +40,16 @@ std::optional<Language> Languages::getByLanguageCode(const QString &code)
     return std::nullopt;
 }
 
+Language Languages::nativeLanguageFor(const std::optional<QString> &storedCode)
+{
+    return getByLanguageCode(storedCode.value_or(QString())).value_or(persian());
+}
+
+Language Languages::learnLanguageFor(const std::optional<QString> &storedCode)
+{
+    return getByLanguageCode(storedCode.value_or(QString())).value_or(english());
+}
+
 QFuture<QList<Language>> Languages::getNatives()
 {
     return QtFuture::makeReadyFuture(QList<Language>{persian()});

@@ -50,6 +50,10 @@ public:
     static QList<Language> getAll();
     // The language whose code equals `code` exactly (case matters), or none.
     static std::optional<Language> getByLanguageCode(const QString &code);
+    // The languages the secure store keeps by code: the one with that code, else the
+    // default (Persian as native, English as learning language). Absent counts as "".
+    static Language nativeLanguageFor(const std::optional<QString> &storedCode);
+    static Language learnLanguageFor(const std::optional<QString> &storedCode);
     // Persian only.
     static QFuture<QList<Language>> getNatives();
     // English only.

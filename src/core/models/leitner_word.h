@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/object/kesto_object.h"
 #include "core/util/json/json_value.h"
 
 #include <QDateTime>
@@ -7,7 +8,7 @@
 #include <QString>
 
 // A word in the Leitner box, found by its box key in the box "leitnerWord".
-class LeitnerWord
+class LeitnerWord : public KestoObject
 {
     Q_GADGET
     Q_PROPERTY(int id MEMBER id)

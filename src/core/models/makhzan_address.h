@@ -1,11 +1,12 @@
 #pragma once
 
+#include "store/object/kesto_object.h"
 #include "core/util/json/json_value.h"
 
 #include <QString>
 
 // One base address of the movie-source server, RSA-encrypted and Base64-encoded.
-class MakhzanAddress
+class MakhzanAddress : public KestoObject
 {
 public:
     // Carried, stored and re-encoded unchanged.

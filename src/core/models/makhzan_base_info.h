@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/object/kesto_object.h"
 #include "core/models/makhzan_address.h"
 
 #include <QList>
@@ -8,7 +9,7 @@
 #include <optional>
 
 // The movie-source server and its base addresses; kept under key 1 of the box "makhzanBaseInfo".
-class MakhzanBaseInfo
+class MakhzanBaseInfo : public KestoObject
 {
 public:
     // In the order received.

@@ -1,5 +1,6 @@
 #include "core/models/remote_config_message_model.h"
 
+#include "core/util/json/json_error.h"
 #include "core/util/json/json_read.h"
 
 using namespace JsonRead;
@@ -9,6 +10,19 @@ RemoteConfigMessageModel RemoteConfigMessageModel::fromJson(const JsonValue &jso
     object(json);
     return RemoteConfigMessageModel(requireString(json, QStringLiteral("t")), requireString(json, QStringLiteral("m")),
                                     optionalString(json, QStringLiteral("i")));
+}
+
+std::optional<RemoteConfigMessageModel> RemoteConfigMessageModel::fromStoredText(const QString &text, QString *error)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    try {
+        return fromJson(JsonValue::parse(text));
+    } catch (const JsonDecodeError &e) {
+        if (error)
+            *error = e.message();
+        return std::nullopt;
+    }
 }
 
 JsonValue RemoteConfigMessageModel::toJson() const

@@ -29,6 +29,9 @@ public:
         : t(std::move(t)), m(std::move(m)), i(std::move(i)) {}
 
     static RemoteConfigMessageModel fromJson(const JsonValue &json);
+    // The message the preferences keep as JSON text: none for an empty text, and none
+    // for a malformed one, whose error text is then given in `error` for the log.
+    static std::optional<RemoteConfigMessageModel> fromStoredText(const QString &text, QString *error = nullptr);
     JsonValue toJson() const;
     QString toString() const;
 

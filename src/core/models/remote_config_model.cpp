@@ -13,6 +13,15 @@ RemoteConfigModel RemoteConfigModel::fromJson(const JsonValue &json)
                              optionalString(json, QStringLiteral("uu")));
 }
 
+RemoteConfigModel RemoteConfigModel::fromStored(std::optional<int> vc, std::optional<bool> fu, std::optional<QString> um,
+                                                const std::optional<QString> &msText, std::optional<QString> uu,
+                                                QString *messageError)
+{
+    return RemoteConfigModel(vc.value_or(0), fu.value_or(false), std::move(um),
+                             RemoteConfigMessageModel::fromStoredText(msText.value_or(QString()), messageError),
+                             std::move(uu));
+}
+
 JsonValue RemoteConfigModel::toJson() const
 {
     return JsonValue::object({

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/object/kesto_object.h"
 #include "core/util/json/json_value.h"
 
 #include <QDateTime>
@@ -7,7 +8,7 @@
 #include <QString>
 
 // A word saved into a category; kept only inside its `SavedWordCategory`.
-class SavedWord
+class SavedWord : public KestoObject
 {
     Q_GADGET
     Q_PROPERTY(int id MEMBER id)

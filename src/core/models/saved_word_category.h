@@ -1,12 +1,13 @@
 #pragma once
 
+#include "store/object/kesto_object.h"
 #include "core/models/saved_word.h"
 
 #include <QList>
 #include <QString>
 
 // A named category of saved words, found by its box key in the box "savedWordCategory".
-class SavedWordCategory
+class SavedWordCategory : public KestoObject
 {
     Q_GADGET
     Q_PROPERTY(int id MEMBER id)

@@ -21,6 +21,11 @@ TextToSpeechVoiceModel TextToSpeechVoiceModel::fromMap(const QVariantMap &map)
     return TextToSpeechVoiceModel(text(QStringLiteral("locale")), text(QStringLiteral("name")));
 }
 
+TextToSpeechVoiceModel TextToSpeechVoiceModel::fromStoredText(const QString &text)
+{
+    return fromJson(JsonValue::parse(text));
+}
+
 JsonValue TextToSpeechVoiceModel::toJson() const
 {
     return JsonValue::object({{QStringLiteral("locale"), locale}, {QStringLiteral("name"), name}});

@@ -28,6 +28,8 @@ public:
     static TextToSpeechVoiceModel fromJson(const JsonValue &json);
     // The same from a voice description of the engine (a key-value map).
     static TextToSpeechVoiceModel fromMap(const QVariantMap &map);
+    // The voice the secure store keeps as JSON text; a malformed text raises the decoding error.
+    static TextToSpeechVoiceModel fromStoredText(const QString &text);
     JsonValue toJson() const;
     QVariantMap toMap() const;
     QString toString() const;

@@ -132,3 +132,51 @@ TEST(SmallRecords, LinkAccountAndTranslation)
     EXPECT_TRUE(pending.isPending());
     EXPECT_NE(pending, TranslatedTextViewModel("Hello", QString("سلام")));
 }
+
+TEST(StoredSettings, RemoteConfigurationFromPreferenceValues)
+{
+    // A new installation: nothing stored.
+    const RemoteConfigModel fresh = RemoteConfigModel::fromStored(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(fresh.vc, 0);
+    EXPECT_FALSE(fresh.fu);
+    EXPECT_FALSE(fresh.um || fresh.ms || fresh.uu);
+
+    // Stored without message and address: written as empty texts, read back as empty texts.
+    const RemoteConfigModel bare(5, true);
+    EXPECT_EQ(bare.storedUpdateMessage(), "");
+    EXPECT_EQ(bare.storedMessageText(), "");
+    EXPECT_EQ(bare.storedUpdateAddress(), "");
+    const RemoteConfigModel back = RemoteConfigModel::fromStored(5, true, bare.storedUpdateMessage(), bare.storedMessageText(),
+                                                                 bare.storedUpdateAddress());
+    EXPECT_EQ(back.um, QString(""));
+    EXPECT_EQ(back.uu, QString(""));
+    EXPECT_FALSE(back.ms.has_value());
+
+    const RemoteConfigModel withMessage(7, false, QString("new!"), RemoteConfigMessageModel("T", "M", QString("/i.png")), QString("https://u"));
+    const RemoteConfigModel again = RemoteConfigModel::fromStored(7, false, withMessage.storedUpdateMessage(),
+                                                                  withMessage.storedMessageText(), withMessage.storedUpdateAddress());
+    EXPECT_EQ(again.toJson(), withMessage.toJson());
+
+    // A malformed message never fails the read: it is none, with the error for the log.
+    for (const char *bad : {"{not json", R"({"t":"only title"})", "[]", "null"}) {
+        QString error;
+        const auto m = RemoteConfigMessageModel::fromStoredText(QString::fromUtf8(bad), &error);
+        EXPECT_FALSE(m.has_value()) << bad;
+        EXPECT_FALSE(error.isEmpty()) << bad;
+    }
+}
+
+TEST(StoredSettings, VoiceAndLanguagesFromSecureStoreValues)
+{
+    const TextToSpeechVoiceModel voice("en-US", "Ava");
+    EXPECT_EQ(TextToSpeechVoiceModel::fromStoredText(voice.toString()), voice);
+    EXPECT_THROW(TextToSpeechVoiceModel::fromStoredText("{\"locale\":\"en-US\"}"), JsonDecodeError);
+    EXPECT_THROW(TextToSpeechVoiceModel::fromStoredText("Ava"), JsonDecodeError);
+
+    EXPECT_EQ(Languages::nativeLanguageFor(std::nullopt), Languages::persian());
+    EXPECT_EQ(Languages::nativeLanguageFor(QString("de")), Languages::persian());
+    EXPECT_EQ(Languages::nativeLanguageFor(QString("en")), Languages::english());
+    EXPECT_EQ(Languages::learnLanguageFor(std::nullopt), Languages::english());
+    EXPECT_EQ(Languages::learnLanguageFor(QString("EN")), Languages::english());
+    EXPECT_EQ(Languages::learnLanguageFor(QString("fa")), Languages::persian());
+}
