@@ -46,7 +46,7 @@ Rectangle {
             text: "V E S K Player"
             font.pixelSize: 10
             font.family: ShellTheme.logoFont
-            color: ShellTheme.onSurface
+            color: ShellTheme.surfaceForeground
             opacity: 0.8
         }
     }
@@ -61,14 +61,14 @@ Rectangle {
         height: root.height
         Rectangle {
             anchors.fill: parent
-            color: btn.objectName === "titleClose" ? "#C42B1C" : ShellTheme.onSurface
+            color: btn.objectName === "titleClose" ? "#C42B1C" : ShellTheme.surfaceForeground
             opacity: area.containsMouse ? (btn.objectName === "titleClose" ? 0.9 : 0.1) : 0
         }
         VeskIcon {
             anchors.centerIn: parent
             glyph: btn.glyph
             size: btn.glyphSize
-            color: ShellTheme.onSurface
+            color: ShellTheme.surfaceForeground
         }
         MouseArea {
             id: area
