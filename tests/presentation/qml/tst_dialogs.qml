@@ -94,6 +94,7 @@ Item {
             return [
                 { tag: "dismissible barrier", dismissible: true, how: "barrier", closes: true },
                 { tag: "dismissible escape", dismissible: true, how: "escape", closes: true },
+                { tag: "fixed barrier", dismissible: false, how: "barrier", closes: false },
                 { tag: "fixed escape", dismissible: false, how: "escape", closes: false },
             ]
         }
@@ -144,6 +145,15 @@ Item {
             tryCompare(host.presenter, "count", 0)
             tryCompare(root, "width", 900) // let the continuation run
             tryVerify(function() { return closed === 1 })
+        }
+
+        function test_imageDialogBarrierRunsClose() {
+            let closed = 0
+            DialogHelper.showImageDialog("", "hello", function() { closed++ })
+            card()
+            mouseClick(root, 5, 5)
+            tryCompare(host.presenter, "count", 0)
+            compare(closed, 1)
         }
 
         function test_denyRunsDenyOnly() {
