@@ -40,6 +40,20 @@ Rectangle {
             fillMode: Image.PreserveAspectFit
             source: AppWindowState.assetUrl("assets/images/logo/logo_v1.svg")
             opacity: 0.7
+            // Without the asset beside the program, a plain mark keeps the bar complete.
+            Rectangle {
+                anchors.fill: parent
+                visible: logo.status === Image.Error
+                radius: 4
+                color: ShellTheme.primary
+                Text {
+                    anchors.centerIn: parent
+                    text: "V"
+                    font.pixelSize: 12
+                    font.bold: true
+                    color: ShellTheme.primaryForeground
+                }
+            }
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
