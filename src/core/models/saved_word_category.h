@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/models/saved_word.h"
+
+#include <QList>
+#include <QString>
+
+// A named category of saved words, found by its box key in the box "savedWordCategory".
+class SavedWordCategory
+{
+    Q_GADGET
+    Q_PROPERTY(int id MEMBER id)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QList<SavedWord> words READ wordsValue)
+    Q_PROPERTY(int viewOrder MEMBER viewOrder)
+
+public:
+    // viewOrder of the default category and of categories the learner adds.
+    static constexpr int kDefaultCategoryViewOrder = 1;
+    static constexpr int kAddedCategoryViewOrder = 2;
+
+    // Not used for look-up.
+    int id = 0;
+    QString name;
+    // In the order saved.
+    QList<SavedWord> words;
+    int viewOrder = kAddedCategoryViewOrder;
+
+    SavedWordCategory() = default;
+    SavedWordCategory(int id, QString name, QList<SavedWord> words, int viewOrder)
+        : id(id), name(std::move(name)), words(std::move(words)), viewOrder(viewOrder) {}
+    // A new, empty category.
+    SavedWordCategory(QString name, int viewOrder) : name(std::move(name)), viewOrder(viewOrder) {}
+
+    JsonValue toJson() const;
+    QString toString() const;
+
+    QList<SavedWord> wordsValue() const { return words; }
+};
