@@ -20,10 +20,11 @@ Item {
     Component {
         id: page
         ScreenPageScaffold {
+            id: pg
             property int taps: 0
             width: 400; height: 300
             title: "Page"
-            MouseArea { objectName: "under"; anchors.fill: parent; onClicked: parent.parent.parent.parent.parent.parent.taps++ }
+            MouseArea { objectName: "under"; anchors.fill: parent; onClicked: pg.taps++ }
         }
     }
     Component {

@@ -15,50 +15,50 @@ Item {
     signal navigate(string mode, string target)
 
     FrameScaffold {
-    id: frameScaffold
-    anchors.fill: parent
-    backgroundColor: ShellTheme.surface
+        id: frameScaffold
+        anchors.fill: parent
+        backgroundColor: ShellTheme.surface
 
-    DashboardMenu {
-        id: menuModel
-        location: root.location
-        onNavigate: function(mode, target) { root.navigate(mode, target) }
-    }
+        DashboardMenu {
+            id: menuModel
+            location: root.location
+            onNavigate: function(mode, target) { root.navigate(mode, target) }
+        }
 
-    NavigationRailWidget {
-        id: rail
-        objectName: "navigationRail"
-        visible: !root.isMobile
-        anchors.left: parent.left
-        anchors.top: parent.top
-        anchors.bottom: parent.bottom
-        width: visible ? 80 : 0
-        entries: menuModel.entries
-        onTapped: function(index) { menuModel.tap(index) }
-    }
+        NavigationRailWidget {
+            id: rail
+            objectName: "navigationRail"
+            visible: !root.isMobile
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            width: visible ? 80 : 0
+            entries: menuModel.entries
+            onTapped: function(index) { menuModel.tap(index) }
+        }
 
-    NavigationBarWidget {
-        id: bar
-        objectName: "navigationBar"
-        visible: root.isMobile
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        height: visible ? 72 : 0
-        entries: menuModel.entries
-        onTapped: function(index) { menuModel.tap(index) }
-    }
+        NavigationBarWidget {
+            id: bar
+            objectName: "navigationBar"
+            visible: root.isMobile
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: visible ? 72 : 0
+            entries: menuModel.entries
+            onTapped: function(index) { menuModel.tap(index) }
+        }
 
-    Item {
-        id: bodyHolder
-        objectName: "dashboardBody"
-        anchors.left: rail.right
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.bottom: bar.top
-        anchors.rightMargin: 8
-        anchors.bottomMargin: root.isMobile ? 0 : 8
-        anchors.leftMargin: root.isMobile ? 8 : 0
+        Item {
+            id: bodyHolder
+            objectName: "dashboardBody"
+            anchors.left: rail.right
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: bar.top
+            anchors.rightMargin: 8
+            anchors.bottomMargin: root.isMobile ? 0 : 8
+            anchors.leftMargin: root.isMobile ? 8 : 0
+        }
     }
-}
 }

@@ -27,7 +27,7 @@ Item {
                 size: 20
                 glyph: root.active || root.outlineIcon === "" ? root.boldIcon : root.outlineIcon
                 outlined: !root.active && root.outlineIcon === ""
-                color: root.active ? ShellTheme.onPrimary : ShellTheme.onBackground
+                color: root.active ? ShellTheme.primaryForeground : ShellTheme.backgroundForeground
             }
         }
         Item { width: 1; height: 5 }
@@ -36,7 +36,7 @@ Item {
             text: root.label
             font.pixelSize: 12
             font.bold: root.active
-            color: root.active ? ShellTheme.onSurface : ShellTheme.onSurfaceVariant
+            color: root.active ? ShellTheme.surfaceForeground : ShellTheme.surfaceVariantForeground
         }
         Item { width: 1; height: 15 }
     }

@@ -42,7 +42,7 @@ Rectangle {
                     radius: 10
                     color: "transparent"
                     tapAction: function() { if (typeof root.backAction === "function") root.backAction() }
-                    VeskIcon { anchors.centerIn: parent; glyph: "\ue5c4"; size: 22; color: ShellTheme.onSurface }
+                    VeskIcon { anchors.centerIn: parent; glyph: "\ue5c4"; size: 22; color: ShellTheme.surfaceForeground }
                 }
                 Text {
                     anchors.left: back.right

@@ -40,13 +40,27 @@ Rectangle {
             fillMode: Image.PreserveAspectFit
             source: AppWindowState.assetUrl("assets/images/logo/logo_v1.svg")
             opacity: 0.7
+            // Without the asset beside the program, a plain mark keeps the bar complete.
+            Rectangle {
+                anchors.fill: parent
+                visible: logo.status === Image.Error
+                radius: 4
+                color: ShellTheme.primary
+                Text {
+                    anchors.centerIn: parent
+                    text: "V"
+                    font.pixelSize: 12
+                    font.bold: true
+                    color: ShellTheme.primaryForeground
+                }
+            }
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: "V E S K Player"
             font.pixelSize: 10
             font.family: ShellTheme.logoFont
-            color: ShellTheme.onSurface
+            color: ShellTheme.surfaceForeground
             opacity: 0.8
         }
     }
@@ -61,14 +75,14 @@ Rectangle {
         height: root.height
         Rectangle {
             anchors.fill: parent
-            color: btn.objectName === "titleClose" ? "#C42B1C" : ShellTheme.onSurface
+            color: btn.objectName === "titleClose" ? "#C42B1C" : ShellTheme.surfaceForeground
             opacity: area.containsMouse ? (btn.objectName === "titleClose" ? 0.9 : 0.1) : 0
         }
         VeskIcon {
             anchors.centerIn: parent
             glyph: btn.glyph
             size: btn.glyphSize
-            color: ShellTheme.onSurface
+            color: ShellTheme.surfaceForeground
         }
         MouseArea {
             id: area

@@ -20,7 +20,7 @@ Item {
         width: 36
         height: 36
         color: "transparent"
-        VeskIcon { glyph: btn.glyph; size: 16; color: ShellTheme.onSecondaryContainer }
+        VeskIcon { glyph: btn.glyph; size: 16; color: ShellTheme.secondaryContainerForeground }
         onPressStarted: { repeated = false; repeat.restart() }
         onPressEnded: repeat.stop()
         // A tap runs the action once; a hold has already run it on each repeat.
@@ -45,7 +45,7 @@ Item {
                 width: Math.max(28, implicitWidth + 8)
                 height: 36
                 text: root.value
-                color: ShellTheme.onSecondaryContainer
+                color: ShellTheme.secondaryContainerForeground
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 font.pixelSize: 14

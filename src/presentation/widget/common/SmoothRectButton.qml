@@ -25,7 +25,7 @@ Item {
     SmoothRectShape {
         anchors.fill: parent
         radius: root.radius
-        color: ShellTheme.onSurface
+        color: ShellTheme.surfaceForeground
         opacity: area.pressed ? 0.14 : area.containsMouse ? 0.07 : 0
         Behavior on opacity { NumberAnimation { duration: 120 } }
     }

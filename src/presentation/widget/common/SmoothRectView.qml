@@ -43,7 +43,7 @@ Item {
             anchors.fill: parent
             radius: root.radius
             visible: root.tapAction !== null
-            color: ShellTheme.onSurface
+            color: ShellTheme.surfaceForeground
             opacity: tapArea.pressed ? 0.12 : tapArea.containsMouse ? 0.06 : 0
             Behavior on opacity { NumberAnimation { duration: 120 } }
         }

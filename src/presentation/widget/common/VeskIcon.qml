@@ -6,7 +6,7 @@ Item {
     id: root
     property string glyph: ""
     property real size: 20
-    property color color: ShellTheme.onSurface
+    property color color: ShellTheme.surfaceForeground
     property bool outlined: false
 
     implicitWidth: size

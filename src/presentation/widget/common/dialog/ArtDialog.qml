@@ -13,6 +13,9 @@ Item {
     height: Math.min(column.implicitHeight + 48, maxHeight)
     scale: 0
     opacity: 0
+    // Near scale 0 the card's transform cannot be inverted and a click could land
+    // on a button nobody sees; the barrier takes taps until the card has grown.
+    enabled: scale > 0.2
 
     ParallelAnimation {
         running: true

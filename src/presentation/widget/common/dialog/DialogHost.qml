@@ -19,13 +19,20 @@ Item {
             // Remove routes whose dialogs are gone, add the new ones on top.
             for (let i = routes.children.length - 1; i >= 0; --i) {
                 const r = routes.children[i]
-                if (states.indexOf(r.dialogState) < 0)
+                let alive = false
+                for (let j = 0; j < states.length; ++j)
+                    if (states[j] === r.dialogState) alive = true
+                if (!alive) {
+                    r.dialogState = null
+                    r.parent = null
                     r.destroy()
+                }
             }
-            for (const s of states) {
+            for (let i = 0; i < states.length; ++i) {
+                const s = states[i]
                 let known = false
-                for (const r of routes.children)
-                    if (r.dialogState === s) known = true
+                for (let j = 0; j < routes.children.length; ++j)
+                    if (routes.children[j].dialogState === s) known = true
                 if (!known)
                     routeComponent.createObject(routes, { dialogState: s })
             }
