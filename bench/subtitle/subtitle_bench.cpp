@@ -59,7 +59,7 @@ int main(int argc, char **argv)
             });
             qsizetype blocks = 0;
             const double split = medianMs([&] {
-                blocks = QString::fromUtf8(bytes).split(QStringLiteral("\n\n")).size();
+                blocks = SubtitleParser::parseBytes(bytes)->split(QStringLiteral("\n\n")).size();
             });
             if (found != cues)
                 std::printf("  parsed %lld of %d cues!\n", static_cast<long long>(found), cues);
