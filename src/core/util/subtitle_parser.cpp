@@ -12,15 +12,93 @@
 
 namespace {
 
-// The text group starts after the time line's own line end, so a cue with
-// empty text ends at once instead of running on into the next cue.
-const QRegularExpression &cuePattern()
+// The cue pattern, matched by hand in one pass (a regular expression took
+// about ten times longer on long files):
+//   (?<order>\d+)\r?\n(?<start>[\d:,]+)\s+-->\s+(?<end>[\d:,]+)
+//   (?:\r?\n(?<text>(?!\r?\n)[\s\S]*?))?(?=(\r?\n){2})
+// searched left to right without overlap. The text starts after the time
+// line's own line end, so a cue with empty text ends at once instead of
+// running on into the next cue.
+struct CueMatch
 {
-    static const QRegularExpression re(
-        QStringLiteral("(?<order>\\d+)(\\r)?\\n(?<start>[\\d:,]+)\\s+-{2}\\>\\s+(?<end>[\\d:,]+)"
-                       "(?:(\\r)?\\n(?<text>(?!(\\r)?\\n)[\\s\\S]*?))?(?=((\\r)?\\n){2})"),
-        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
-    return re;
+    QStringView order, start, end, text;
+    qsizetype matchEnd = 0;
+};
+
+inline bool isDigit(QChar q) { const char16_t c = q.unicode(); return c >= u'0' && c <= u'9'; }
+inline bool isTimeChar(QChar q) { const char16_t c = q.unicode(); return isDigit(c) || c == u':' || c == u','; }
+inline bool isSpace(QChar q) { const char16_t c = q.unicode(); return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+// Length of a line end (\r?\n) at i, or 0.
+inline qsizetype lineEndAt(QStringView s, qsizetype i)
+{
+    if (i < s.size() && s[i] == u'\n')
+        return 1;
+    if (i + 1 < s.size() && s[i] == u'\r' && s[i + 1] == u'\n')
+        return 2;
+    return 0;
+}
+
+inline bool blankLineAt(QStringView s, qsizetype i)
+{
+    const qsizetype a = lineEndAt(s, i);
+    return a && lineEndAt(s, i + a);
+}
+
+bool matchCueAt(QStringView s, qsizetype i, CueMatch &m)
+{
+    const qsizetype n = s.size();
+    qsizetype p = i;
+    while (p < n && isDigit(s[p]))
+        ++p;
+    if (p == i)
+        return false;
+    m.order = s.sliced(i, p - i);
+    qsizetype le = lineEndAt(s, p);
+    if (!le)
+        return false;
+    p += le;
+    const qsizetype startAt = p;
+    while (p < n && isTimeChar(s[p]))
+        ++p;
+    if (p == startAt)
+        return false;
+    m.start = s.sliced(startAt, p - startAt);
+    const qsizetype ws1 = p;
+    while (p < n && isSpace(s[p]))
+        ++p;
+    if (p == ws1 || p + 3 > n || s[p] != u'-' || s[p + 1] != u'-' || s[p + 2] != u'>')
+        return false;
+    p += 3;
+    const qsizetype ws2 = p;
+    while (p < n && isSpace(s[p]))
+        ++p;
+    if (p == ws2)
+        return false;
+    const qsizetype endAt = p;
+    while (p < n && isTimeChar(s[p]))
+        ++p;
+    if (p == endAt)
+        return false;
+    m.end = s.sliced(endAt, p - endAt);
+    le = lineEndAt(s, p);
+    if (le && !lineEndAt(s, p + le)) {
+        const qsizetype textAt = p + le;
+        qsizetype k = textAt;
+        while (k < n && !blankLineAt(s, k))
+            ++k;
+        if (k < n) {
+            m.text = s.sliced(textAt, k - textAt);
+            m.matchEnd = k;
+            return true;
+        }
+    }
+    if (blankLineAt(s, p)) {
+        m.text = QStringView();
+        m.matchEnd = p;
+        return true;
+    }
+    return false;
 }
 
 const QRegularExpression &tagPattern()
@@ -69,8 +147,77 @@ int parseIntPart(const QString &part, const QString &whole)
 
 } // namespace
 
+// Digits and commas only (the cue pattern's times): parsed without allocating.
+static std::optional<qint64> fastDuration(QStringView t)
+{
+    qint64 parts[3] = {0, 0, 0};
+    int count = 0;
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    // Hours and minutes: the fields before the last colon.
+    qsizetype lastColon = t.lastIndexOf(u':');
+    QStringView head = lastColon >= 0 ? t.first(lastColon) : QStringView();
+    QStringView secs = lastColon >= 0 ? t.sliced(lastColon + 1) : t;
+    qint64 fields[16];
+    int nf = 0;
+    if (lastColon >= 0) {
+        qsizetype from = 0;
+        for (i = 0; i <= head.size(); ++i) {
+            if (i == head.size() || head[i] == u':') {
+                if (i == from || nf == 16)
+                    return std::nullopt;
+                qint64 v = 0;
+                for (qsizetype k = from; k < i; ++k) {
+                    if (head[k] < u'0' || head[k] > u'9' || v > 100000000)
+                        return std::nullopt;
+                    v = v * 10 + (head[k].unicode() - u'0');
+                }
+                fields[nf++] = v;
+                from = i + 1;
+            }
+        }
+    }
+    (void)n;
+    for (int k = 0; k < 2 && k < nf; ++k)
+        parts[k] = fields[nf - 1 - k];
+    count = nf;
+    // Seconds: digits, at most one comma, at most six decimals.
+    qint64 whole = 0, frac = 0;
+    int decimals = 0;
+    bool comma = false, any = false;
+    for (QChar c : secs) {
+        if (c == u',') {
+            if (comma)
+                return std::nullopt;
+            comma = true;
+        } else if (c >= u'0' && c <= u'9') {
+            any = true;
+            if (comma) {
+                if (++decimals > 6)
+                    return std::nullopt;
+                frac = frac * 10 + (c.unicode() - u'0');
+            } else {
+                if (whole > 1000000000)
+                    return std::nullopt;
+                whole = whole * 10 + (c.unicode() - u'0');
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!any)
+        return std::nullopt;
+    for (int d = decimals; d < 6; ++d)
+        frac *= 10;
+    const qint64 minutes = count >= 1 ? parts[0] : 0;
+    const qint64 hours = count >= 2 ? parts[1] : 0;
+    return hours * 3600000000LL + minutes * 60000000LL + whole * 1000000LL + frac;
+}
+
 qint64 SubtitleParser::parseDuration(const QString &text)
 {
+    if (const auto fast = fastDuration(text))
+        return *fast;
     QString t = text;
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     const QStringList parts = t.split(QLatin1Char(':'));
@@ -102,21 +249,28 @@ VeskSubtitle SubtitleParser::parseContent(QString content)
     subtitle.ip = false;
     subtitle.mu.reset();
 
-    auto it = cuePattern().globalMatch(content);
+    const QStringView view(content);
     QList<VeskSentence> sentences;
     int matches = 0;
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
+    qsizetype i = 0;
+    CueMatch m;
+    while (i < view.size()) {
+        if (!isDigit(view[i]) || !matchCueAt(view, i, m)) {
+            ++i;
+            continue;
+        }
+        i = m.matchEnd;
         ++matches;
         bool ok = false;
-        const qlonglong order = m.capturedView(u"order").toLongLong(&ok);
+        const qlonglong order = m.order.toLongLong(&ok);
         const bool fits = ok && order <= std::numeric_limits<int>::max();
-        const QString start = m.captured(u"start");
-        const QString end = m.captured(u"end");
-        QString text = m.captured(u"text");
-        text.remove(tagPattern());
+        const QString start = m.start.toString();
+        const QString end = m.end.toString();
+        QString text = m.text.toString();
+        if (text.contains(QLatin1Char('<')))
+            text.remove(tagPattern());
         if (!fits || start.isEmpty() || end.isEmpty()) {
-            qDebug().noquote().nospace() << "SubttileParser - parse - continue " << m.captured(u"order")
+            qDebug().noquote().nospace() << "SubttileParser - parse - continue " << m.order
                                          << " - " << start << " : " << end << "  =  " << text;
             continue;
         }

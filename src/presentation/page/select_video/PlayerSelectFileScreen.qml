@@ -1,0 +1,57 @@
+import QtQuick
+import Vesk
+
+// The panel with drop-and-pick areas for the video and the two subtitles. A
+// tap outside the areas closes it.
+Item {
+    id: root
+    property string videoPath
+    property string englishSubtitlePath
+    property string nativeSubtitlePath
+    property bool hasEnglishSlot: true
+    property bool hasNativeSlot: true
+    property string selectFileText: "Select file"
+    property string selectEnglishSubtitleText: "Select English subtitle"
+    property string selectNativeSubtitleText: "Select native subtitle"
+    signal close()
+    signal videoSelected(string path)
+    signal englishSubtitleSelected(string path)
+    signal nativeSubtitleSelected(string path)
+
+    TapHandler { onTapped: root.close() }
+
+    Column {
+        anchors.centerIn: parent
+        width: Math.max(0, parent.width - 140)
+        spacing: 10
+        SelectFileDragDrop {
+            objectName: "videoArea"
+            width: parent.width
+            buttonText: root.selectFileText
+            fileText: root.videoPath
+            allowedExtensions: PlayerSelectFileChecker.mediaExtensions
+            icon: Text { text: "\u{1F3AC}"; font.pixelSize: 40; color: "#C4C8BC" }
+            onSelected: (path) => { if (PlayerSelectFileChecker.acceptVideo(path)) root.videoSelected(path) }
+        }
+        SelectFileDragDrop {
+            objectName: "englishArea"
+            visible: root.hasEnglishSlot
+            width: parent.width
+            buttonText: root.selectEnglishSubtitleText
+            fileText: root.englishSubtitlePath
+            allowedExtensions: PlayerSelectFileChecker.subtitleExtensions
+            icon: Text { text: "\u{1F5B9}"; font.pixelSize: 40; color: "#C4C8BC" }
+            onSelected: (path) => { if (PlayerSelectFileChecker.acceptSubtitle(path)) root.englishSubtitleSelected(path) }
+        }
+        SelectFileDragDrop {
+            objectName: "nativeArea"
+            visible: root.hasNativeSlot
+            width: parent.width
+            buttonText: root.selectNativeSubtitleText
+            fileText: root.nativeSubtitlePath
+            allowedExtensions: PlayerSelectFileChecker.subtitleExtensions
+            icon: Text { text: "\u{1F5B9}"; rotation: 180; font.pixelSize: 40; color: "#C4C8BC" }
+            onSelected: (path) => { if (PlayerSelectFileChecker.acceptSubtitle(path)) root.nativeSubtitleSelected(path) }
+        }
+    }
+}

@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Vesk
+
+// An area to drop a file on or to click for the file dialog. Every chosen or
+// dropped path goes to selected(path); the caller checks its type.
+Item {
+    id: root
+    property string buttonText
+    property string fileText
+    property var allowedExtensions: []
+    property Component icon
+    property string dragHint: "Drag file here"
+    property string orText: "or"
+    readonly property alias state: areaState
+    readonly property alias dialog: fileDialog
+    signal selected(string path)
+
+    function selectFile() {
+        fileDialog.parentWindow = root.Window.window
+        fileDialog.open()
+    }
+
+    implicitWidth: 320
+    implicitHeight: 170
+
+    SelectFileDragDropState {
+        id: areaState
+        allowedExtensions: root.allowedExtensions
+        onSelected: (path) => root.selected(path)
+    }
+
+    FileDialog {
+        id: fileDialog
+        fileMode: FileDialog.OpenFile
+        nameFilters: areaState.nameFilters
+        onAccepted: areaState.fileChosen(selectedFile)
+        onRejected: areaState.dialogCancelled()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 10
+        color: areaState.dragging ? Qt.rgba(0.33, 0.42, 0.36, 0.8) : Qt.rgba(0.26, 0.28, 0.25, 0.8)
+        TapHandler { onTapped: root.selectFile() }
+
+        Rectangle {
+            anchors { fill: parent; margins: 8 }
+            radius: 8
+            color: "transparent"
+            border.color: "#E2E3DC"
+            border.width: 1
+            Column {
+                anchors { fill: parent; margins: 8 }
+                spacing: 6
+                Loader { anchors.horizontalCenter: parent.horizontalCenter; sourceComponent: root.icon }
+                Text {
+                    objectName: "pathText"
+                    width: parent.width
+                    visible: areaState.selectedPath.length > 0 || root.fileText.length > 0
+                    text: areaState.selectedPath.length > 0 ? areaState.selectedPath : root.fileText
+                    // The end (the file name) stays visible.
+                    elide: Text.ElideLeft
+                    horizontalAlignment: Text.AlignHCenter
+                    maximumLineCount: 1
+                    color: "#C4C8BC"
+                }
+                Column {
+                    objectName: "hint"
+                    width: parent.width
+                    visible: areaState.selectedPath.length === 0 && root.fileText.length === 0
+                    Text { width: parent.width; horizontalAlignment: Text.AlignHCenter; text: root.dragHint; color: "#C4C8BC" }
+                    Text { width: parent.width; horizontalAlignment: Text.AlignHCenter; text: "- " + root.orText + " -"; color: "#C4C8BC" }
+                }
+                Button {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: root.buttonText
+                    flat: true
+                    focusPolicy: Qt.NoFocus
+                    onClicked: root.selectFile()
+                }
+            }
+        }
+    }
+
+    DropArea {
+        anchors.fill: parent
+        onEntered: areaState.dragging = true
+        onExited: areaState.dragging = false
+        onDropped: (drop) => { areaState.dropped(drop.urls); drop.accept() }
+    }
+}

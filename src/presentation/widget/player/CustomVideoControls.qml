@@ -1,0 +1,122 @@
+import QtQuick
+import QtQuick.Controls
+import Vesk
+
+// The desktop control bar over the video: shows while the pointer moves over
+// it, hides 3 s after the last movement with a 150 ms fade, and tells its
+// owner each change through visibilityChanged().
+Item {
+    // Shared helpers of the bar (formatting, ratios, volume steps).
+    MaterialDesktopVideoControlsState { id: fmt }
+    id: root
+    property MpvPlayer player
+    property PlayerShortcuts shortcuts
+    property bool fullScreen: false
+    // Themes: the normal view keeps the wheel, drag and double click for the
+    // page and shows only play/pause, volume and position.
+    readonly property bool gesturesEnabled: fullScreen
+    readonly property bool fullButtonRow: fullScreen
+    property int sideMargin: 80
+    readonly property alias controlsState: state
+    signal visibilityChanged(bool visible)
+    signal toggleFullScreenRequested()
+
+    function toggleShowingControlsState() { state.toggleShowingControlsState() }
+
+    focus: true
+    Keys.onPressed: (event) => {
+        if (root.shortcuts)
+            event.accepted = root.shortcuts.handleKey(event.key, event.modifiers, event.nativeScanCode,
+                                                      event.isAutoRepeat)
+    }
+
+    MaterialDesktopVideoControlsState {
+        id: state
+        onVisibilityChanged: (v) => root.visibilityChanged(v)
+    }
+
+    MouseArea {
+        id: hoverArea
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: root.gesturesEnabled ? Qt.LeftButton : Qt.NoButton
+        propagateComposedEvents: true
+        property real lastY: 0
+        onEntered: state.onEnter()
+        onPositionChanged: (mouse) => {
+            state.onHover()
+            if (pressed && root.gesturesEnabled && root.player && mouse.y !== lastY) {
+                root.player.setVolume(fmt.stepVolume(root.player.volume,
+                                                                                     mouse.y > lastY ? -5 : 5))
+                lastY = mouse.y
+            }
+        }
+        onExited: state.onExit()
+        onPressed: (mouse) => {
+            lastY = mouse.y
+            if (state.registerTap(Date.now()))
+                root.toggleFullScreenRequested()
+        }
+        onWheel: (wheel) => {
+            if (root.gesturesEnabled && root.player)
+                root.player.setVolume(fmt.stepVolume(root.player.volume,
+                                                                                     wheel.angleDelta.y > 0 ? 5 : -5))
+            else
+                wheel.accepted = false
+        }
+    }
+
+    Item {
+        id: bar
+        anchors.fill: parent
+        opacity: state.visible ? 1 : 0
+        Behavior on opacity {
+            NumberAnimation { duration: 150; easing.type: Easing.InOutQuad }
+        }
+        onOpacityChanged: if (opacity === 0) state.onFadeFinished()
+
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0.5; color: "transparent" }
+                GradientStop { position: 1.0; color: "#61000000" }
+            }
+        }
+
+        Loader {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            active: state.mount
+            sourceComponent: Column {
+                MaterialDesktopSeekBar {
+                    anchors { left: parent.left; right: parent.right; leftMargin: root.sideMargin; rightMargin: root.sideMargin }
+                    player: root.player
+                    onSeekStart: state.onSeekStart()
+                    onSeekEnd: state.onSeekEnd()
+                }
+                Row {
+                    height: 56
+                    anchors { left: parent.left; leftMargin: root.sideMargin }
+                    MaterialDesktopSkipPreviousButton { player: root.player; visible: root.fullButtonRow && player && player.playlistCount >= 2 }
+                    MaterialDesktopPlayOrPauseButton { player: root.player; anchors.verticalCenter: parent.verticalCenter }
+                    MaterialDesktopSkipNextButton { player: root.player; visible: root.fullButtonRow && player && player.playlistCount >= 2 }
+                    MaterialDesktopVolumeButton { player: root.player; anchors.verticalCenter: parent.verticalCenter }
+                    MaterialDesktopPositionIndicator { player: root.player; anchors.verticalCenter: parent.verticalCenter }
+                }
+            }
+        }
+        MaterialDesktopFullscreenButton {
+            visible: root.fullButtonRow && state.mount
+            anchors { right: parent.right; bottom: parent.bottom; rightMargin: root.sideMargin; bottomMargin: 4 }
+            fullScreen: root.fullScreen
+            onToggleFullScreen: root.toggleFullScreenRequested()
+        }
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: root.player !== null && root.player.buffering
+        opacity: running ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+    }
+}

@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Controls
+import Vesk
+
+// The learner's side panel over the player: skips, sentence steps, repeat,
+// reading aloud, the delay dialog, speed and display mode. Only the buttons
+// take the pointer; hovering still reaches the video below.
+Item {
+    id: root
+    property bool isVideoInitialized: false
+    property bool hasSubtitle: false
+    property int playSpeed: 10
+    // VideoDisplayMode: "video_ratio" or "stretched".
+    property string videoDisplayMode: "video_ratio"
+    property bool hasBack: false
+    property string movieTitle: ""
+    signal forward()
+    signal backward()
+    signal nextSentence()
+    signal prevSentence()
+    signal repeat()
+    signal textToSpeech()
+    signal config()
+    signal displayModeChange()
+    signal playSpeedChange(int tenths)
+    signal back()
+
+    // "1.2 x" for 12 tenths.
+    function speedLabel(tenths) { return (tenths / 10).toFixed(1) + " x" }
+
+    Row {
+        visible: root.hasBack
+        anchors { top: parent.top; left: parent.left }
+        PlayerIconButton { objectName: "backButton"; glyph: "\u2190"; tip: "Back"; onClicked: root.back() }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.movieTitle
+            color: "#8AFFFFFF"
+        }
+    }
+
+    Flow {
+        id: buttons
+        objectName: "panelButtons"
+        anchors { verticalCenter: parent.verticalCenter; left: parent.left; right: parent.right
+                  leftMargin: 64; rightMargin: 64 }
+        layoutDirection: Qt.LeftToRight
+        spacing: 0
+        // Centre the wrap on the horizontal axis.
+        leftPadding: Math.max(0, (width - childrenWidth()) / 2)
+        function childrenWidth() {
+            var w = 0
+            for (var i = 0; i < children.length; ++i)
+                if (children[i].visible) w += children[i].width
+            return Math.min(w, width)
+        }
+        PlayerIconButton { objectName: "forward"; tip: "Forward 5s"; glyph: "\u21BB"; visible: root.isVideoInitialized; onClicked: root.forward() }
+        PlayerIconButton { objectName: "backward"; tip: "Backward 5s"; glyph: "\u21BA"; visible: root.isVideoInitialized; onClicked: root.backward() }
+        PlayerIconButton { objectName: "nextSentence"; tip: "Next sentence"; glyph: "\u23ED"; visible: root.hasSubtitle; onClicked: root.nextSentence() }
+        PlayerIconButton { objectName: "prevSentence"; tip: "Previous sentence"; glyph: "\u23EE"; visible: root.hasSubtitle; onClicked: root.prevSentence() }
+        PlayerIconButton { objectName: "repeat"; tip: "Repeat"; glyph: "\u27F2"; visible: root.isVideoInitialized && root.hasSubtitle; onClicked: root.repeat() }
+        PlayerIconButton { objectName: "textToSpeech"; tip: "Subtitle text to speech"; glyph: "\u{1F50A}"; visible: root.hasSubtitle; onClicked: root.textToSpeech() }
+        PlayerIconButton { objectName: "config"; tip: "Config"; glyph: "\u2699"; visible: root.isVideoInitialized && root.hasSubtitle; onClicked: root.config() }
+        Column {
+            objectName: "playSpeed"
+            visible: root.isVideoInitialized
+            width: 48; height: 92
+            ToolTip.visible: speedHover.hovered
+            ToolTip.delay: 2000
+            ToolTip.text: "Play speed"
+            HoverHandler { id: speedHover }
+            PlayerIconButton { objectName: "speedUp"; height: 32; glyph: "\u25B2"; glyphSize: 16; onClicked: root.playSpeedChange(root.playSpeed + 2) }
+            Text {
+                objectName: "speedLabel"
+                width: 48; height: 28
+                text: root.speedLabel(root.playSpeed)
+                color: "white"
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            PlayerIconButton { objectName: "speedDown"; height: 32; glyph: "\u25BC"; glyphSize: 16; onClicked: root.playSpeedChange(root.playSpeed - 2) }
+        }
+        PlayerIconButton {
+            objectName: "displayMode"
+            tip: "Display mode"
+            glyph: root.videoDisplayMode === "stretched" ? "\u21F2" : "\u25AD"
+            visible: root.isVideoInitialized
+            onClicked: root.displayModeChange()
+        }
+    }
+}

@@ -1,0 +1,82 @@
+import QtQuick
+import Vesk
+
+// The overlay drawn over the picture: the control bar with the player's
+// keyboard map, the English subtitle at the bottom (raised while the bar
+// shows), the native subtitle at the top and the word tips at the end edge.
+Item {
+    id: root
+    property MpvPlayer player
+    property bool hasVideo: false
+    property bool fullScreen: false
+    property Component englishSubtitleWidget
+    property Component nativeSubtitleWidget
+    property Component wordTipsWidget
+    // The delay keys work only when the screen handles these signals.
+    property bool hasEnglishSubtitleDelay: false
+    property bool hasNativeSubtitleDelay: false
+    property bool controlsVisible: false
+    readonly property alias shortcuts: keyMap
+    signal englishSubtitleDelay(bool increase)
+    signal nativeSubtitleDelay(bool increase)
+    signal showControlsChanged(bool visible)
+    signal leaveFullScreenRequested()
+    signal toggleFullScreenRequested()
+
+    function toggleShowingControlsState() {
+        if (controlBar.item)
+            controlBar.item.toggleShowingControlsState()
+    }
+    function forceKeyFocus() { root.forceActiveFocus() }
+
+    focus: true
+    Keys.onPressed: (event) => {
+        event.accepted = keyMap.handleKey(event.key, event.modifiers, event.nativeScanCode, event.isAutoRepeat)
+    }
+
+    PlayerShortcuts {
+        id: keyMap
+        player: root.player
+        fullScreen: root.fullScreen
+        englishDelayEnabled: root.hasEnglishSubtitleDelay
+        nativeDelayEnabled: root.hasNativeSubtitleDelay
+        onEnglishSubtitleDelay: (up) => root.englishSubtitleDelay(up)
+        onNativeSubtitleDelay: (up) => root.nativeSubtitleDelay(up)
+        onLeaveFullScreenRequested: root.leaveFullScreenRequested()
+    }
+
+    Loader {
+        id: controlBar
+        anchors.fill: parent
+        active: root.hasVideo
+        focus: true
+        LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
+        sourceComponent: CustomVideoControls {
+            player: root.player
+            shortcuts: keyMap
+            fullScreen: root.fullScreen
+            onToggleFullScreenRequested: root.toggleFullScreenRequested()
+            onVisibilityChanged: (v) => {
+                if (v === root.controlsVisible)
+                    return
+                root.controlsVisible = v
+                root.showControlsChanged(v)
+            }
+        }
+    }
+
+    Loader {
+        anchors { left: parent.left; leftMargin: 45; right: parent.right; bottom: parent.bottom
+                  bottomMargin: root.controlsVisible ? 62 : 0 }
+        sourceComponent: root.englishSubtitleWidget
+    }
+    Loader {
+        anchors { left: parent.left; leftMargin: 45; right: parent.right; top: parent.top }
+        sourceComponent: root.nativeSubtitleWidget
+    }
+    Loader {
+        anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
+        sourceComponent: root.wordTipsWidget
+    }
+}

@@ -1,0 +1,58 @@
+import QtQuick
+import Vesk
+
+// The video surface of the catalogue player: one libmpv player drawn through
+// the render API with the overlay above it. The screen calls
+// state.initializeVideoPlayer(address) and listens to state's signals.
+Item {
+    id: root
+    property url uri
+    property bool hasUri: uri.toString().length > 0
+    property real aspectRatio: 16 / 9
+    property bool fullScreen: false
+    property Component englishSubtitleWidget
+    property Component nativeSubtitleWidget
+    property Component wordTipsWidget
+    readonly property alias state: playerState
+    readonly property alias overlay: overlay
+    readonly property alias videoItem: video
+    signal doubleTap()
+    signal showControlsChanged(bool visible)
+
+    VideoPlayerWidgetState { id: playerState }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "transparent"
+        visible: playerState.videoLoaded
+        MpvVideoItem {
+            id: video
+            player: playerState.player
+            anchors.centerIn: parent
+            // "contain": the whole picture, letterboxed.
+            readonly property real ratio: root.aspectRatio > 0 ? root.aspectRatio : 1
+            width: Math.min(parent.width, parent.height * ratio)
+            height: width / ratio
+        }
+    }
+
+    TapHandler {
+        onSingleTapped: overlay.toggleShowingControlsState()
+        onDoubleTapped: { playerState.playPause(); root.doubleTap() }
+    }
+
+    PlayerCustomControlView {
+        id: overlay
+        anchors.fill: parent
+        // Without an address the overlay alone (a subtitle studied on its own);
+        // with one, nothing until the medium is open.
+        visible: playerState.videoLoaded || !root.hasUri
+        player: playerState.player
+        hasVideo: root.hasUri
+        fullScreen: root.fullScreen
+        englishSubtitleWidget: root.englishSubtitleWidget
+        nativeSubtitleWidget: root.nativeSubtitleWidget
+        wordTipsWidget: root.wordTipsWidget
+        onShowControlsChanged: (v) => root.showControlsChanged(v)
+    }
+}

@@ -1,0 +1,181 @@
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <gtest/gtest.h>
+
+#include "presentation/video/video_test_support.h"
+#include "widget/player/mpv_player.h"
+
+using videotest::waitFor;
+
+namespace {
+
+QObject *load(QQuickView &view, const QByteArray &qml)
+{
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.engine()->addImportPath(QStringLiteral(VESK_BINARY_DIR "/qml"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(800, 450);
+    auto *component = new QQmlComponent(view.engine(), &view);
+    component->setData(qml, QUrl());
+    QObject *root = component->create();
+    if (!root) {
+        ADD_FAILURE() << component->errorString().toStdString();
+        return nullptr;
+    }
+    view.setContent(QUrl(), component, root);
+    view.show();
+    return root;
+}
+
+QQuickItem *child(QObject *root, const char *name)
+{
+    return root->findChild<QQuickItem *>(QString::fromLatin1(name));
+}
+
+void sendKey(QQuickView &view, int key, Qt::KeyboardModifiers mods, quint32 scan, const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods, scan, 0, 0, text);
+    QCoreApplication::sendEvent(&view, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, scan, 0, 0, text);
+    QCoreApplication::sendEvent(&view, &release);
+}
+
+} // namespace
+
+TEST(ControlPanelView, ButtonsFollowVideoAndSubtitle)
+{
+    QQuickView view;
+    QObject *root = load(view, R"(
+        import QtQuick
+        import Vesk
+        PlayerControlButtons { property int requested: 0; onPlaySpeedChange: (t) => requested = t })");
+    ASSERT_TRUE(root);
+    const char *all[] = {"forward", "backward", "nextSentence", "prevSentence", "repeat",
+                         "textToSpeech", "config", "playSpeed", "displayMode"};
+    struct { bool video, subtitle; std::vector<std::string> shown; } cases[] = {
+        {false, false, {}},
+        {false, true, {"nextSentence", "prevSentence", "textToSpeech"}},
+        {true, false, {"forward", "backward", "playSpeed", "displayMode"}},
+        {true, true, {"forward", "backward", "nextSentence", "prevSentence", "repeat", "textToSpeech",
+                      "config", "playSpeed", "displayMode"}},
+    };
+    for (const auto &c : cases) {
+        root->setProperty("isVideoInitialized", c.video);
+        root->setProperty("hasSubtitle", c.subtitle);
+        for (const char *name : all) {
+            const bool expected = std::find(c.shown.begin(), c.shown.end(), name) != c.shown.end();
+            EXPECT_EQ(child(root, name)->isVisible(), expected) << name << " video " << c.video << " sub " << c.subtitle;
+        }
+    }
+    EXPECT_FALSE(child(root, "backButton")->parentItem()->isVisible());
+    for (const auto &[tenths, label] : {std::pair{8, "0.8 x"}, std::pair{20, "2.0 x"}, std::pair{10, "1.0 x"}}) {
+        root->setProperty("playSpeed", tenths);
+        EXPECT_EQ(child(root, "speedLabel")->property("text").toString(), QString::fromLatin1(label));
+    }
+    root->setProperty("playSpeed", 28);
+    QMetaObject::invokeMethod(child(root, "speedUp"), "clicked");
+    EXPECT_EQ(root->property("requested").toInt(), 30) << "the panel does not bound the speed";
+    // No button takes keyboard focus, so Space never clicks one.
+    EXPECT_EQ(child(root, "forward")->property("focusPolicy").toInt(), int(Qt::NoFocus));
+}
+
+TEST(OverlayView, KeysReachThePlayerAndTheBarFollowsThePointer)
+{
+    const QString clip = videotest::testClip();
+    ASSERT_FALSE(clip.isEmpty());
+    MpvPlayer player;
+    QQuickView view;
+    QObject *root = load(view, R"(
+        import QtQuick
+        import Vesk
+        PlayerCustomControlView {
+            id: overlay
+            property int english: 0
+            property int nativeSteps: 0
+            property var shows: []
+            hasVideo: true
+            hasEnglishSubtitleDelay: true
+            hasNativeSubtitleDelay: true
+            englishSubtitleWidget: Text { objectName: "englishLine"; text: "Hello"; color: "white" }
+            onEnglishSubtitleDelay: (up) => english += up ? 1 : -1
+            onNativeSubtitleDelay: (up) => nativeSteps += 1
+            onShowControlsChanged: (v) => shows = shows.concat([v])
+        })");
+    ASSERT_TRUE(root);
+    root->setProperty("player", QVariant::fromValue(&player));
+    ASSERT_TRUE(waitFor([&] { return view.isExposed(); }));
+    view.requestActivate();
+    qobject_cast<QQuickItem *>(root)->forceActiveFocus();
+
+    int opened = 0;
+    QObject::connect(&player, &MpvPlayer::opened, [&] { ++opened; });
+    player.open(clip);
+    ASSERT_TRUE(waitFor([&] { return opened == 1 && player.duration() > 0; }));
+    player.pause();
+    ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }));
+
+    sendKey(view, Qt::Key_Space, Qt::NoModifier, 65, QStringLiteral(" "));
+    EXPECT_TRUE(waitFor([&] { return player.isPlaying(); })) << "Space toggles play";
+    sendKey(view, Qt::Key_BracketRight, Qt::NoModifier, 35, QStringLiteral("]"));
+    sendKey(view, Qt::Key_BracketLeft, Qt::ControlModifier, 34);
+    // The Persian layout's letter on the physical [ key.
+    sendKey(view, 0x062C, Qt::NoModifier, 34, QString(QChar(0x062C)));
+    EXPECT_EQ(root->property("english").toInt(), 0);
+    EXPECT_EQ(root->property("nativeSteps").toInt(), 1);
+
+    QQuickItem *line = child(root, "englishLine");
+    ASSERT_TRUE(line);
+    // The pointer may already rest over the new window: start from a hidden bar.
+    ASSERT_TRUE(waitFor([&] { return !root->property("controlsVisible").toBool(); }, 8000));
+    const int shownBefore = root->property("shows").toList().size();
+    const qreal lowY = line->mapToScene(QPointF(0, 0)).y();
+    QMouseEvent move(QEvent::MouseMove, QPointF(400, 200), QPointF(400, 200), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &move);
+    ASSERT_TRUE(waitFor([&] { return root->property("controlsVisible").toBool(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return line->mapToScene(QPointF(0, 0)).y() < lowY - 50; }, 2000))
+        << "the English line rises above the bar";
+    // 3 s after the last movement the bar hides again.
+    ASSERT_TRUE(waitFor([&] { return !root->property("controlsVisible").toBool(); }, 8000));
+    const QVariantList shows = root->property("shows").toList().mid(shownBefore);
+    ASSERT_EQ(shows.size(), 2);
+    EXPECT_TRUE(shows[0].toBool());
+    EXPECT_FALSE(shows[1].toBool());
+}
+
+TEST(DelayDialogView, ShowsSecondsAndSteps)
+{
+    QQuickView view;
+    QObject *root = load(view, R"(
+        import QtQuick
+        import Vesk
+        VideoConfig { property var steps: []; delay: 0; onDelayChange: (up) => steps = steps.concat([up]) })");
+    ASSERT_TRUE(root);
+    QQuickItem *value = child(root, "value");
+    EXPECT_EQ(value->property("text").toString(), QStringLiteral("0.0 s"));
+    QMetaObject::invokeMethod(child(root, "decrease"), "clicked");
+    QMetaObject::invokeMethod(child(root, "decrease"), "clicked");
+    EXPECT_EQ(value->property("text").toString(), QStringLiteral("-1.0 s"));
+    EXPECT_EQ(root->property("steps").toList().size(), 2);
+}
+
+TEST(SelectFileView, FileTextUntilChosenAndLongPathKeepsItsEnd)
+{
+    QQuickView view;
+    QObject *root = load(view, R"(
+        import QtQuick
+        import Vesk
+        SelectFileDragDrop { width: 200; buttonText: "Select file"; allowedExtensions: ["srt"] })");
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(child(root, "hint")->isVisible());
+    root->setProperty("fileText", QStringLiteral("/a/very/long/folder").repeated(30) + QStringLiteral("/film.en.srt"));
+    QQuickItem *path = child(root, "pathText");
+    EXPECT_TRUE(path->isVisible());
+    EXPECT_FALSE(child(root, "hint")->isVisible());
+    EXPECT_EQ(path->property("elide").toInt(), int(Qt::ElideLeft));
+    EXPECT_TRUE(waitFor([&] { return path->property("truncated").toBool(); }, 5000));
+}
