@@ -64,6 +64,10 @@ void report(std::exception_ptr error, OnError mode)
     case OnError::LogMessageOnly:
         logError(describe(error, true));
         break;
+    case OnError::StandardHttpMessage:
+        logError(describe(error, true));
+        showErrorSnackbarOf(http ? "error_message_network_error" : "error");
+        break;
     case OnError::LogAndErrorSnackbar:
         logError(describe(error));
         showErrorSnackbarOf("error");
