@@ -110,6 +110,18 @@ TEST_F(ApiRepositoriesTest, PresenterAndConfigurationFailures)
     EXPECT_TRUE(snacks.errors.isEmpty()) << "the configuration only logs";
 }
 
+TEST_F(ApiRepositoriesTest, DictionaryEntryIdTravelsInThePath)
+{
+    DictionaryRemoteDataSourceImpl dictionary(std::make_shared<DictionaryServiceImpl>(stack.mainClient));
+    const auto entry = await(dictionary.getEntry(12));
+    EXPECT_TRUE(entry.isSuccess);
+    EXPECT_EQ(entry.value->text, QStringLiteral("run"));
+    EXPECT_EQ(server.requestsTo("/api/dictionary/entry").last().query.queryItemValue("id"), QStringLiteral("12"));
+    // Services catch nothing: a failure reaches the caller as the client's error.
+    server.on("GET", "/api/dictionary/entry", [](const FakeRequest &) { return FakeReply::withStatus(404); });
+    EXPECT_THROW(await(dictionary.getEntry(12)), HttpError);
+}
+
 class MakhzanRepositoryTest : public ::testing::Test
 {
 protected:
