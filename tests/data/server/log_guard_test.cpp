@@ -7,7 +7,13 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <QFile>
+#include <QTemporaryFile>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -32,10 +38,32 @@ void capture(QtMsgType type, const QMessageLogContext &context, const QString &m
 class LogGuard : public ::testing::Environment
 {
 public:
-    void SetUp() override { previous = qInstallMessageHandler(capture); }
+    // Console lines written straight to stderr (the application log) are caught
+    // by pointing stderr at a file for the run and replaying it afterwards.
+    void SetUp() override
+    {
+        previous = qInstallMessageHandler(capture);
+        std::fflush(stderr);
+        if (_file.open()) {
+            _savedStderr = ::dup(STDERR_FILENO);
+            ::dup2(_file.handle(), STDERR_FILENO);
+        }
+    }
     void TearDown() override
     {
         qInstallMessageHandler(previous);
+        if (_savedStderr >= 0) {
+            std::fflush(stderr);
+            ::dup2(_savedStderr, STDERR_FILENO);
+            ::close(_savedStderr);
+            QFile written(_file.fileName());
+            if (written.open(QIODevice::ReadOnly)) {
+                const QByteArray text = written.readAll();
+                std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+                QMutexLocker lock(&linesMutex);
+                lines() << QString::fromUtf8(text).split(QLatin1Char('\n'));
+            }
+        }
         QMutexLocker lock(&linesMutex);
         static const QRegularExpression jwt(QStringLiteral("eyJ[A-Za-z0-9_-]{8,}"));
         static const QRegularExpression refresh(QStringLiteral("refresh-(\\d+|secret)"));
@@ -49,6 +77,10 @@ public:
                 << "decrypted address in log: " << line.toStdString();
         }
     }
+
+private:
+    QTemporaryFile _file;
+    int _savedStderr = -1;
 };
 
 const auto *registered = ::testing::AddGlobalTestEnvironment(new LogGuard);
