@@ -100,30 +100,33 @@ QFuture<Result<QList<DownloadLink>>> MakhzanRepositoryImpl::getDownloadLinks(int
     const MakhzanBaseInfo info = *saved;
     logInfo(QStringLiteral("makhzanBaseInfo ") + info.toJson().toMapText());
     return guardCall<QList<DownloadLink>>(this, OnError::LogOnly, [&] {
-        return _remote->getDownloadLinks(*info.serverAddress, id).then(this, [this, info](R answer) {
+        using Key = std::shared_ptr<const RsaEncrypter>;
+        auto answered = _remote->getDownloadLinks(*info.serverAddress, id);
+        return thenAsync<R>(answered, this, [this, info](R answer) -> QFuture<R> {
             logInfo(QStringLiteral("_makhzanRemoteDataSource.getDownloadLinks ")
                     + (answer.value ? QString::number(answer.value->size()) : QStringLiteral("null")));
             if (!answer.isSuccess || !answer.value)
+                return ready(answer);
+            return _encrypter().then(this, [info, answer](const Key &encrypter) mutable {
+                if (!encrypter)
+                    throw RsaError("no RSA key is set up");
+                QList<DownloadLink> playable;
+                for (DownloadLink link : *answer.value) {
+                    const auto base = std::find_if(info.addresses.cbegin(), info.addresses.cend(),
+                                                   [&](const MakhzanAddress &a) { return a.code == link.addressCode; });
+                    // A link without its base address is no address at all: it is left out.
+                    if (base == info.addresses.cend())
+                        continue;
+                    logInfo(QStringLiteral("encriptedAddress before try ") + base->address);
+                    // The decrypted addresses are the user's access to the films: never logged.
+                    const QString baseAddress = encrypter->decrypt64(base->address);
+                    link.link = baseAddress + encrypter->decrypt64(link.link);
+                    playable.append(link);
+                }
+                answer.value = playable;
+                logInfo(QStringLiteral("getDownloadLinks ") + QString::number(playable.size()) + QStringLiteral(" links"));
                 return answer;
-            const std::shared_ptr<const RsaEncrypter> encrypter = _encrypter();
-            if (!encrypter)
-                throw RsaError("no RSA key is set up");
-            QList<DownloadLink> playable;
-            for (DownloadLink link : *answer.value) {
-                const auto base = std::find_if(info.addresses.cbegin(), info.addresses.cend(),
-                                               [&](const MakhzanAddress &a) { return a.code == link.addressCode; });
-                // A link without its base address is no address at all: it is left out.
-                if (base == info.addresses.cend())
-                    continue;
-                logInfo(QStringLiteral("encriptedAddress before try ") + base->address);
-                // The decrypted addresses are the user's access to the films: never logged.
-                const QString baseAddress = encrypter->decrypt64(base->address);
-                link.link = baseAddress + encrypter->decrypt64(link.link);
-                playable.append(link);
-            }
-            answer.value = playable;
-            logInfo(QStringLiteral("getDownloadLinks ") + QString::number(playable.size()) + QStringLiteral(" links"));
-            return answer;
+            });
         });
     });
 }

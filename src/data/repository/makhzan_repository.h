@@ -36,8 +36,8 @@ class MakhzanRepositoryImpl : public QObject, public MakhzanRepository
 {
 public:
     static constexpr int kInfoKey = 1;
-    // Built on first use; throws when the private-key setting is not an RSA private key.
-    using EncrypterProvider = std::function<std::shared_ptr<const RsaEncrypter>()>;
+    // Built once, off the UI thread; fails when the private-key setting is not an RSA private key.
+    using EncrypterProvider = std::function<QFuture<std::shared_ptr<const RsaEncrypter>>()>;
 
     MakhzanRepositoryImpl(std::shared_ptr<MakhzanRemoteDataSource> remote, EncrypterProvider encrypter,
                           MakhzanInfoStore store, QObject *parent = nullptr);

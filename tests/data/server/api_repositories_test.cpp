@@ -131,7 +131,9 @@ protected:
         keyPem = testKeyPair().privatePem;
         repository = std::make_unique<MakhzanRepositoryImpl>(
             std::make_shared<MakhzanRemoteDataSourceImpl>(std::make_shared<MakhzanServiceImpl>(stack.makhzanDio)),
-            [this]() -> std::shared_ptr<const RsaEncrypter> { return std::make_shared<RsaEncrypter>(keyPem); },
+            [this]() {
+                return vesk_future::ready<std::shared_ptr<const RsaEncrypter>>(std::make_shared<RsaEncrypter>(keyPem));
+            },
             MakhzanInfoStore{[this] { return stored; },
                              [this](const MakhzanBaseInfo &info) {
                                  ++writes;
