@@ -99,13 +99,10 @@ QFuture<std::shared_ptr<BoxBaseImpl>> KestoImpl::_openBox(const QString &name, s
         }
     }
     if (auto it = _openingBoxes.find(lname); it != _openingBoxes.end()) {
-        const std::type_index wanted(type);
-        return it.value().then(QtFuture::Launch::Sync, [lname, wanted](Result box) {
-            if (box->valueType() != wanted)
-                throw KestoError(QStringLiteral("The box \"") + lname + QStringLiteral("\" is already open and of type Box<") +
-                                 box->valueTypeName() + QStringLiteral(">."));
-            return box;
-        });
+        auto waiter = std::make_shared<QPromise<Result>>();
+        waiter->start();
+        it.value()->waiters.emplace_back(waiter, std::type_index(type));
+        return waiter->future();
     }
     if (_homePath.isEmpty()) {
         return kestoFailedFuture<Result>(std::make_exception_ptr(
@@ -113,32 +110,45 @@ QFuture<std::shared_ptr<BoxBaseImpl>> KestoImpl::_openBox(const QString &name, s
     }
 
     Result box = factory(this, lname, cipher);
+    auto opening = std::make_shared<Opening>();
     auto promise = std::make_shared<QPromise<Result>>();
     promise->start();
     QFuture<Result> future = promise->future();
-    _openingBoxes.insert(lname, future);
+    opening->waiters.emplace_back(promise, std::type_index(type));
+    _openingBoxes.insert(lname, opening);
     const auto manager = _manager();
     const QString home = _homePath;
     lock.unlock();
 
-    box->executor()->post([this, box, promise, manager, home, lname, cipher] {
+    box->executor()->post([this, box, opening, manager, home, lname, cipher] {
+        std::exception_ptr error;
         try {
             box->initialize(manager->open(lname, home, cipher));
-            {
-                std::lock_guard l(_mutex);
-                _boxes.insert(lname, box);
-                _openingBoxes.remove(lname);
-            }
-            promise->addResult(box);
         } catch (...) {
-            {
-                std::lock_guard l(_mutex);
-                _openingBoxes.remove(lname);
-            }
-            promise->setException(std::current_exception());
-            box->close(); // runs after this task, on the same executor
+            error = std::current_exception();
         }
-        promise->finish();
+        decltype(opening->waiters) waiters;
+        {
+            std::lock_guard l(_mutex);
+            if (!error)
+                _boxes.insert(lname, box);
+            _openingBoxes.remove(lname);
+            waiters = std::move(opening->waiters);
+        }
+        for (auto &[waiter, wanted] : waiters) {
+            if (error) {
+                waiter->setException(error);
+            } else if (box->valueType() != wanted) {
+                waiter->setException(std::make_exception_ptr(
+                    KestoError(QStringLiteral("The box \"") + lname + QStringLiteral("\" is already open and of type Box<") +
+                               box->valueTypeName() + QStringLiteral(">."))));
+            } else {
+                waiter->addResult(box);
+            }
+            waiter->finish();
+        }
+        if (error)
+            box->close(); // runs after this task, on the same executor
     });
     return future;
 }

@@ -5,6 +5,7 @@
 
 #include <QFuture>
 #include <QHash>
+#include <QPromise>
 
 #include <mutex>
 
@@ -63,7 +64,12 @@ private:
 
     mutable std::mutex _mutex;
     QHash<QString, std::shared_ptr<BoxBaseImpl>> _boxes;
-    QHash<QString, QFuture<std::shared_ptr<BoxBaseImpl>>> _openingBoxes;
+    // Everyone waiting for a pending opening of the name (a QFuture takes one continuation only).
+    struct Opening
+    {
+        std::vector<std::pair<std::shared_ptr<QPromise<std::shared_ptr<BoxBaseImpl>>>, std::type_index>> waiters;
+    };
+    QHash<QString, std::shared_ptr<Opening>> _openingBoxes;
     std::shared_ptr<BackendManager> _managerOverride;
     QString _homePath;
 };

@@ -1,6 +1,8 @@
 #include "widget/dictionary/text_to_speech_engine.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QPointer>
 #include <QTextToSpeech>
 #include <QTimer>
 #include <QVoice>
@@ -47,6 +49,14 @@ TextToSpeechEngine::TextToSpeechEngine(QObject *parent)
         if (_speaking && (_sawSpeaking || state == QTextToSpeech::Error))
             _finishSpeaking();
     });
+}
+
+TextToSpeechEngine *TextToSpeechEngine::shared()
+{
+    static QPointer<TextToSpeechEngine> engine;
+    if (!engine)
+        engine = new TextToSpeechEngine(QCoreApplication::instance());
+    return engine;
 }
 
 TextToSpeechEngine::~TextToSpeechEngine()

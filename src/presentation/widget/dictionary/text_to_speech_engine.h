@@ -42,6 +42,9 @@ public:
 
     static QString normaliseLocale(const QString &locale);
 
+    // The application's engine, made on first use and living with the application.
+    static TextToSpeechEngine *shared();
+
 signals:
     void speakingChanged(bool speaking);
 

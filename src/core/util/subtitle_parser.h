@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/models/vesk_subtitle.h"
+
+#include <QByteArray>
+#include <QException>
+#include <QFuture>
+#include <QString>
+
+#include <optional>
+#include <string>
+
+// A subtitle file that cannot be read, holds a time that does not parse, or
+// yields no cue at all.
+// A QException, so that it crosses from the thread pool into the future.
+class SubtitleParseError : public QException
+{
+public:
+    explicit SubtitleParseError(std::string message) : _message(std::move(message)) {}
+    const char *what() const noexcept override { return _message.c_str(); }
+    void raise() const override { throw *this; }
+    SubtitleParseError *clone() const override { return new SubtitleParseError(*this); }
+
+private:
+    std::string _message;
+};
+
+// Reads SubRip subtitle files into a VeskSubtitle. The reading and parsing run
+// on the thread pool; the future is absent when the content cannot be obtained
+// (a URI that cannot be read) and fails with SubtitleParseError otherwise.
+class SubtitleParser
+{
+public:
+    static QFuture<std::optional<VeskSubtitle>> parse(const QString &pathOrUri, bool fromUri);
+
+    // Synchronous core of parse(): content text to subtitle.
+    static VeskSubtitle parseContent(QString content);
+    // One SubRip time text to microseconds: "00:01:02,500" -> 62,500,000.
+    static qint64 parseDuration(const QString &text);
+
+    static std::optional<QString> readFileContent(const QString &path);
+    static std::optional<QByteArray> getContentFromUri(const QString &uri);
+    // UTF-8 or UTF-16 by byte-order mark; BOM-less UTF-16 little-endian by its
+    // NUL bytes; strict UTF-8; and Windows-1256 for anything else (the common
+    // legacy encoding of Persian subtitles).
+    static std::optional<QString> parseBytes(const QByteArray &bytes);
+    static std::optional<QString> readFileAsUtf8(const QByteArray &bytes);
+    static QString readFileAsUtf16(const QByteArray &bytes, bool bigEndian = false);
+    static QString readFileAsWindows1256(const QByteArray &bytes);
+};
+
+// The first sentence in list order with startMs <= positionMs < endMs.
+std::optional<VeskSentence> sentenceAt(const QList<VeskSentence> &sentences, int positionMs);

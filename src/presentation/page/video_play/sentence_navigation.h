@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QList>
+
+#include <algorithm>
+#include <optional>
+
+// Sentence lookup and stepping of the players, over any sentence type with
+// startMs, endMs and value equality. Positions are the player's; each subtitle
+// is read at the position shifted by its own delay.
+namespace SentenceNavigation {
+
+// The first sentence, in list order, with start <= position - delay < end.
+template<typename S>
+std::optional<S> current(const QList<S> &sentences, qint64 positionMs, qint64 delayMs)
+{
+    const qint64 at = positionMs - delayMs;
+    for (const S &s : sentences)
+        if (s.startMs <= at && at < s.endMs)
+            return s;
+    return std::nullopt;
+}
+
+template<typename S>
+qsizetype indexOf(const QList<S> &sentences, const S &sentence)
+{
+    for (qsizetype i = 0; i < sentences.size(); ++i)
+        if (sentences.at(i) == sentence)
+            return i;
+    return -1;
+}
+
+// Start of the sentence before the current one. With no current sentence (the
+// position lies between cues) it is the last sentence that started before the
+// position, so "previous" never jumps to the film's start.
+template<typename S>
+std::optional<qint64> prevStart(const QList<S> &sentences, const S &currentSentence,
+                                qint64 positionMs, qint64 delayMs)
+{
+    const qsizetype index = indexOf(sentences, currentSentence);
+    if (index >= 1)
+        return sentences.at(index - 1).startMs;
+    if (index == 0)
+        return std::nullopt;
+    const qint64 at = positionMs - delayMs;
+    std::optional<qint64> best;
+    for (const S &s : sentences)
+        if (s.startMs <= at && (!best || s.startMs > *best))
+            best = s.startMs;
+    return best;
+}
+
+// Start of the sentence after the current one; at the last sentence its own
+// start. With no current sentence it is the first sentence that starts after
+// the position (not the film's first), none when the position is past them all.
+template<typename S>
+std::optional<qint64> nextStart(const QList<S> &sentences, const S &currentSentence,
+                                qint64 positionMs, qint64 delayMs)
+{
+    if (sentences.isEmpty())
+        return std::nullopt;
+    const qsizetype index = indexOf(sentences, currentSentence);
+    if (index >= 0) {
+        if (index < sentences.size() - 1)
+            return sentences.at(index + 1).startMs;
+        return sentences.last().startMs;
+    }
+    const qint64 at = positionMs - delayMs;
+    std::optional<qint64> best;
+    for (const S &s : sentences)
+        if (s.startMs > at && (!best || s.startMs < *best))
+            best = s.startMs;
+    return best;
+}
+
+// Every seek stays inside the medium; an unknown duration (0 or less) bounds
+// only below.
+inline qint64 clampSeek(qint64 targetMs, qint64 durationMs)
+{
+    if (durationMs > 0)
+        targetMs = std::min(targetMs, durationMs);
+    return std::max<qint64>(targetMs, 0);
+}
+
+} // namespace SentenceNavigation

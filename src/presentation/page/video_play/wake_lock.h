@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// Keeps the screen awake while a film plays, through the desktop's
+// org.freedesktop.ScreenSaver service on the session bus. Calls are
+// asynchronous; a desktop without the service simply gets no lock.
+class WakeLock : public QObject
+{
+    Q_OBJECT
+public:
+    explicit WakeLock(QObject *parent = nullptr);
+    ~WakeLock() override;
+
+    void setActive(bool active);
+    bool isActive() const { return _wanted; }
+    // The service's cookie while a lock is held, 0 otherwise.
+    uint cookie() const { return _cookie; }
+
+signals:
+    void cookieChanged(uint cookie);
+
+private:
+    void _sync();
+
+    bool _wanted = false;
+    bool _pending = false;
+    uint _cookie = 0;
+};

@@ -1,0 +1,7 @@
+import QtQuick
+
+Item {
+    PlayerBackgroundLogo {
+        anchors.centerIn: parent
+    }
+}
