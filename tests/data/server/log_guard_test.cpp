@@ -24,6 +24,16 @@ QStringList &lines()
     return all;
 }
 QtMessageHandler previous = nullptr;
+QString stderrPath;
+
+QStringList stderrLines()
+{
+    std::fflush(stderr);
+    QFile written(stderrPath);
+    if (stderrPath.isEmpty() || !written.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(written.readAll()).split(QLatin1Char('\n'));
+}
 
 void capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
@@ -47,6 +57,7 @@ public:
         if (_file.open()) {
             _savedStderr = ::dup(STDERR_FILENO);
             ::dup2(_file.handle(), STDERR_FILENO);
+            stderrPath = _file.fileName();
         }
     }
     void TearDown() override
@@ -56,6 +67,7 @@ public:
             std::fflush(stderr);
             ::dup2(_savedStderr, STDERR_FILENO);
             ::close(_savedStderr);
+            stderrPath.clear();
             QFile written(_file.fileName());
             if (written.open(QIODevice::ReadOnly)) {
                 const QByteArray text = written.readAll();
@@ -91,6 +103,6 @@ namespace server_test {
 QStringList capturedLog()
 {
     QMutexLocker lock(&linesMutex);
-    return lines();
+    return lines() + stderrLines();
 }
 } // namespace server_test
