@@ -7,6 +7,19 @@
 #include "data/shared_preference/secure_storage_helper.h"
 #include "data/shared_preference/shared_preferences_helper.h"
 
+#include "app/config/app_config.h"
+#include "core/util/log.h"
+#include "data/datasource/remote/api_remote_data_sources.h"
+#include "data/datasource/remote/auth_remote_data_source.h"
+#include "data/repository/api_repositories.h"
+#include "data/repository/auth_repository_impl.h"
+#include "data/repository/makhzan_repository.h"
+#include "data/service/api_services_impl.h"
+#include "data/service/auth_service_impl.h"
+#include "data/service/http/http_clients.h"
+#include "data/service/http/secure_token_storage.h"
+#include "data/service/http/token_interceptor.h"
+
 void registerData(std::vector<RegistrationStep> &steps)
 {
     steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &m) {
@@ -27,5 +40,81 @@ void registerData(std::vector<RegistrationStep> &steps)
         c.registerLazySingleton<SharedPreferencesHelper>([](ServiceLocator &l) {
             return std::make_shared<SharedPreferencesHelper>(l.get<PreferencesStore>());
         });
+    }));
+
+    // Server access: clients, the token stage, services, data sources, repositories.
+    steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
+        const Envs real{QStringLiteral("prod"), QStringLiteral("dev")};
+        c.registerLazySingleton<TokenStorage>([](ServiceLocator &l) {
+            return std::make_shared<SecureTokenStorage>(l.get<SecureStorageHelper>());
+        });
+        c.registerLazySingleton<HttpClient>(
+            [](ServiceLocator &l) {
+                return std::shared_ptr<HttpClient>(http_clients::makeAuthTokenClient(l.get<AppConfig>()->apiHost()));
+            },
+            {}, QStringLiteral("authDio"));
+        c.registerLazySingleton<HttpClient>(
+            [](ServiceLocator &l) {
+                return std::shared_ptr<HttpClient>(http_clients::makeMakhzanClient(l.get<AppConfig>()->apiHost()));
+            },
+            {}, QStringLiteral("makhzanDio"));
+        c.registerLazySingleton<AuthTokenService>(
+            [](ServiceLocator &l) { return std::make_shared<AuthTokenServiceImpl>(l.get<HttpClient>(QStringLiteral("authDio")).get()); },
+            real);
+        c.registerLazySingleton<AuthTokenRemoteDataSource>([](ServiceLocator &l) {
+            return std::make_shared<AuthTokenRemoteDataSourceImpl>(l.get<AuthTokenService>());
+        });
+        c.registerLazySingleton<AuthTokenRepository>([](ServiceLocator &l) {
+            return std::make_shared<AuthTokenRepositoryImpl>(l.get<AuthTokenRemoteDataSource>(), l.get<TokenStorage>());
+        });
+        c.registerLazySingleton<DioAuthTokenInterceptor>([](ServiceLocator &l) {
+            auto repository = l.get<AuthTokenRepository>();
+            auto refresh = [repository]() {
+                return repository->refreshAuthToken().then([](const RefreshAuthTokenEither &outcome) {
+                    return outcome.isRight();
+                });
+            };
+            // The interceptor's notes are written in development builds only.
+            DioAuthTokenInterceptor::InfoLog log;
+            if (l.environment() == QLatin1String("dev"))
+                log = [](const QString &line) { Log::i(line); };
+            return std::make_shared<DioAuthTokenInterceptor>(l.get<TokenStorage>(), refresh,
+                                                             l.get<HttpClient>(QStringLiteral("authDio")).get(), log);
+        });
+        c.registerLazySingleton<HttpClient>([](ServiceLocator &l) {
+            return std::shared_ptr<HttpClient>(
+                http_clients::makeMainClient(l.get<AppConfig>()->apiHost(), l.get<DioAuthTokenInterceptor>()));
+        });
+
+        c.registerLazySingleton<AuthService>([](ServiceLocator &l) { return std::make_shared<AuthServiceImpl>(l.get<HttpClient>().get()); }, real);
+        c.registerLazySingleton<CinemaService>([](ServiceLocator &l) { return std::make_shared<CinemaServiceImpl>(l.get<HttpClient>().get()); }, real);
+        c.registerLazySingleton<DictionaryService>([](ServiceLocator &l) { return std::make_shared<DictionaryServiceImpl>(l.get<HttpClient>().get()); }, real);
+        c.registerLazySingleton<DiscountService>([](ServiceLocator &l) { return std::make_shared<DiscountServiceImpl>(l.get<HttpClient>().get()); }, real);
+        c.registerLazySingleton<AppService>([](ServiceLocator &l) { return std::make_shared<AppServiceImpl>(l.get<HttpClient>().get()); }, real);
+        c.registerLazySingleton<MakhzanService>(
+            [](ServiceLocator &l) { return std::make_shared<MakhzanServiceImpl>(l.get<HttpClient>(QStringLiteral("makhzanDio")).get()); },
+            real);
+        c.registerLazySingleton<SubtitleService>([](ServiceLocator &) { return std::make_shared<SubtitleServiceImpl>(); }, real);
+
+        c.registerLazySingleton<AuthRemoteDataSource>([](ServiceLocator &l) { return std::make_shared<AuthRemoteDataSourceImpl>(l.get<AuthService>()); });
+        c.registerLazySingleton<CinemaRemoteDataSource>([](ServiceLocator &l) { return std::make_shared<CinemaRemoteDataSourceImpl>(l.get<CinemaService>()); });
+        c.registerLazySingleton<DictionaryRemoteDataSource>([](ServiceLocator &l) { return std::make_shared<DictionaryRemoteDataSourceImpl>(l.get<DictionaryService>()); });
+        c.registerLazySingleton<DiscountRemoteDataSource>([](ServiceLocator &l) { return std::make_shared<DiscountRemoteDataSourceImpl>(l.get<DiscountService>()); });
+        c.registerLazySingleton<MakhzanRemoteDataSource>([](ServiceLocator &l) { return std::make_shared<MakhzanRemoteDataSourceImpl>(l.get<MakhzanService>()); });
+        c.registerLazySingleton<SubtitleRemoteDataSource>([](ServiceLocator &) { return std::make_shared<SubtitleRemoteDataSourceImpl>(); });
+
+        c.registerLazySingleton<AuthRepository>([](ServiceLocator &l) {
+            // The movie-source repository is taken from the container when a login needs it.
+            auto check = [&l](const QString &address) -> QFuture<void> {
+                if (!l.isRegistered<MakhzanRepository>())
+                    return vesk_future::readyVoid();
+                return l.get<MakhzanRepository>()->checkMakhzan(address).then([](const Result<MakhzanBaseInfo> &) {});
+            };
+            return std::make_shared<AuthRepositoryImpl>(l.get<AuthRemoteDataSource>(), l.get<TokenStorage>(), check);
+        });
+        c.registerLazySingleton<CinemaRepository>([](ServiceLocator &l) { return std::make_shared<CinemaRepositoryImpl>(l.get<CinemaRemoteDataSource>()); });
+        c.registerLazySingleton<DiscountRepository>([](ServiceLocator &l) { return std::make_shared<DiscountRepositoryImpl>(l.get<DiscountRemoteDataSource>()); });
+        c.registerLazySingleton<AppRepository>([](ServiceLocator &l) { return std::make_shared<AppRepositoryImpl>(l.get<AppService>()); });
+        c.registerLazySingleton<SubtitleRepository>([](ServiceLocator &) { return std::make_shared<SubtitleRepositoryImpl>(); });
     }));
 }

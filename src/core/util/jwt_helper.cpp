@@ -1,5 +1,7 @@
 #include "core/util/jwt_helper.h"
 
+#include "core/util/log.h"
+
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -74,7 +76,7 @@ bool JWTHelper::isVerified(const QString &token)
         text = QString::number(claim.toDouble());
     else
         text = QStringLiteral("null");
-    qDebug().noquote() << "isVerified jwt : " + text;
+    Log::d(QStringLiteral("isVerified jwt : ") + text);
     const QString lower = text.toLower();
     // Any other text would be a conversion error; it reads as not verified.
     return lower == QLatin1String("true") || lower == QLatin1String("1");

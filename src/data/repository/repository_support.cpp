@@ -1,24 +1,23 @@
 #include "data/repository/repository_support.h"
 
+#include "core/util/log.h"
 #include "core/util/snack_bar_helper.h"
-
-#include <QDebug>
 
 namespace repository_support {
 
 void logError(const QString &message)
 {
-    qDebug().noquote() << QStringLiteral("\033[31m  ") + message + QStringLiteral(" \033[0m");
+    Log::e(message);
 }
 
 void logInfo(const QString &message)
 {
-    qDebug().noquote() << QStringLiteral("\033[34m  ") + message + QStringLiteral(" \033[0m");
+    Log::i(message);
 }
 
 void logSuccess(const QString &message)
 {
-    qDebug().noquote() << QStringLiteral("\033[32m  ") + message + QStringLiteral(" \033[0m");
+    Log::s(message);
 }
 
 void showErrorSnackbarOf(const char *stringKey)
@@ -63,6 +62,10 @@ void report(std::exception_ptr error, OnError mode)
         break;
     case OnError::LogMessageOnly:
         logError(describe(error, true));
+        break;
+    case OnError::StandardHttpMessage:
+        logError(describe(error, true));
+        showErrorSnackbarOf(http ? "error_message_network_error" : "error");
         break;
     case OnError::LogAndErrorSnackbar:
         logError(describe(error));

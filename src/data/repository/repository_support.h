@@ -31,6 +31,8 @@ enum class OnError {
     LogMessageOnly,
     // The object's text logged and the "error" snack bar, for HTTP errors too.
     LogAndErrorSnackbar,
+    // As Standard, but an HTTP error logs only its message.
+    StandardHttpMessage,
 };
 
 // Text form of a thrown object, as the logs show it.

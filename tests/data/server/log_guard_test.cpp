@@ -7,7 +7,13 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <QFile>
+#include <QTemporaryFile>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -18,6 +24,16 @@ QStringList &lines()
     return all;
 }
 QtMessageHandler previous = nullptr;
+QString stderrPath;
+
+QStringList stderrLines()
+{
+    std::fflush(stderr);
+    QFile written(stderrPath);
+    if (stderrPath.isEmpty() || !written.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(written.readAll()).split(QLatin1Char('\n'));
+}
 
 void capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
@@ -32,10 +48,34 @@ void capture(QtMsgType type, const QMessageLogContext &context, const QString &m
 class LogGuard : public ::testing::Environment
 {
 public:
-    void SetUp() override { previous = qInstallMessageHandler(capture); }
+    // Console lines written straight to stderr (the application log) are caught
+    // by pointing stderr at a file for the run and replaying it afterwards.
+    void SetUp() override
+    {
+        previous = qInstallMessageHandler(capture);
+        std::fflush(stderr);
+        if (_file.open()) {
+            _savedStderr = ::dup(STDERR_FILENO);
+            ::dup2(_file.handle(), STDERR_FILENO);
+            stderrPath = _file.fileName();
+        }
+    }
     void TearDown() override
     {
         qInstallMessageHandler(previous);
+        if (_savedStderr >= 0) {
+            std::fflush(stderr);
+            ::dup2(_savedStderr, STDERR_FILENO);
+            ::close(_savedStderr);
+            stderrPath.clear();
+            QFile written(_file.fileName());
+            if (written.open(QIODevice::ReadOnly)) {
+                const QByteArray text = written.readAll();
+                std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+                QMutexLocker lock(&linesMutex);
+                lines() << QString::fromUtf8(text).split(QLatin1Char('\n'));
+            }
+        }
         QMutexLocker lock(&linesMutex);
         static const QRegularExpression jwt(QStringLiteral("eyJ[A-Za-z0-9_-]{8,}"));
         static const QRegularExpression refresh(QStringLiteral("refresh-(\\d+|secret)"));
@@ -49,6 +89,10 @@ public:
                 << "decrypted address in log: " << line.toStdString();
         }
     }
+
+private:
+    QTemporaryFile _file;
+    int _savedStderr = -1;
 };
 
 const auto *registered = ::testing::AddGlobalTestEnvironment(new LogGuard);
@@ -59,6 +103,6 @@ namespace server_test {
 QStringList capturedLog()
 {
     QMutexLocker lock(&linesMutex);
-    return lines();
+    return lines() + stderrLines();
 }
 } // namespace server_test

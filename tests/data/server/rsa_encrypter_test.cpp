@@ -43,4 +43,20 @@ TEST(RsaEncrypterTest, RejectsBadInputAndWrongKeys)
     EXPECT_THROW(RsaEncrypter(keys.publicPem), RsaError);
 }
 
+TEST(RsaEncrypterTest, LoadsItsKeyFileOffTheUiThread)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("key.pem"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(server_test::testKeyPair().privatePem);
+    file.close();
+    const auto encrypter = server_test::await(RsaEncrypter::loadFromFile(path));
+    FakeApiServer server;
+    server.publicKeyPem = server_test::testKeyPair().publicPem;
+    EXPECT_EQ(encrypter->decrypt64(server.encrypt64("/x.mp4")), QStringLiteral("/x.mp4"));
+    EXPECT_THROW(server_test::await(RsaEncrypter::loadFromFile(dir.filePath(QStringLiteral("missing.pem")))), RsaError);
+    EXPECT_THROW(server_test::await(RsaEncrypter::loadFromFile(QString())), RsaError);
+}
+
 } // namespace

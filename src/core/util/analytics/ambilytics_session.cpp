@@ -1,5 +1,7 @@
 #include "core/util/analytics/ambilytics_session.h"
 
+#include "core/util/log.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QJsonArray>
@@ -113,9 +115,8 @@ QFuture<int> AmbilyticsSession::sendEvent(const QString &name, const QVariantMap
     connect(reply, &QNetworkReply::finished, this, [reply, promise, name, params, appInstanceId]() {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        qDebug().noquote() << QStringLiteral("sendEvent ") + name + QStringLiteral(" response : ")
-                                  + QString::number(status) + QStringLiteral(" appInstanceId ") + appInstanceId
-                                  + QStringLiteral(" params : ") + paramsText(params);
+        Log::i(QStringLiteral("sendEvent ") + name + QStringLiteral(" response : ") + QString::number(status)
+               + QStringLiteral(" appInstanceId ") + appInstanceId + QStringLiteral(" params : ") + paramsText(params));
         promise->addResult(status);
         promise->finish();
     });
@@ -170,7 +171,7 @@ void sendEvent(const QString &name, const QVariantMap &params)
 {
     if (!isAnalyticsInitialised())
         return;
-    qDebug().noquote() << QStringLiteral("event name ") + name;
+    Log::i(QStringLiteral("event name ") + name);
     session()->sendEvent(name, params);
 }
 

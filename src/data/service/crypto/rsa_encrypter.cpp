@@ -1,5 +1,8 @@
 #include "data/service/crypto/rsa_encrypter.h"
 
+#include <QFile>
+#include <QtConcurrent>
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
@@ -52,4 +55,30 @@ QString RsaEncrypter::decrypt64(const QString &base64) const
     if (!decoded || decoded.decoded.isEmpty())
         throw RsaError("the encrypted text is not valid Base64");
     return QString::fromUtf8(decrypt(decoded.decoded));
+}
+
+QFuture<std::shared_ptr<const RsaEncrypter>> RsaEncrypter::loadFromFile(const QString &pemPath)
+{
+    struct Loaded
+    {
+        std::shared_ptr<const RsaEncrypter> encrypter;
+        std::string error;
+    };
+    // Errors travel as data out of the pool and are raised in the continuation,
+    // where they reach the caller with their own type.
+    return QtConcurrent::run([pemPath]() -> Loaded {
+               QFile file(pemPath);
+               if (pemPath.isEmpty() || !file.open(QIODevice::ReadOnly))
+                   return {nullptr, "the movie-source key file cannot be read"};
+               try {
+                   return {std::make_shared<const RsaEncrypter>(file.readAll()), {}};
+               } catch (const RsaError &error) {
+                   return {nullptr, error.what()};
+               }
+           })
+        .then([](const Loaded &loaded) {
+            if (!loaded.encrypter)
+                throw RsaError(loaded.error);
+            return loaded.encrypter;
+        });
 }

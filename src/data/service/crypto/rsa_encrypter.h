@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 #include <QString>
 
 #include <memory>
@@ -24,6 +25,10 @@ public:
     ~RsaEncrypter();
     RsaEncrypter(const RsaEncrypter &) = delete;
     RsaEncrypter &operator=(const RsaEncrypter &) = delete;
+
+    // Reads the PEM file and builds the encrypter on the thread pool; fails with
+    // RsaError for a missing file or a key that is not an RSA private key.
+    static QFuture<std::shared_ptr<const RsaEncrypter>> loadFromFile(const QString &pemPath);
 
     QByteArray decrypt(const QByteArray &cipherText) const;
     // Base64 in, UTF-8 text out (malformed sequences become U+FFFD). Throws
