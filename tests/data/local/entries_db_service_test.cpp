@@ -80,15 +80,16 @@ TEST_F(EntriesDbServiceTest, SearchesAnswerTheTableBothWalkedAndIndexed)
         {"miss", "zz", {}},
     };
 
-    for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1)
-            awaitFuture(entries->indexReady());
-        EXPECT_EQ(entries->isIndexed(), pass == 1);
-        for (const auto &row : words)
-            EXPECT_EQ(ids(entries->searchWord(row.word)), row.expected) << row.name << " pass " << pass;
-        for (const auto &row : steams)
-            EXPECT_EQ(texts(entries->searchSteam(row.word)), row.expected) << row.name << " pass " << pass;
-    }
+    for (const auto &row : words)
+        EXPECT_EQ(ids(entries->walkSearchWord(row.word)), row.expected) << row.name << " (walk)";
+    for (const auto &row : steams)
+        EXPECT_EQ(texts(entries->walkSearchSteam(row.word)), row.expected) << row.name << " (walk)";
+    awaitFuture(entries->indexReady());
+    ASSERT_TRUE(entries->isIndexed());
+    for (const auto &row : words)
+        EXPECT_EQ(ids(entries->searchWord(row.word)), row.expected) << row.name;
+    for (const auto &row : steams)
+        EXPECT_EQ(texts(entries->searchSteam(row.word)), row.expected) << row.name;
 
     // Each form is marked with the entry that holds it.
     const auto marked = entries->searchSteam("ran");
