@@ -169,21 +169,38 @@ QFuture<Result<Empty>> DictionaryRepositoryImpl::initLiteDb()
 
     const QString path = _settings.resolvedDictionaryAssetPath();
     const QByteArray password = getLiteDbPassword(_settings).toUtf8();
+    // Each step takes the previous future whole, so a failure reaches `fail` as surely as a success goes on.
     QtConcurrent::run([path, password, progress] { return readAsset(path, password, progress); })
-        .then(this,
-              [this, promise, progress, fail](EntryList list) {
-                  const qsizetype count = list.size();
-                  // One write of all entries; "done" only once the box has them on disk.
-                  _entriesDbService->insertOrUpdateListAsync(list)
-                      .then(this,
-                            [promise, progress, count] {
-                                qDebug().noquote() << "initLiteDb stored " + QString::number(count);
-                                progress(100);
-                                promise->addResult(Result<Empty>::succeeded(Empty()));
-                                promise->finish();
-                            })
-                      .onFailed(this, fail);
-              })
-        .onFailed(this, fail);
+        .then(this, [this, promise, progress, fail](QFuture<EntryList> read) {
+            EntryList list;
+            try {
+                list = read.result();
+            } catch (...) {
+                fail(std::current_exception());
+                return;
+            }
+            const qsizetype count = list.size();
+            QFuture<void> write;
+            try {
+                // One write of all entries; "done" only once the box has them on disk.
+                write = _entriesDbService->insertOrUpdateListAsync(list);
+            } catch (...) {
+                fail(std::current_exception());
+                return;
+            }
+            list.clear();
+            write.then(this, [promise, progress, fail, count](QFuture<void> written) {
+                try {
+                    written.waitForFinished();
+                } catch (...) {
+                    fail(std::current_exception());
+                    return;
+                }
+                qDebug().noquote() << "initLiteDb stored " + QString::number(count);
+                progress(100);
+                promise->addResult(Result<Empty>::succeeded(Empty()));
+                promise->finish();
+            });
+        });
     return result;
 }

@@ -23,8 +23,10 @@ T awaitFuture(QFuture<T> f, int timeoutMs = 60000)
     EXPECT_TRUE(f.isFinished()) << "timed out";
     if constexpr (std::is_void_v<T>)
         f.waitForFinished();
-    else
-        return f.result();
+    else {
+        EXPECT_GT(f.resultCount(), 0) << "finished without a result";
+        return f.resultCount() > 0 ? f.result() : T();
+    }
 }
 
 // Captures the snack bars the code under test shows.
