@@ -106,9 +106,13 @@ QFuture<Result<DictionaryEntry>> DictionaryRepositoryImpl::getEntry(int id)
     try {
         if (!_getEntryRemote)
             throw std::logic_error("no dictionary data source");
-        return _getEntryRemote(id).onFailed(this, [](const std::exception_ptr &error) {
-            reportError("getEntry", error);
-            return Result<DictionaryEntry>::caught();
+        return _getEntryRemote(id).then(this, [](QFuture<Result<DictionaryEntry>> answer) {
+            try {
+                return answer.result();
+            } catch (...) {
+                reportError("getEntry", std::current_exception());
+                return Result<DictionaryEntry>::caught();
+            }
         });
     } catch (...) {
         reportError("getEntry", std::current_exception());

@@ -132,10 +132,14 @@ QFuture<Result<QString>> LeitnerRepositoryImpl::addSavedWordCategory(const QStri
     try {
         return _savedWordCategoryDbService
             ->insertAsync(SavedWordCategory(name, SavedWordCategory::kAddedCategoryViewOrder))
-            .then(this, [] { return Result<QString>::succeeded(QString()); })
-            .onFailed(this, [](const std::exception_ptr &error) {
-                reportError("addSavedWordCategory", error);
-                return Result<QString>::caught();
+            .then(this, [](QFuture<void> written) {
+                try {
+                    written.waitForFinished();
+                    return Result<QString>::succeeded(QString());
+                } catch (...) {
+                    reportError("addSavedWordCategory", std::current_exception());
+                    return Result<QString>::caught();
+                }
             });
     } catch (...) {
         reportError("addSavedWordCategory", std::current_exception());
