@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/models/dictionary_entry.h"
+#include "core/models/result.h"
+
+#include <QFuture>
+#include <QList>
+
+class DictionaryRepository
+{
+public:
+    virtual ~DictionaryRepository() = default;
+
+    // The full entry from the server.
+    virtual QFuture<Result<DictionaryEntry>> getEntry(int id) = 0;
+    // Offline entries with a word form equal to the (cleaned) text, ignoring case.
+    virtual QList<DictionaryEntry> findWord(const QString &text) = 0;
+    // Offline word forms beginning with the (cleaned) text.
+    virtual QList<DictionarySteam> searchSteam(const QString &text) = 0;
+    // Imports the offline dictionary asset into the box of entries. The future
+    // reports progress from 0 to 100 while the import runs off the UI thread.
+    virtual QFuture<Result<Empty>> initLiteDb() = 0;
+    // Whether the box of entries holds any entry: a start-up whose import mark is
+    // set but whose box is empty (its file removed or set aside) imports again.
+    virtual bool hasLiteDbEntries() const = 0;
+};

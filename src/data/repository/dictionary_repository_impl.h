@@ -1,0 +1,37 @@
+#pragma once
+
+#include "data/datasource/local/entries_db_service.h"
+#include "data/datasource/local/local_db_settings.h"
+#include "data/repository/dictionary_repository.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class DictionaryRepositoryImpl : public QObject, public DictionaryRepository
+{
+    Q_OBJECT
+
+public:
+    // The server entry's call (GET "/api/dictionary/entry?id="); wired by the container.
+    using EntryFetcher = std::function<QFuture<Result<DictionaryEntry>>(int id)>;
+
+    DictionaryRepositoryImpl(std::shared_ptr<EntriesDbService> entriesDbService, LocalDbSettings settings,
+                             EntryFetcher getEntryRemote = {}, QObject *parent = nullptr);
+
+    QFuture<Result<DictionaryEntry>> getEntry(int id) override;
+    QList<DictionaryEntry> findWord(const QString &text) override;
+    QList<DictionarySteam> searchSteam(const QString &text) override;
+    QFuture<Result<Empty>> initLiteDb() override;
+    bool hasLiteDbEntries() const override;
+
+signals:
+    // Import progress, 0 to 100, on the repository's thread.
+    void liteDbProgress(int percent);
+
+private:
+    std::shared_ptr<EntriesDbService> _entriesDbService;
+    LocalDbSettings _settings;
+    EntryFetcher _getEntryRemote;
+};

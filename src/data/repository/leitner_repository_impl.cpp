@@ -1,0 +1,157 @@
+#include "data/repository/leitner_repository_impl.h"
+
+#include "core/util/snack_bar_helper.h"
+
+#include <QDebug>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+QString errorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+void reportError(const char *operation, const std::exception_ptr &error)
+{
+    qWarning().noquote() << operation << errorText(error);
+    SnackBarHelper::showErrorSnackbar(SnackBarHelper::text("error"));
+}
+
+template<typename T>
+QFuture<T> failedFuture(std::exception_ptr error)
+{
+    QPromise<T> p;
+    p.start();
+    p.setException(error);
+    p.finish();
+    return p.future();
+}
+
+QString listText(const QList<std::shared_ptr<LeitnerWord>> &words)
+{
+    QStringList parts;
+    for (const auto &w : words)
+        parts << w->toString();
+    return QStringLiteral("[") + parts.join(QStringLiteral(", ")) + QStringLiteral("]");
+}
+
+} // namespace
+
+LeitnerRepositoryImpl::LeitnerRepositoryImpl(std::shared_ptr<SavedWordCategoryDbService> savedWordCategoryDbService,
+                                             std::shared_ptr<LeitnerWordDbService> leitnerWordDbService,
+                                             TextLookup text, QObject *parent)
+    : QObject(parent), _savedWordCategoryDbService(std::move(savedWordCategoryDbService)),
+      _leitnerWordDbService(std::move(leitnerWordDbService)),
+      _text(text ? std::move(text) : TextLookup(&SnackBarHelper::text))
+{
+}
+
+QList<std::shared_ptr<LeitnerWord>> LeitnerRepositoryImpl::getLeitnerWords()
+{
+    try {
+        auto words = _leitnerWordDbService->getAll();
+        qInfo().noquote() << "getLeitnerWords " + listText(words);
+        return words;
+    } catch (...) {
+        reportError("getLeitnerWords", std::current_exception());
+        return {};
+    }
+}
+
+QList<std::shared_ptr<SavedWordCategory>> LeitnerRepositoryImpl::getSavedWordCategories()
+{
+    try {
+        return _savedWordCategoryDbService->getAll();
+    } catch (...) {
+        reportError("getSavedWordCategories", std::current_exception());
+        return {};
+    }
+}
+
+QFuture<void> LeitnerRepositoryImpl::addDefaultSavedWordCategory()
+{
+    try {
+        if (!_savedWordCategoryDbService->getAll().isEmpty())
+            return QtFuture::makeReadyFuture();
+        return _savedWordCategoryDbService->insertAsync(
+            SavedWordCategory(_text("no_category"), SavedWordCategory::kDefaultCategoryViewOrder));
+    } catch (...) {
+        return failedFuture<void>(std::current_exception());
+    }
+}
+
+QFuture<void> LeitnerRepositoryImpl::addWordToLeitner(const DictionaryEntry &entry)
+{
+    try {
+        const LeitnerWord word = LeitnerWord::build(entry.text, entry.id, QDateTime::currentDateTime());
+        return _leitnerWordDbService->insertAsync(word).then(this, [word] {
+            qInfo().noquote() << "addWordToLeitner " + word.toString();
+        });
+    } catch (...) {
+        return failedFuture<void>(std::current_exception());
+    }
+}
+
+QFuture<void> LeitnerRepositoryImpl::addWordToSavedWords(const QList<int> &categoryKeys, const DictionaryEntry &entry)
+{
+    QList<QFuture<void>> writes;
+    try {
+        for (int key : categoryKeys) {
+            auto stored = _savedWordCategoryDbService->get(key);
+            if (!stored)
+                continue;
+            const bool present = std::any_of(stored->words.begin(), stored->words.end(),
+                                              [&](const SavedWord &w) { return w.entryId == entry.id; });
+            if (present)
+                continue;
+            SavedWordCategory changed = *stored;
+            changed.words.append(SavedWord::build(entry.text, entry.id, QDateTime::currentDateTime()));
+            writes.append(_savedWordCategoryDbService->insertOrUpdateAsync(key, changed));
+        }
+    } catch (...) {
+        return failedFuture<void>(std::current_exception());
+    }
+    if (writes.isEmpty())
+        return QtFuture::makeReadyFuture();
+    // Completes after all writes; the first failure is the result.
+    return QtFuture::whenAll(writes.begin(), writes.end()).then(this, [](QList<QFuture<void>> done) {
+        for (auto &f : done)
+            f.waitForFinished(); // rethrows a failed write (all are finished already)
+    });
+}
+
+QFuture<Result<QString>> LeitnerRepositoryImpl::addSavedWordCategory(const QString &name)
+{
+    try {
+        return _savedWordCategoryDbService
+            ->insertAsync(SavedWordCategory(name, SavedWordCategory::kAddedCategoryViewOrder))
+            .then(this, [](QFuture<void> written) {
+                try {
+                    written.waitForFinished();
+                    return Result<QString>::succeeded(QString());
+                } catch (...) {
+                    reportError("addSavedWordCategory", std::current_exception());
+                    return Result<QString>::caught();
+                }
+            });
+    } catch (...) {
+        reportError("addSavedWordCategory", std::current_exception());
+        return QtFuture::makeReadyFuture(Result<QString>::caught());
+    }
+}
+
+QFuture<void> LeitnerRepositoryImpl::deleteSavedWordCategory(int key)
+{
+    try {
+        return _savedWordCategoryDbService->removeAsync(key);
+    } catch (...) {
+        return failedFuture<void>(std::current_exception());
+    }
+}

@@ -1,0 +1,131 @@
+#include "data/local/lite_db_zip_fixture.h"
+#include "data/local/local_store_fixture.h"
+#include "data/datasource/local/local_db_defaults.h"
+#include "data/repository/dictionary_repository_impl.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+namespace {
+
+class DictionaryRepositoryTest : public LocalStoreFixture
+{
+protected:
+    // A repository whose asset is the given zip bytes.
+    std::unique_ptr<DictionaryRepositoryImpl> repositoryWith(const QByteArray &zip)
+    {
+        LocalDbSettings s = settings;
+        s.dictionaryAssetPath = dir.filePath("asset.ttf");
+        QFile f(s.dictionaryAssetPath);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(zip);
+        f.close();
+        return std::make_unique<DictionaryRepositoryImpl>(entries, s);
+    }
+    QByteArray password() const { return getLiteDbPassword(settings).toUtf8(); }
+    QByteArray aesZipOf(const QByteArray &json) const { return lite_db_fixture::aesZip(json, password()); }
+
+    SnackBarRecorder snackBars;
+};
+
+TEST_F(DictionaryRepositoryTest, ImportOutcomes)
+{
+    const QByteArray good = R"([{"i":2,"t":"b","ps":"bee","s":"short","d":[{"i":7,"t":"gloss","ot":"noun","ps":1,
+        "e":[{"i":1,"t":"ex","tt":"tr"}]}],"st":[{"i":3,"t":"b","ei":2}]},
+        {"i":1,"t":"first"},{"i":1,"t":"later"}])";
+    struct Case { const char *name; QByteArray zip; bool ok; int stored; };
+    const Case cases[] = {
+        {"empty list", aesZipOf("[]"), true, 0},
+        {"null", aesZipOf("null"), true, 0},
+        {"not a list", aesZipOf(R"({"i":1,"t":"a"})"), false, 0},
+        {"bad part of speech stores nothing", aesZipOf(R"([{"i":1,"t":"a"},{"i":2,"t":"b","d":[{"i":1,"t":"x","ps":77}]}])"), false, 0},
+        {"wrong password", lite_db_fixture::aesZip("[]", "not the password"), false, 0},
+        {"broken zip", aesZipOf(good).left(60), false, 0},
+        {"entries with a duplicate id", aesZipOf(good), true, 2},
+    };
+    for (const auto &c : cases) {
+        snackBars.shown.clear();
+        auto repo = repositoryWith(c.zip);
+        QList<int> progress;
+        QObject::connect(repo.get(), &DictionaryRepositoryImpl::liteDbProgress, [&](int p) { progress << p; });
+        const Result<Empty> r = awaitFuture(repo->initLiteDb());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(r.isSuccess, c.ok) << c.name;
+        EXPECT_EQ(r.code, c.ok ? 200 : 601) << c.name;
+        EXPECT_EQ(entriesBox->length(), c.stored) << c.name;
+        if (c.ok) {
+            EXPECT_TRUE(snackBars.shown.isEmpty()) << c.name;
+            EXPECT_FALSE(progress.isEmpty()) << c.name;
+            EXPECT_EQ(progress.isEmpty() ? -1 : progress.last(), 100) << c.name;
+        } else {
+            ASSERT_EQ(snackBars.shown.size(), 1) << c.name;
+            EXPECT_EQ(snackBars.shown[0].message, QStringLiteral("error")) << c.name;
+        }
+    }
+
+    // The later duplicate won, and a reopen keeps only the stored fields.
+    reopen();
+    ASSERT_EQ(entriesBox->length(), 2);
+    EXPECT_EQ(entries->get(1)->text, QStringLiteral("later"));
+    const auto b = entries->get(2);
+    ASSERT_TRUE(b);
+    EXPECT_FALSE(b->pronunciationUs.has_value());
+    EXPECT_FALSE(b->shortDefinition.has_value());
+    ASSERT_EQ(b->definitions.size(), 1);
+    EXPECT_EQ(b->definitions[0].secondaryText, QStringLiteral("noun"));
+    EXPECT_FALSE(b->definitions[0].partOfSpeech.has_value());
+    EXPECT_TRUE(b->definitions[0].examples.isEmpty());
+    ASSERT_EQ(b->steams.size(), 1);
+    EXPECT_FALSE(b->steams[0].entryId.has_value());
+}
+
+TEST_F(DictionaryRepositoryTest, MissingAssetFailsAndEmptyBoxAsksForImport)
+{
+    LocalDbSettings s = settings;
+    s.dictionaryAssetPath = dir.filePath("missing.ttf");
+    DictionaryRepositoryImpl repo(entries, s);
+    EXPECT_FALSE(repo.hasLiteDbEntries());
+    const Result<Empty> r = awaitFuture(repo.initLiteDb());
+    EXPECT_EQ(r.code, 601);
+    EXPECT_EQ(snackBars.shown.size(), 1);
+    EXPECT_FALSE(repo.hasLiteDbEntries());
+}
+
+TEST_F(DictionaryRepositoryTest, WholeGeneratedAssetImportsAndIndexedSearchesEqualTheWalk)
+{
+    LocalDbSettings s = settings;
+    s.dictionaryAssetPath = QStringLiteral(VESK_BINARY_DIR "/bin/" VESK_DICTIONARY_ASSET_DEFAULT);
+    ASSERT_TRUE(QFile::exists(s.dictionaryAssetPath)) << "the build makes the dictionary asset";
+    DictionaryRepositoryImpl repo(entries, s);
+    QElapsedTimer timer;
+    timer.start();
+    const Result<Empty> r = awaitFuture(repo.initLiteDb(), 120000);
+    std::printf("import %lld ms\n", timer.elapsed());
+    ASSERT_TRUE(r.isSuccess);
+    EXPECT_GT(entriesBox->length(), 140000);
+    EXPECT_TRUE(repo.hasLiteDbEntries());
+    awaitFuture(entries->indexReady(), 60000);
+    ASSERT_TRUE(entries->isIndexed());
+
+    QStringList words{"", "a", "Run", "run,", "\u00BBgo\u00AB", "New York", "zzzz", "x-ray"};
+    QRandomGenerator rng(8);
+    const auto keys = entriesBox->keys();
+    for (int i = 0; i < 8; ++i) {
+        const auto e = entriesBox->get(keys[rng.bounded(keys.size())]);
+        if (!e->steams.isEmpty())
+            words << e->steams[rng.bounded(e->steams.size())].text << e->text.left(2);
+    }
+    auto ids = [](const auto &list) {
+        QList<int> out;
+        for (const auto &x : list)
+            out << x.id;
+        return out;
+    };
+    for (const auto &w : words) {
+        EXPECT_EQ(ids(repo.findWord(w)), ids(entries->walkSearchWord(w))) << w.toStdString();
+        EXPECT_EQ(ids(repo.searchSteam(w)), ids(entries->walkSearchSteam(w))) << w.toStdString();
+    }
+    EXPECT_FALSE(repo.findWord("run").isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+#include "data/local/local_store_fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+DictionaryEntry entry(int id, QStringList forms)
+{
+    DictionaryEntry e(id, QStringLiteral("head%1").arg(id));
+    int sid = id * 100;
+    for (const auto &f : forms)
+        e.steams.append(DictionarySteam(sid++, f));
+    return e;
+}
+
+class EntriesDbServiceTest : public LocalStoreFixture
+{
+protected:
+    void fill()
+    {
+        QList<std::pair<int, std::shared_ptr<DictionaryEntry>>> all;
+        auto add = [&](DictionaryEntry e) { all.append({e.id, std::make_shared<DictionaryEntry>(std::move(e))}); };
+        add(entry(1, {"run", "runs", "ran"}));
+        add(entry(2, {"Run"}));
+        add(entry(3, {}));
+        add(entry(4, {"word"}));
+        for (int i = 0; i < 15; ++i) // two forms each: the form limit of 20 ends the list
+            add(entry(10 + i, {QStringLiteral("ab%1").arg(i), QStringLiteral("abx%1").arg(i)}));
+        for (int i = 0; i < 25; ++i) // one form each: the entry limit of 20 ends the list
+            add(entry(100 + i, {QStringLiteral("ac%1").arg(i)}));
+        awaitFuture(entries->insertOrUpdateListAsync(all));
+    }
+
+    static QList<int> ids(const QList<DictionaryEntry> &list)
+    {
+        QList<int> out;
+        for (const auto &e : list)
+            out << e.id;
+        return out;
+    }
+    static QStringList texts(const QList<DictionarySteam> &list)
+    {
+        QStringList out;
+        for (const auto &s : list)
+            out << s.text;
+        return out;
+    }
+};
+
+TEST_F(EntriesDbServiceTest, SearchesAnswerTheTableBothWalkedAndIndexed)
+{
+    fill();
+    struct WordRow { const char *name; QString word; QList<int> expected; };
+    const WordRow words[] = {
+        {"lower finds both cases", "run", {1, 2}},
+        {"upper finds both cases", "Run", {1, 2}},
+        {"trailing comma", "run,", {1, 2}},
+        {"guillemets", QStringLiteral("\u00BBran\u00AB"), {1}},
+        {"line break before the end stops the cleaning", "run\n", {}},
+        {"entry without forms is never found", "head3", {}},
+        {"empty word", "", {}},
+        {"miss", "nothing", {}},
+    };
+    QStringList ab20;
+    for (int i = 0; i < 10; ++i)
+        ab20 << QStringLiteral("ab%1").arg(i) << QStringLiteral("abx%1").arg(i);
+    QStringList ac20;
+    for (int i = 0; i < 20; ++i)
+        ac20 << QStringLiteral("ac%1").arg(i);
+    struct SteamRow { const char *name; QString word; QStringList expected; };
+    const SteamRow steams[] = {
+        {"case-sensitive prefix", "Run", {"Run"}},
+        {"lower prefix", "ru", {"run", "runs"}},
+        {"cleaned prefix", "ra.", {"ran"}},
+        {"empty prefix takes the first entries' forms", "",
+         QStringList{"run", "runs", "ran", "Run", "word"} + ab20.mid(0, 15)},
+        {"form limit", "ab", ab20},
+        {"entry limit", "ac", ac20},
+        {"miss", "zz", {}},
+    };
+
+    for (const auto &row : words)
+        EXPECT_EQ(ids(entries->walkSearchWord(row.word)), row.expected) << row.name << " (walk)";
+    for (const auto &row : steams)
+        EXPECT_EQ(texts(entries->walkSearchSteam(row.word)), row.expected) << row.name << " (walk)";
+    awaitFuture(entries->indexReady());
+    ASSERT_TRUE(entries->isIndexed());
+    for (const auto &row : words)
+        EXPECT_EQ(ids(entries->searchWord(row.word)), row.expected) << row.name;
+    for (const auto &row : steams)
+        EXPECT_EQ(texts(entries->searchSteam(row.word)), row.expected) << row.name;
+
+    // Each form is marked with the entry that holds it.
+    const auto marked = entries->searchSteam("ran");
+    ASSERT_EQ(marked.size(), 1);
+    EXPECT_EQ(marked[0].entryId, 1);
+    EXPECT_EQ(marked[0].entryText, QStringLiteral("head1"));
+}
+
+TEST_F(EntriesDbServiceTest, TableOperationsAndTheIndexFollowWrites)
+{
+    awaitFuture(entries->insertOrUpdateAsync(std::nullopt, entry(5, {"alpha"})));
+    awaitFuture(entries->insertAsync(entry(6, {"beta"})));
+    EXPECT_EQ(entriesBox->keys(), (QList<KestoKey>{0, 1}));
+    awaitFuture(entries->insertOrUpdateAsync(1, entry(7, {"gamma"})));
+    EXPECT_EQ(entries->get(1)->id, 7);
+    EXPECT_EQ(entries->get(9), nullptr);
+
+    awaitFuture(entries->indexReady());
+    EXPECT_EQ(entries->searchWord("gamma").size(), 1);
+    EXPECT_TRUE(entries->searchWord("beta").isEmpty());
+    awaitFuture(entries->removeAsync(0));
+    // Answers stay right while the index is rebuilt and after.
+    EXPECT_TRUE(entries->searchWord("alpha").isEmpty());
+    awaitFuture(entries->indexReady());
+    EXPECT_TRUE(entries->searchWord("alpha").isEmpty());
+    EXPECT_EQ(entries->getAll().size(), 1);
+
+    reopen();
+    ASSERT_EQ(entries->getAll().size(), 1);
+    EXPECT_EQ(entries->get(1)->text, QStringLiteral("head7"));
+    awaitFuture(entries->indexReady());
+    EXPECT_EQ(entries->searchSteam("gam").size(), 1);
+}
+
+TEST_F(EntriesDbServiceTest, ClosedBoxRaises)
+{
+    awaitFuture(entriesBox->close());
+    EXPECT_ANY_THROW(entries->searchWord("run"));
+    EXPECT_ANY_THROW(entries->searchSteam("run"));
+}
+
+TEST_F(EntriesDbServiceTest, BoxFilesLieInTheGivenDirectory)
+{
+    const QDir d(dir.path());
+    for (const char *f : {"entries.kesto", "leitnerword.kesto", "savedwordcategory.kesto", "litedb_bad_keys.kesto"})
+        EXPECT_TRUE(d.exists(QString::fromLatin1(f))) << f;
+}
+
+} // namespace
