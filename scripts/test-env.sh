@@ -25,4 +25,18 @@ CONF
     exit $status
 fi
 echo test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
-exec "$@"
+# One speech server for the whole run, started before any test: test processes
+# that each autospawned their own would race for the socket.
+speechd_pid=""
+if command -v speech-dispatcher >/dev/null 2>&1; then
+    speech-dispatcher -s -t 0 -P "$XDG_RUNTIME_DIR/speechd.pid" >/dev/null 2>&1 &
+    speechd_pid=$!
+    for _ in $(seq 50); do
+        [ -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" ] && break
+        sleep 0.1
+    done
+fi
+status=0
+"$@" || status=$?
+[ -n "$speechd_pid" ] && kill -9 "$speechd_pid" 2>/dev/null
+exit $status

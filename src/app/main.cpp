@@ -1,15 +1,87 @@
+#include "app/single_instance.h"
+#include "app/start_up.h"
+#include "core/navigation/app_link_source.h"
+#include "core/util/error_text.h"
+#include "core/util/log.h"
+
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <clocale>
+#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(VeskPlugin)
 
 int main(int argc, char *argv[])
 {
+    QElapsedTimer sinceLaunch;
+    sinceLaunch.start();
+
+    // The player renders through OpenGL; this must precede every window.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QQuickWindow::setDefaultAlphaBuffer(true);
+    // 1. The UI toolkit.
     QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("vesk-player"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("V E S K Player"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(VESK_VERSION));
+    // libmpv refuses to start with another numeric locale.
+    std::setlocale(LC_NUMERIC, "C");
+
+    // A second launch hands its argument to the running one and ends; two
+    // processes would fight over the store's locks.
+    const QStringList arguments = app.arguments().mid(1);
+    SingleInstance instance;
+    switch (instance.start(arguments)) {
+    case SingleInstance::Role::Forwarded:
+        std::fprintf(stdout, "Handed over to the running V E S K Player.\n");
+        return 0;
+    case SingleInstance::Role::Failed:
+        std::fprintf(stderr, "V E S K Player could not start: single instance: %s\n",
+                     qPrintable(instance.errorString()));
+        return 2;
+    case SingleInstance::Role::Primary:
+        break;
+    }
+    AppLinkSource::instance().setInitialLink(arguments.value(0));
+    QObject::connect(&instance, &SingleInstance::argumentReceived, &AppLinkSource::instance(),
+                     [](const QString &argument) {
+                         Log::i(QStringLiteral("Argument from another launch: ") + argument);
+                         AppLinkSource::instance().deliver(argument);
+                     });
+
     QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/Vesk/Main.qml")));
-    if (engine.rootObjects().isEmpty())
-        return 1;
-    return app.exec();
+    // The module "Vesk" lives at qrc:/Vesk/.
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    StartUp startUp(engine, sinceLaunch);
+    QObject::connect(&instance, &SingleInstance::activationRequested, &startUp, [&startUp] {
+        if (QWindow *w = startUp.window()) {
+            w->show();
+            w->raise();
+            w->requestActivate();
+        }
+    });
+
+    // A failed start says why on stderr and in a window, and ends non-zero.
+    int exitCode = 0;
+    startUp.run().then(&startUp, [&](QFuture<void> finished) {
+        try {
+            finished.waitForFinished();
+        } catch (...) {
+            const QString reason = errorText(std::current_exception());
+            std::fprintf(stderr, "V E S K Player could not start: %s\n", qPrintable(reason));
+            std::fflush(stderr);
+            exitCode = 1;
+            if (QWindow *w = startUp.window())
+                w->hide();
+            if (!StartUp::showFailure(reason))
+                QCoreApplication::exit(1);
+        }
+    });
+    const int loop = app.exec();
+    return exitCode != 0 ? exitCode : loop;
 }

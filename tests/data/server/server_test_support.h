@@ -81,7 +81,7 @@ class MemoryTokenStorage : public TokenStorage
 public:
     std::optional<QString> jwt;
     std::optional<QString> refresh;
-    std::optional<QString> userId;
+    std::optional<QString> userIdValue;
     int clears = 0;
     bool failReads = false;
 
@@ -92,6 +92,22 @@ public:
         return vesk_future::ready(jwt);
     }
     QFuture<std::optional<QString>> refreshToken() override { return vesk_future::ready(refresh); }
+    QFuture<std::optional<QString>> userId() override { return vesk_future::ready(userIdValue); }
+    QFuture<void> setJwtToken(const std::optional<QString> &token) override
+    {
+        jwt = token;
+        return vesk_future::readyVoid();
+    }
+    QFuture<void> setRefreshToken(const std::optional<QString> &token) override
+    {
+        refresh = token;
+        return vesk_future::readyVoid();
+    }
+    QFuture<void> setUserId(const std::optional<QString> &id) override
+    {
+        userIdValue = id;
+        return vesk_future::readyVoid();
+    }
     QFuture<void> clearAuthToken() override
     {
         ++clears;

@@ -32,7 +32,7 @@ protected:
     {
         ASSERT_TRUE(server.start());
         storage = std::make_shared<MemoryTokenStorage>();
-        storage->userId = server.userId;
+        storage->userIdValue = server.userId;
         authDio = new HttpClient(server.baseUrl(), &context);
         authDio->addInterceptor(std::make_shared<HttpLogger>(authLog()));
         auto refresh = [this]() -> QFuture<bool> {
@@ -40,15 +40,15 @@ protected:
             HttpRequestOptions options;
             options.method = "POST";
             options.path = QStringLiteral("/api/client/refreshToken");
-            options.data = QJsonObject{{"TypeLogin", 101}, {"id", server.userId},
-                                       {"refreshToken", storage->refresh.value_or(QString())}};
+            options.data = JsonValue::object({{"TypeLogin", 101}, {"id", server.userId},
+                                              {"refreshToken", storage->refresh.value_or(QString())}});
             return authDio->fetch(options).then(&context, [this](QFuture<HttpResponse> done) {
                 try {
                     const HttpResponse response = vesk_future::takeResult(done);
-                    const QJsonObject envelope = response.json().toObject();
-                    if (envelope.value("i").toBool()) {
-                        storage->jwt = envelope.value("v").toObject().value("jwtToken").toString();
-                        storage->refresh = envelope.value("v").toObject().value("refreshToken").toString();
+                    const JsonValue &envelope = response.json();
+                    if (envelope["i"].toBool()) {
+                        storage->jwt = envelope["v"]["jwtToken"].toString();
+                        storage->refresh = envelope["v"]["refreshToken"].toString();
                         return true;
                     }
                 } catch (const HttpError &error) {
@@ -125,7 +125,7 @@ TEST_F(InterceptorTest, A401RefreshesOnceAndRepeatsThroughAuthDio)
     storage->refresh = server.refreshToken;
     const HttpResponse response = getRecent();
     EXPECT_EQ(response.statusCode, 200);
-    EXPECT_TRUE(response.json().toObject().value("i").toBool());
+    EXPECT_TRUE(response.json()["i"].toBool());
     EXPECT_EQ(server.refreshCount, 1);
     EXPECT_EQ(server.countOf(QStringLiteral("/api/cinema/post/GetRecent")), 2);
     EXPECT_EQ(storage->jwt, server.accessToken);
@@ -144,7 +144,7 @@ TEST_F(InterceptorTest, A401WithoutRefreshTokenClearsTheTokensAndFails)
     EXPECT_EQ(storage->clears, 1);
     EXPECT_FALSE(storage->jwt.has_value());
     EXPECT_EQ(server.refreshCount, 0);
-    EXPECT_EQ(storage->userId, server.userId);
+    EXPECT_EQ(storage->userIdValue, server.userId);
 }
 
 TEST_F(InterceptorTest, ARefusedRefreshClearsTheTokensAndIsNotRepeated)
@@ -263,7 +263,8 @@ TEST(HttpClientTest, JoinsAddressesAndDecodesByContentType)
     HttpClient client(server.baseUrl());
     // An absolute address is used as given, a doubled slash included.
     const HttpResponse text = await(client.get(server.makhzanAddress() + QStringLiteral("/base/info")));
-    EXPECT_EQ(text.data.userType(), QMetaType::QString);
+    EXPECT_FALSE(text.isJson());
+    EXPECT_TRUE(text.textBody.startsWith(QLatin1Char('{')));
     const HttpResponse json = await(client.get(QStringLiteral("/api/cinema/post/search"), {{"text", "a b&c"}}));
     EXPECT_TRUE(json.isJson());
     const auto searched = server.requestsTo(QStringLiteral("/api/cinema/post/search"));

@@ -114,4 +114,32 @@ std::shared_ptr<QPromise<T>> startedPromise()
     return promise;
 }
 
+// Chains an asynchronous step: `step` gets the value of `future` (nothing for
+// void) and returns the next future. Errors of either side reach the result.
+template<typename U, typename T, typename F>
+QFuture<U> thenAsync(QFuture<T> future, QObject *context, F step)
+{
+    auto promise = startedPromise<U>();
+    QFuture<U> result = promise->future();
+    whenDone(future, context, [promise, step, context](QFuture<T> done) mutable {
+        QFuture<U> next;
+        try {
+            if constexpr (std::is_void_v<T>) {
+                takeResult(done);
+                next = step();
+            } else {
+                next = step(takeResult(done));
+            }
+        } catch (...) {
+            promise->setException(std::current_exception());
+            promise->finish();
+            return;
+        }
+        whenDone(next, context, [promise](QFuture<U> finished) {
+            settle(promise, [&] { return takeResult(finished); });
+        });
+    });
+    return result;
+}
+
 } // namespace vesk_future

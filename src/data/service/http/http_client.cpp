@@ -1,8 +1,5 @@
 #include "data/service/http/http_client.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -12,31 +9,17 @@ using namespace vesk_future;
 
 namespace {
 
-QByteArray encodeBody(const QJsonValue &data)
-{
-    if (data.isObject())
-        return QJsonDocument(data.toObject()).toJson(QJsonDocument::Compact);
-    if (data.isArray())
-        return QJsonDocument(data.toArray()).toJson(QJsonDocument::Compact);
-    if (data.isString())
-        return data.toString().toUtf8();
-    if (data.isNull())
-        return "null";
-    return QJsonDocument(QJsonArray{data}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
-}
-
-QVariant decodeBody(const QByteArray &body, const QByteArray &contentType)
+void decodeBody(HttpResponse &response, const QByteArray &body, const QByteArray &contentType)
 {
     if (contentType.toLower().contains("json")) {
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-        if (error.error == QJsonParseError::NoError) {
-            if (doc.isArray())
-                return QVariant::fromValue(QJsonValue(doc.array()));
-            return QVariant::fromValue(QJsonValue(doc.object()));
+        try {
+            response.jsonBody = JsonValue::parse(body);
+            return;
+        } catch (const std::exception &) {
+            // Malformed JSON arrives as text; the services reject it.
         }
     }
-    return QString::fromUtf8(body);
+    response.textBody = QString::fromUtf8(body);
 }
 
 HttpError::Kind kindOf(QNetworkReply::NetworkError error)
@@ -89,7 +72,7 @@ QFuture<HttpResponse> HttpClient::get(const QString &path, QList<QPair<QString, 
     return fetch(std::move(options));
 }
 
-QFuture<HttpResponse> HttpClient::post(const QString &path, QJsonValue data,
+QFuture<HttpResponse> HttpClient::post(const QString &path, JsonValue data,
                                        QList<QPair<QByteArray, QByteArray>> headers)
 {
     HttpRequestOptions options;
@@ -126,7 +109,7 @@ QFuture<HttpResponse> HttpClient::fetch(HttpRequestOptions options)
     if (options.timeoutMs <= 0)
         options.timeoutMs = _defaultTimeoutMs;
     // The client's own content-type inference for JSON bodies.
-    if (!options.data.isUndefined() && !options.hasHeader("content-type"))
+    if (options.data && !options.hasHeader("content-type"))
         options.setHeader("content-type", "application/json");
     auto promise = startedPromise<HttpResponse>();
     QFuture<HttpResponse> future = promise->future();
@@ -193,8 +176,8 @@ QFuture<HttpResponse> HttpClient::sendOverNetwork(const HttpRequestOptions &opti
     request.setTransferTimeout(options.timeoutMs);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
-    const QByteArray body = options.data.isUndefined() ? QByteArray() : encodeBody(options.data);
-    QNetworkReply *reply = options.data.isUndefined() && options.method == "GET"
+    const QByteArray body = options.data ? options.data->toJsonText() : QByteArray();
+    QNetworkReply *reply = !options.data && options.method == "GET"
                                ? _network->get(request)
                                : _network->sendCustomRequest(request, options.method, body);
 
@@ -207,7 +190,7 @@ QFuture<HttpResponse> HttpClient::sendOverNetwork(const HttpRequestOptions &opti
             HttpResponse response;
             response.statusCode = status.toInt();
             response.headers = reply->rawHeaderPairs();
-            response.data = decodeBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+            decodeBody(response, reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
             response.requestOptions = options;
             promise->addResult(std::move(response));
         } else {

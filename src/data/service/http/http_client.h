@@ -38,7 +38,7 @@ public:
     QFuture<HttpResponse> fetch(HttpRequestOptions options);
     QFuture<HttpResponse> get(const QString &path, QList<QPair<QString, QString>> query = {},
                               QList<QPair<QByteArray, QByteArray>> headers = {});
-    QFuture<HttpResponse> post(const QString &path, QJsonValue data,
+    QFuture<HttpResponse> post(const QString &path, JsonValue data,
                                QList<QPair<QByteArray, QByteArray>> headers = {});
 
     QUrl resolve(const HttpRequestOptions &options) const;

@@ -1,9 +1,6 @@
 #include "data/service/http/http_logger.h"
 
 #include <QDebug>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMutex>
 
 namespace {
@@ -45,52 +42,35 @@ const QSet<QString> &HttpLogger::maskedKeys()
     return keys;
 }
 
-QJsonValue HttpLogger::mask(const QJsonValue &value)
+JsonValue HttpLogger::mask(const JsonValue &value)
 {
-    if (value.isObject()) {
-        QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            if (maskedKeys().contains(it.key()))
-                it.value() = kMask;
-            else
-                it.value() = mask(it.value());
-        }
-        return object;
+    if (value.type() == JsonValue::Type::Object) {
+        JsonValue::Object members;
+        for (const auto &[key, item] : value.toObject())
+            members.emplace_back(key, maskedKeys().contains(key) ? JsonValue(kMask) : mask(item));
+        return JsonValue::object(std::move(members));
     }
     if (value.isArray()) {
-        QJsonArray array;
-        for (const QJsonValue &item : value.toArray())
-            array.append(mask(item));
-        return array;
+        JsonValue::Array items;
+        for (const JsonValue &item : value.toArray())
+            items.push_back(mask(item));
+        return JsonValue::array(std::move(items));
     }
     return value;
 }
 
-QString HttpLogger::maskedText(const QVariant &body)
+QString HttpLogger::maskedText(const JsonValue &body)
 {
-    QJsonValue json;
-    if (body.canConvert<QJsonValue>() && body.userType() != QMetaType::QString
-        && body.userType() != QMetaType::QByteArray) {
-        json = body.value<QJsonValue>();
-    } else {
-        // Text bodies are shown only when they are JSON that can be masked.
-        const QByteArray bytes = body.toString().toUtf8();
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-        if (error.error != QJsonParseError::NoError)
-            return QStringLiteral("<%1 bytes of text>").arg(bytes.size());
-        json = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+    return mask(body).toJsonString();
+}
+
+QString HttpLogger::maskedText(const QString &body)
+{
+    try {
+        return maskedText(JsonValue::parse(body));
+    } catch (const std::exception &) {
+        return QStringLiteral("<%1 bytes of text>").arg(body.toUtf8().size());
     }
-    const QJsonValue masked = mask(json);
-    if (masked.isObject())
-        return QString::fromUtf8(QJsonDocument(masked.toObject()).toJson(QJsonDocument::Compact));
-    if (masked.isArray())
-        return QString::fromUtf8(QJsonDocument(masked.toArray()).toJson(QJsonDocument::Compact));
-    if (masked.isString())
-        return masked.toString();
-    if (masked.isNull() || masked.isUndefined())
-        return QStringLiteral("null");
-    return masked.toVariant().toString();
 }
 
 QByteArray HttpLogger::maskedHeaderValue(const QByteArray &name, const QByteArray &value)
@@ -136,8 +116,8 @@ QFuture<HttpRequestOptions> HttpLogger::onRequest(HttpRequestOptions options)
             write(QStringLiteral("    ") + QString::fromLatin1(name) + QStringLiteral(": ")
                   + QString::fromLatin1(maskedHeaderValue(name, value)));
     }
-    if (_options.requestBody && !options.data.isUndefined())
-        write(QStringLiteral("    body: ") + maskedText(QVariant::fromValue(options.data)));
+    if (_options.requestBody && options.data)
+        write(QStringLiteral("    body: ") + maskedText(*options.data));
     return vesk_future::ready(std::move(options));
 }
 
@@ -145,7 +125,7 @@ QFuture<HttpResponse> HttpLogger::onResponse(HttpResponse response)
 {
     if (_options.responseBody) {
         write(QStringLiteral("<-- %1 ").arg(response.statusCode) + requestLine(response.requestOptions));
-        write(QStringLiteral("    ") + maskedText(response.data));
+        write(QStringLiteral("    ") + (response.jsonBody ? maskedText(*response.jsonBody) : maskedText(response.textBody)));
     }
     return vesk_future::ready(std::move(response));
 }
@@ -156,7 +136,9 @@ QFuture<HttpResponse> HttpLogger::onError(HttpError error)
         write(QStringLiteral("<-- error ") + requestLine(error.requestOptions()));
         write(QStringLiteral("    ") + error.toString());
         if (_options.responseBody && error.response())
-            write(QStringLiteral("    ") + maskedText(error.response()->data));
+            write(QStringLiteral("    ")
+                  + (error.response()->jsonBody ? maskedText(*error.response()->jsonBody)
+                                                : maskedText(error.response()->textBody)));
     }
     return vesk_future::failedWith<HttpResponse>(std::move(error));
 }

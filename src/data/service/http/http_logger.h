@@ -2,7 +2,6 @@
 
 #include "data/service/http/http_interceptor.h"
 
-#include <QJsonValue>
 #include <QSet>
 #include <QString>
 
@@ -31,8 +30,10 @@ public:
     QFuture<HttpResponse> onError(HttpError error) override;
 
     static const QSet<QString> &maskedKeys();
-    static QJsonValue mask(const QJsonValue &value);
-    static QString maskedText(const QVariant &body);
+    static JsonValue mask(const JsonValue &value);
+    static QString maskedText(const JsonValue &body);
+    // A text body is shown only when it is JSON that can be masked.
+    static QString maskedText(const QString &body);
     static QByteArray maskedHeaderValue(const QByteArray &name, const QByteArray &value);
 
     // Every line goes here; by default to the debug console.

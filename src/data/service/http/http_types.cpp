@@ -45,17 +45,10 @@ QByteArray HttpResponse::header(const QByteArray &name) const
     return {};
 }
 
-bool HttpResponse::isJson() const
+const JsonValue &HttpResponse::json() const
 {
-    return data.userType() == QMetaType::QJsonValue || data.userType() == QMetaType::QJsonObject
-           || data.userType() == QMetaType::QJsonArray;
-}
-
-QJsonValue HttpResponse::json() const
-{
-    if (!isJson())
-        return QJsonValue(QJsonValue::Undefined);
-    return data.value<QJsonValue>();
+    static const JsonValue none;
+    return jsonBody ? *jsonBody : none;
 }
 
 HttpError::HttpError(Kind kind, HttpRequestOptions requestOptions, std::optional<HttpResponse> response,

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QJsonValue>
+#include "core/util/json/json_value.h"
+
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -20,8 +21,8 @@ struct HttpRequestOptions
     QString path;
     QList<QPair<QString, QString>> queryParameters;
     QList<QPair<QByteArray, QByteArray>> headers;
-    // The JSON body; undefined means no body.
-    QJsonValue data = QJsonValue(QJsonValue::Undefined);
+    // The JSON body, written with its keys in order; none means no body.
+    std::optional<JsonValue> data;
     // Transfer time-out in milliseconds; 0 takes the client's default.
     int timeoutMs = 0;
 
@@ -34,14 +35,15 @@ struct HttpRequestOptions
 struct HttpResponse
 {
     int statusCode = 0;
-    // A JSON answer arrives decoded (object, array, ...); any other answer as text.
-    QVariant data;
+    // A JSON answer arrives decoded; any other answer (or JSON that does not parse) as text.
+    std::optional<JsonValue> jsonBody;
+    QString textBody;
     QList<QPair<QByteArray, QByteArray>> headers;
     HttpRequestOptions requestOptions;
 
     QByteArray header(const QByteArray &name) const;
-    bool isJson() const;
-    QJsonValue json() const;
+    bool isJson() const { return jsonBody.has_value(); }
+    const JsonValue &json() const;
 };
 
 // The clients' error: a failed connection (no response) or a status outside 200-299.

@@ -1,0 +1,64 @@
+#pragma once
+
+// Header-only on purpose: every layer (services, repositories, views) reads the
+// build configuration, while the container that chooses it lives in the app.
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+// The distribution channel of a build, reported with install and update events.
+enum class DownloadSource { WEBSITE, CafeBazaar };
+
+inline QString downloadSourceText(DownloadSource source)
+{
+    switch (source) {
+    case DownloadSource::WEBSITE: return QStringLiteral("WEBSITE");
+    case DownloadSource::CafeBazaar: return QStringLiteral("CafeBazaar");
+    }
+    return {};
+}
+
+class AppConfig
+{
+public:
+    virtual ~AppConfig() = default;
+    virtual QString apiHost() const = 0;
+    virtual DownloadSource downloadSource() const = 0;
+    virtual QString environment() const = 0;
+
+    // A named setting of this configuration (a host, a key, a password of an
+    // asset). The environment variable VESK_<name> overrides the built-in
+    // default, so deployments never need to edit the code to change one.
+    static QString setting(const char *name, const QString &defaultValue)
+    {
+        const QByteArray variable = QByteArray("VESK_") + name;
+        if (qEnvironmentVariableIsSet(variable.constData()))
+            return qEnvironmentVariable(variable.constData());
+        return defaultValue;
+    }
+};
+
+class ProdConfig : public AppConfig
+{
+public:
+    QString apiHost() const override { return setting("API_HOST", QStringLiteral("https://api.veskplayer.ir/")); }
+    DownloadSource downloadSource() const override { return DownloadSource::CafeBazaar; }
+    QString environment() const override { return QStringLiteral("prod"); }
+};
+
+class DevConfig : public AppConfig
+{
+public:
+    QString apiHost() const override { return setting("API_HOST", QStringLiteral("https://localhost:5002/")); }
+    DownloadSource downloadSource() const override { return DownloadSource::WEBSITE; }
+    QString environment() const override { return QStringLiteral("dev"); }
+};
+
+class TestConfig : public AppConfig
+{
+public:
+    QString apiHost() const override { return setting("API_HOST", QStringLiteral("https://localhost:5001/")); }
+    DownloadSource downloadSource() const override { return DownloadSource::WEBSITE; }
+    QString environment() const override { return QStringLiteral("test"); }
+};

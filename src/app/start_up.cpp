@@ -1,0 +1,222 @@
+#include "app/start_up.h"
+
+#include "app/constants.h"
+#include "core/di/configure_dependencies.h"
+#include "core/navigation/app_router.h"
+#include "core/util/app_paths.h"
+#include "core/util/localization.h"
+#include "core/util/log.h"
+#include "data/shared_preference/secure_storage_helper.h"
+#include "data/shared_preference/shared_preferences_helper.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPromise>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <mpv/client.h>
+
+namespace {
+QFuture<void> done()
+{
+    QPromise<void> p;
+    p.start();
+    p.finish();
+    return p.future();
+}
+
+struct FontFile
+{
+    QString path;
+    QByteArray data;
+};
+} // namespace
+
+void registerWindowsSchema() {}
+
+QFuture<void> initAnalytics(const QString &appInstanceId)
+{
+    Q_UNUSED(appInstanceId);
+    return done();
+}
+
+StartUp::StartUp(QQmlApplicationEngine &engine, QElapsedTimer sinceLaunch, QObject *parent)
+    : QObject(parent), _engine(engine), _sinceLaunch(sinceLaunch)
+{
+}
+
+QFuture<void> StartUp::run(const QString &environment)
+{
+    // 2. The container; its asynchronous singletons are awaited inside.
+    return configureDependencies(environment)
+        .then(this, [this] {
+            // 3, 4.
+            Constants::PLATFORM_TYPE = 2;
+            isDesktopApp = true;
+            // 5. Localisation, with the fonts the texts are drawn in.
+            auto prefs = locator().get<SharedPreferencesHelper>();
+            auto save = [prefs](const QString &locale) { return prefs->setLocale(locale); };
+            return Localization::instance().init(assetPath(QStringLiteral("translations")), prefs->locale(), save);
+        })
+        .unwrap()
+        .then(this, [this] { return _loadFonts(); })
+        .unwrap()
+        .then(this, [this] {
+            // 6. The window is the root view's; its options are applied when it exists (step 11).
+            // 7. The media library: numbers in C format (set in main), and the library must load.
+            Log::d(QStringLiteral("libmpv client API %1.%2")
+                       .arg(mpv_client_api_version() >> 16)
+                       .arg(mpv_client_api_version() & 0xffff));
+            // 8. Not awaited.
+            if (isDesktopApp)
+                registerWindowsSchema();
+            // 9.
+            return _ensureAnalyticsId();
+        })
+        .unwrap()
+        .then(this, [this] {
+            // 10.
+            auto prefs = locator().get<SharedPreferencesHelper>();
+            return initAnalytics(prefs->analyticsAppInstanceId().value_or(QString()));
+        })
+        .unwrap()
+        .then(this, [this] { _runRootView(); });
+}
+
+QFuture<void> StartUp::_ensureAnalyticsId()
+{
+    auto prefs = locator().get<SharedPreferencesHelper>();
+    const auto id = prefs->analyticsAppInstanceId();
+    if (id && !id->isEmpty())
+        return done();
+    return prefs->setAnalyticsAppInstanceId(QUuid::createUuid().toString(QUuid::WithoutBraces));
+}
+
+QFuture<void> StartUp::_loadFonts()
+{
+    const QString dir = assetPath(QStringLiteral("fonts"));
+    return QtConcurrent::run([dir] {
+               QList<FontFile> files;
+               const QStringList names = QDir(dir).entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf"),
+                                                              QStringLiteral("*.woff")},
+                                                             QDir::Files, QDir::Name);
+               for (const QString &name : names) {
+                   QFile f(QDir(dir).filePath(name));
+                   if (f.open(QIODevice::ReadOnly))
+                       files.append({f.fileName(), f.readAll()});
+               }
+               return files;
+           })
+        .then(this, [](const QList<FontFile> &files) {
+            QStringList persian;
+            for (const FontFile &file : files) {
+                const int id = QFontDatabase::addApplicationFontFromData(file.data);
+                if (id < 0) {
+                    Log::e(QStringLiteral("Font not loaded: ") + file.path);
+                    continue;
+                }
+                const QStringList families = QFontDatabase::applicationFontFamilies(id);
+                if (families.isEmpty())
+                    continue;
+                if (QFileInfo(file.path).fileName().startsWith(QLatin1String("mochiy-pop-one")))
+                    Constants::LOGO_FONT = families.first();
+                else if (!persian.contains(families.first()))
+                    persian.append(families.first());
+            }
+            // The spec'd families are not published; each falls back to the
+            // shipped Persian family, then to the system's Persian fonts.
+            const QStringList fallback = persian + QStringList{QStringLiteral("Noto Sans Arabic"),
+                                                               QStringLiteral("DejaVu Sans")};
+            QFont::insertSubstitutions(QStringLiteral("MohrRounded"),
+                                       QStringList{QStringLiteral("Mikhak"), QStringLiteral("IranSansDn")} + fallback);
+            QFont::insertSubstitutions(QStringLiteral("Mikhak"), QStringList{QStringLiteral("IranSansDn")} + fallback);
+            QFont::insertSubstitutions(QStringLiteral("IranSansDn"), fallback);
+            QFont font(QStringLiteral("MohrRounded"));
+            font.setFamilies({QStringLiteral("MohrRounded"), QStringLiteral("Mikhak"), QStringLiteral("IranSansDn")});
+            QGuiApplication::setFont(font);
+        });
+}
+
+void StartUp::_runRootView()
+{
+    // 11.
+    _engine.load(QUrl(QStringLiteral("qrc:/Vesk/MyApp.qml")));
+    if (_engine.rootObjects().isEmpty())
+        throw std::runtime_error("The root view could not be loaded (qrc:/Vesk/MyApp.qml)");
+    _window = qobject_cast<QQuickWindow *>(_engine.rootObjects().constFirst());
+    if (!_window)
+        throw std::runtime_error("The root view is not a window");
+    auto router = locator().get<AppRouter>();
+    router->go(RouteTable::initialLocation);
+
+    auto secure = locator().get<SecureStorageHelper>();
+    connect(secure.get(), &SecureStorageHelper::storeUnavailable, _window, [w = _window] {
+        QMetaObject::invokeMethod(w, "showNotice",
+                                  Q_ARG(QVariant, QStringLiteral("The system keyring cannot be reached: sign-in data "
+                                                                 "is kept only until the application closes.")));
+    });
+
+    connect(_window, &QQuickWindow::frameSwapped, this, [this] {
+        static bool once = false;
+        if (once)
+            return;
+        once = true;
+        Log::s(QStringLiteral("Window shown %1 ms after launch").arg(_sinceLaunch.elapsed()));
+        emit windowShown();
+    }, Qt::QueuedConnection);
+    readyToShow(_window);
+}
+
+void StartUp::readyToShow(QWindow *window)
+{
+    window->setFlags(window->flags() | Qt::FramelessWindowHint | Qt::Window);
+    if (window->windowStates() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized))
+        window->setWindowStates(Qt::WindowNoState);
+    window->resize(900, 680);
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        window->setScreen(screen);
+        const QRect area = screen->availableGeometry();
+        window->setPosition(area.center() - QPoint(900 / 2, 680 / 2));
+    }
+    if (auto *quick = qobject_cast<QQuickWindow *>(window))
+        quick->setColor(Qt::transparent);
+    window->show();
+    window->requestActivate();
+}
+
+QWindow *StartUp::showFailure(const QString &reason)
+{
+    if (QGuiApplication::primaryScreen() == nullptr)
+        return nullptr;
+    auto *engine = new QQmlEngine(qApp);
+    auto *component = new QQmlComponent(engine, engine);
+    component->setData(R"QML(
+import QtQuick
+import QtQuick.Window
+Window {
+    property string reason
+    width: 640; height: 240; visible: true
+    title: "V E S K Player — start failed"
+    color: "#1A1C18"
+    Column {
+        anchors.fill: parent; anchors.margins: 24; spacing: 16
+        Text { text: "V E S K Player could not start"; color: "#FFB4AB"; font.pixelSize: 22; font.bold: true }
+        Text { width: parent.width; text: reason; color: "#E3E3DC"; wrapMode: Text.Wrap }
+    }
+}
+)QML", QUrl());
+    QObject *object = component->createWithInitialProperties({{QStringLiteral("reason"), reason}});
+    return qobject_cast<QWindow *>(object);
+}

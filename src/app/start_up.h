@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFuture>
+#include <QObject>
+#include <QString>
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+class QWindow;
+
+// The start-up sequence of main, step by step; each awaited step finishes
+// before the next starts, and the first failure ends the sequence.
+class StartUp : public QObject
+{
+    Q_OBJECT
+public:
+    StartUp(QQmlApplicationEngine &engine, QElapsedTimer sinceLaunch, QObject *parent = nullptr);
+
+    // Runs everything from the container to the root view.
+    QFuture<void> run(const QString &environment = QStringLiteral("prod"));
+
+    // Window options: normal state, 900 by 680, centred on the screen under
+    // the pointer (the primary one when none is), transparent; then shown and focused.
+    static void readyToShow(QWindow *window);
+    // Shows the reason of a failed start in a window of its own, when one can be shown.
+    static QWindow *showFailure(const QString &reason);
+
+    QQuickWindow *window() const { return _window; }
+
+signals:
+    void windowShown();
+
+private:
+    QFuture<void> _loadFonts();
+    QFuture<void> _ensureAnalyticsId();
+    void _runRootView();
+
+    QQmlApplicationEngine &_engine;
+    QElapsedTimer _sinceLaunch;
+    QQuickWindow *_window = nullptr;
+};
+
+// Stand-ins until their own parts exist: the URL scheme is not registered
+// (on Linux it will be a desktop-entry handler), and the analytics session
+// sends nothing.
+void registerWindowsSchema();
+QFuture<void> initAnalytics(const QString &appInstanceId);

@@ -1,0 +1,22 @@
+// Registrations of the application shell: build configurations, the router,
+// the view-model factory. Add yours in the container's order.
+#include "app/config/app_config.h"
+#include "core/di/configure_dependencies.h"
+#include "core/di/view_model_factory_impl.h"
+#include "core/navigation/app_router.h"
+#include "core/navigation/route_guard.h"
+
+void registerCore(std::vector<RegistrationStep> &steps)
+{
+    steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
+        c.registerSingleton<AppConfig>(std::make_shared<ProdConfig>(), {QStringLiteral("prod")});
+        c.registerSingleton<AppConfig>(std::make_shared<TestConfig>(), {QStringLiteral("test")});
+        c.registerSingleton<AppConfig>(std::make_shared<DevConfig>(), {QStringLiteral("dev")});
+        c.registerSingleton<ViewModelFactory>(std::make_shared<ViewModelFactoryImpl>(c));
+        c.registerLazySingleton<AppRouter>([](ServiceLocator &) {
+            auto router = std::make_shared<AppRouter>();
+            router->setRedirect(routeGuard);
+            return router;
+        });
+    }));
+}

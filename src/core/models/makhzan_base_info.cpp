@@ -1,0 +1,25 @@
+#include "core/models/makhzan_base_info.h"
+
+#include "core/util/json/json_read.h"
+
+using namespace JsonRead;
+
+MakhzanBaseInfo MakhzanBaseInfo::fromJson(const JsonValue &json)
+{
+    object(json);
+    return MakhzanBaseInfo(requireRecordList<MakhzanAddress>(json, QStringLiteral("s")),
+                           optionalString(json, QStringLiteral("m")));
+}
+
+JsonValue MakhzanBaseInfo::toJson() const
+{
+    return JsonValue::object({
+        {QStringLiteral("s"), JsonValue::arrayOf(addresses, [](const MakhzanAddress &a) { return a.toJson(); })},
+        {QStringLiteral("m"), serverAddress},
+    });
+}
+
+QString MakhzanBaseInfo::toString() const
+{
+    return toJson().toMapText();
+}

@@ -1,0 +1,240 @@
+#include "data/repository/auth_repository_impl.h"
+
+#include "data/repository/repository_support.h"
+
+using namespace repository_support;
+using namespace vesk_future;
+
+namespace {
+
+class MissingValueError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+bool present(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty();
+}
+
+} // namespace
+
+AuthRepositoryImpl::AuthRepositoryImpl(std::shared_ptr<AuthRemoteDataSource> remote,
+                                       std::shared_ptr<TokenStorage> storage, CheckMovieSource checkMovieSource,
+                                       QObject *parent)
+    : QObject(parent)
+    , _remote(std::move(remote))
+    , _storage(std::move(storage))
+    , _checkMovieSource(std::move(checkMovieSource))
+{
+}
+
+QFuture<QString> AuthRepositoryImpl::requireUserId()
+{
+    return _storage->userId().then(this, [](const std::optional<QString> &id) {
+        if (!id)
+            throw MissingValueError("no user identifier is stored");
+        return *id;
+    });
+}
+
+QFuture<Result<ResponseModelLogin>> AuthRepositoryImpl::storeLogin(Result<ResponseModelLogin> answer,
+                                                                   bool checkMovieSource)
+{
+    using R = Result<ResponseModelLogin>;
+    if (!answer.isSuccess)
+        return ready(answer);
+    if (!answer.value)
+        throw MissingValueError("the account answer carries no value");
+    const ResponseModelLogin value = *answer.value;
+    QFuture<void> stored = _storage->setUserId(value.id);
+    if (!value.isNotVerified) {
+        stored = thenAsync<void>(stored, this, [this, value] { return _storage->setJwtToken(value.jwtToken); });
+        stored = thenAsync<void>(stored, this, [this, value] { return _storage->setRefreshToken(value.refreshToken); });
+    }
+    if (checkMovieSource && value.movieSourceAddress && _checkMovieSource) {
+        const QString address = *value.movieSourceAddress;
+        stored = thenAsync<void>(stored, this, [this, address] {
+            // The check's outcome is not examined; its failure does not fail the login.
+            auto promise = startedPromise<void>();
+            whenDone(guarded<void>([&] { return _checkMovieSource(address); }), this,
+                     [promise](QFuture<void>) { promise->finish(); });
+            return promise->future();
+        });
+    }
+    return thenAsync<R>(stored, this, [answer] { return ready(answer); });
+}
+
+QFuture<Result<ResponseModelSignup>> AuthRepositoryImpl::storeUserId(Result<ResponseModelSignup> answer)
+{
+    using R = Result<ResponseModelSignup>;
+    if (!answer.isSuccess)
+        return ready(answer);
+    if (!answer.value)
+        throw MissingValueError("the account answer carries no value");
+    return thenAsync<R>(_storage->setUserId(answer.value->id), this, [answer] { return ready(answer); });
+}
+
+QFuture<Result<ResponseModelLogin>> AuthRepositoryImpl::login(const QString &username, const QString &password)
+{
+    using R = Result<ResponseModelLogin>;
+    return guardCall<ResponseModelLogin>(this, OnError::Standard, [&] {
+        RequestModelLogin request;
+        request.username = username;
+        request.password = password;
+        return thenAsync<R>(_remote->login(request), this, [this](R answer) { return storeLogin(answer, true); });
+    });
+}
+
+QFuture<Result<ResponseModelSignup>> AuthRepositoryImpl::signup(const QString &name, const QString &username,
+                                                                const QString &password, int loginType)
+{
+    using R = Result<ResponseModelSignup>;
+    return guardCall<ResponseModelSignup>(this, OnError::Standard, [&] {
+        RequestModelSignup request;
+        request.name = name;
+        request.username = username;
+        request.password = password;
+        request.loginType = loginType;
+        return thenAsync<R>(_remote->signup(request), this, [this](R answer) { return storeUserId(answer); });
+    });
+}
+
+QFuture<Result<ResponseModelLogin>> AuthRepositoryImpl::signupVerify(const QString &verifyCode)
+{
+    using R = Result<ResponseModelLogin>;
+    return guardCall<ResponseModelLogin>(this, OnError::Standard, [&] {
+        return thenAsync<R>(requireUserId(), this, [this, verifyCode](const QString &id) {
+            RequestModelSignupVerify request;
+            request.clientId = id;
+            request.verifyCode = verifyCode;
+            return thenAsync<R>(_remote->signupVerify(request), this,
+                                [this](R answer) { return storeLogin(answer, false); });
+        });
+    });
+}
+
+QFuture<Result<Empty>> AuthRepositoryImpl::resendVerifyCode()
+{
+    using R = Result<Empty>;
+    return guardCall<Empty>(this, OnError::Standard, [&] {
+        return thenAsync<R>(requireUserId(), this, [this](const QString &id) {
+            RequestModelResendVerifyCode request;
+            request.clientId = id;
+            return _remote->resendVerifyCode(request);
+        });
+    });
+}
+
+QFuture<Result<ResponseModelSignup>> AuthRepositoryImpl::forgetPassword(const QString &username)
+{
+    using R = Result<ResponseModelSignup>;
+    return guardCall<ResponseModelSignup>(this, OnError::Standard, [&] {
+        RequestModelForgetPassword request;
+        request.username = username;
+        return thenAsync<R>(_remote->forgetPassword(request), this, [this](R answer) { return storeUserId(answer); });
+    });
+}
+
+QFuture<Result<ResponseModelLogin>> AuthRepositoryImpl::resetPassword(const QString &verifyCode,
+                                                                      const QString &newPassword)
+{
+    using R = Result<ResponseModelLogin>;
+    return guardCall<ResponseModelLogin>(this, OnError::Standard, [&] {
+        return thenAsync<R>(requireUserId(), this, [this, verifyCode, newPassword](const QString &id) {
+            RequestModelResetPassword request;
+            request.clientId = id;
+            request.verifyCode = verifyCode;
+            request.newPassword = newPassword;
+            return thenAsync<R>(_remote->resetPassword(request), this,
+                                [this](R answer) { return storeLogin(answer, true); });
+        });
+    });
+}
+
+QFuture<Result<Empty>> AuthRepositoryImpl::logout()
+{
+    using R = Result<Empty>;
+    return guardCall<Empty>(this, OnError::LogOnly, [&] {
+        return thenAsync<R>(_storage->refreshToken(), this, [this](const std::optional<QString> &refresh) {
+            // The stored values go whatever the server answers.
+            QFuture<void> cleared = _storage->setUserId(std::nullopt);
+            cleared = thenAsync<void>(cleared, this, [this] { return _storage->setJwtToken(std::nullopt); });
+            cleared = thenAsync<void>(cleared, this, [this] { return _storage->setRefreshToken(std::nullopt); });
+            return thenAsync<R>(cleared, this, [this, refresh] {
+                if (!refresh)
+                    throw MissingValueError("logout: no refresh token is stored");
+                RequestModelLogout request;
+                request.refreshToken = *refresh;
+                return _remote->logout(request);
+            });
+        });
+    });
+}
+
+AuthTokenRepositoryImpl::AuthTokenRepositoryImpl(std::shared_ptr<AuthTokenRemoteDataSource> remote,
+                                                 std::shared_ptr<TokenStorage> storage, QObject *parent)
+    : QObject(parent)
+    , _remote(std::move(remote))
+    , _storage(std::move(storage))
+{
+}
+
+QFuture<RefreshAuthTokenEither> AuthTokenRepositoryImpl::refreshAuthToken()
+{
+    using E = RefreshAuthTokenEither;
+    auto clearTokens = [this] {
+        // Started, not awaited.
+        guarded<void>([&] { return _storage->clearAuthToken(); });
+    };
+    auto refreshFlow = [&]() -> QFuture<E> {
+        auto both = thenAsync<std::pair<std::optional<QString>, std::optional<QString>>>(
+            _storage->refreshToken(), this, [this](const std::optional<QString> &refresh) {
+                return _storage->userId().then(this, [refresh](const std::optional<QString> &id) {
+                    return std::make_pair(refresh, id);
+                });
+            });
+        return thenAsync<E>(both, this, [this, clearTokens](const std::pair<std::optional<QString>, std::optional<QString>> &stored) {
+            const auto &[refresh, id] = stored;
+            if (!present(refresh) || !present(id)) {
+                clearTokens();
+                return ready(E::left(std::make_shared<LogicalFailure>(LogicalFailure::kNoStoredCredentialsCode)));
+            }
+            RequestModelRefreshAuthToken request;
+            request.id = *id;
+            request.refreshToken = *refresh;
+            return thenAsync<E>(_remote->refreshAuthToken(request), this,
+                                [this, clearTokens](const Result<ResponseModelRefreshAuthToken> &answer) {
+                                    if (!answer.isSuccess || !answer.value) {
+                                        clearTokens();
+                                        return ready(E::left(std::make_shared<LogicalFailure>(answer.code)));
+                                    }
+                                    const ResponseModelRefreshAuthToken tokens = *answer.value;
+                                    auto stored = thenAsync<void>(_storage->setJwtToken(tokens.jwtToken), this, [this, tokens] {
+                                        return _storage->setRefreshToken(tokens.refreshToken);
+                                    });
+                                    return thenAsync<E>(stored, this, [tokens] { return ready(E::right(tokens)); });
+                                });
+        });
+    };
+    auto promise = startedPromise<E>();
+    QFuture<E> result = promise->future();
+    whenDone(guarded<E>(refreshFlow), this, [promise, clearTokens](QFuture<E> done) {
+        try {
+            promise->addResult(takeResult(done));
+        } catch (const HttpError &error) {
+            // A refresh the server refuses with 401 or 403 ends the session too.
+            if (error.statusCode() == 401 || error.statusCode() == 403) {
+                clearTokens();
+                promise->addResult(E::left(std::make_shared<LogicalFailure>(error.statusCode())));
+            } else {
+                promise->addResult(E::left(std::make_shared<UnExpectedFailure>()));
+            }
+        } catch (...) {
+            promise->addResult(E::left(std::make_shared<UnExpectedFailure>()));
+        }
+        promise->finish();
+    });
+    return result;
+}

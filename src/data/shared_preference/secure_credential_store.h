@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+// The store could not be reached (no Secret Service, a locked keyring, access refused).
+class SecureStoreUnavailable : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The platform's secure credential store: the Secret Service on Linux (through
+// QtKeychain), the Windows Credential Manager where built there. Every call is
+// asynchronous; a missing key reads as none and deletes as done.
+class SecureCredentialStore : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SecureCredentialStore(QString service = QStringLiteral("vesk-player"), QObject *parent = nullptr)
+        : QObject(parent), _service(std::move(service))
+    {
+    }
+
+    QString service() const { return _service; }
+
+    QFuture<std::optional<QString>> read(const QString &key);
+    QFuture<void> write(const QString &key, const QString &value);
+    QFuture<void> remove(const QString &key);
+
+private:
+    QString _service;
+};

@@ -1,0 +1,76 @@
+#include "data/shared_preference/secure_storage_helper.h"
+
+#include "core/util/error_text.h"
+#include "core/util/log.h"
+
+#include <QPromise>
+
+namespace {
+template <class T>
+QFuture<T> readyFuture(T value)
+{
+    QPromise<T> p;
+    p.start();
+    p.addResult(std::move(value));
+    p.finish();
+    return p.future();
+}
+
+QFuture<void> readyVoid()
+{
+    QPromise<void> p;
+    p.start();
+    p.finish();
+    return p.future();
+}
+} // namespace
+
+SecureStorageHelper::SecureStorageHelper(std::shared_ptr<SecureCredentialStore> store, QObject *parent)
+    : QObject(parent), _store(std::move(store))
+{
+}
+
+void SecureStorageHelper::_fallBack(const QString &reason)
+{
+    if (_memoryOnly)
+        return;
+    _memoryOnly = true;
+    Log::e(QStringLiteral("Secure store unreachable; keeping secure values in memory for this run: ") + reason);
+    emit storeUnavailable(reason);
+}
+
+QFuture<std::optional<QString>> SecureStorageHelper::read(const QString &key)
+{
+    if (auto it = _cache.constFind(key); it != _cache.constEnd())
+        return readyFuture(it.value());
+    if (_memoryOnly)
+        return readyFuture(std::optional<QString>());
+    const quint64 generation = _generation.value(key);
+    return _store->read(key)
+        .then(this, [this, key, generation](const std::optional<QString> &value) {
+            // A write made while the read was in flight is newer than what was read.
+            if (_generation.value(key) != generation)
+                return _cache.value(key);
+            _cache.insert(key, value);
+            return value;
+        })
+        .onFailed(this, [this, key](const std::exception &e) {
+            _fallBack(QString::fromUtf8(e.what()));
+            return _cache.value(key);
+        });
+}
+
+QFuture<void> SecureStorageHelper::write(const QString &key, const std::optional<QString> &value)
+{
+    _cache.insert(key, value);
+    _generation[key] += 1;
+    if (_memoryOnly)
+        return readyVoid();
+    QFuture<void> job = value ? _store->write(key, *value) : _store->remove(key);
+    return job.onFailed(this, [this](const std::exception &e) { _fallBack(QString::fromUtf8(e.what())); });
+}
+
+QFuture<void> SecureStorageHelper::clearAuthToken()
+{
+    return write(kJwt, std::nullopt).then(this, [this] { return write(kRefreshToken, std::nullopt); }).unwrap();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "data/shared_preference/secure_credential_store.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// Typed access to the secure store: tokens, the user identifier, the voice and
+// the two languages. Keeps a write-through copy in memory so repeated reads do
+// not cross D-Bus. When the store cannot be reached, the values live in
+// memory for the rest of the run (never in a plain file) and
+// storeUnavailable is emitted once so the user can be told.
+class SecureStorageHelper : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString kJwt = QStringLiteral("jwt");
+    static inline const QString kRefreshToken = QStringLiteral("refresh_token");
+    static inline const QString kUserId = QStringLiteral("id");
+    static inline const QString kTtsVoice = QStringLiteral("text_to_speech_voice");
+    static inline const QString kNativeLanguage = QStringLiteral("native_language");
+    static inline const QString kLearnLanguage = QStringLiteral("learn_language");
+
+    explicit SecureStorageHelper(std::shared_ptr<SecureCredentialStore> store, QObject *parent = nullptr);
+
+    QFuture<std::optional<QString>> jwtToken() { return read(kJwt); }
+    QFuture<void> setJwtToken(const std::optional<QString> &token) { return write(kJwt, token); }
+    QFuture<std::optional<QString>> refreshToken() { return read(kRefreshToken); }
+    QFuture<void> setRefreshToken(const std::optional<QString> &token) { return write(kRefreshToken, token); }
+    QFuture<std::optional<QString>> userId() { return read(kUserId); }
+    QFuture<void> setUserId(const std::optional<QString> &id) { return write(kUserId, id); }
+
+    // The stored texts behind the voice and the languages; their record
+    // readers decode them.
+    QFuture<std::optional<QString>> ttsVoiceText() { return read(kTtsVoice); }
+    QFuture<void> setTtsVoiceText(const QString &json) { return write(kTtsVoice, json); }
+    QFuture<std::optional<QString>> nativeLanguageCode() { return read(kNativeLanguage); }
+    QFuture<void> setNativeLanguage(const QString &code) { return write(kNativeLanguage, code); }
+    QFuture<std::optional<QString>> learnLanguageCode() { return read(kLearnLanguage); }
+    QFuture<void> setLearnLanguage(const QString &code) { return write(kLearnLanguage, code); }
+
+    // Deletes "jwt" and then "refresh_token"; keeps "id".
+    QFuture<void> clearAuthToken();
+
+    // Any key; writing none deletes it.
+    QFuture<std::optional<QString>> read(const QString &key);
+    QFuture<void> write(const QString &key, const std::optional<QString> &value);
+
+    bool isMemoryOnly() const { return _memoryOnly; }
+
+signals:
+    // Emitted once, the first time the store cannot be reached.
+    void storeUnavailable(const QString &reason);
+
+private:
+    void _fallBack(const QString &reason);
+
+    std::shared_ptr<SecureCredentialStore> _store;
+    QHash<QString, std::optional<QString>> _cache;
+    QHash<QString, quint64> _generation;
+    bool _memoryOnly = false;
+};

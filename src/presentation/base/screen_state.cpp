@@ -1,0 +1,111 @@
+#include "presentation/base/screen_state.h"
+
+#include "app/constants.h"
+#include "core/di/view_model_factory.h"
+#include "core/navigation/app_link_source.h"
+#include "core/util/error_text.h"
+#include "core/util/log.h"
+#include "presentation/base/global_provider.h"
+
+#include <QQmlEngine>
+#include <QTimer>
+
+ScreenState::ScreenState(QQuickItem *parent) : QQuickItem(parent)
+{
+    auto router = GlobalProvider::appRouter();
+    connect(router.get(), &AppRouter::locationChanged, this, &ScreenState::topmostChanged);
+}
+
+ScreenState::~ScreenState()
+{
+    if (_viewModel) {
+        _viewModel->dispose();
+        // Released after the current event, so a view model whose own signal
+        // led to this screen's removal is not deleted under its feet.
+        QTimer::singleShot(0, QCoreApplication::instance(), [vm = std::move(_viewModel)] {});
+    }
+}
+
+void ScreenState::setViewModelType(const QString &type)
+{
+    if (type == _viewModelType)
+        return;
+    if (_viewModel) {
+        qmlWarning(this) << "viewModel is set once; ignoring viewModelType " << type;
+        return;
+    }
+    _viewModelType = type;
+    emit viewModelTypeChanged();
+}
+
+void ScreenState::setRoute(const QVariantMap &route)
+{
+    if (route == _route)
+        return;
+    _route = route;
+    emit routeChanged();
+    emit topmostChanged();
+}
+
+void ScreenState::setRouteKey(int key)
+{
+    if (key == routeKey())
+        return;
+    setRoute(GlobalProvider::appRouter()->routeOf(key));
+}
+
+bool ScreenState::isTopmost() const
+{
+    const int key = _route.value(QStringLiteral("key")).toInt();
+    return key != 0 && key == GlobalProvider::appRouter()->topKey();
+}
+
+void ScreenState::componentComplete()
+{
+    QQuickItem::componentComplete();
+    initState();
+}
+
+void ScreenState::initState()
+{
+    Constants::COLOR_SCHEME = ColorScheme::dark();
+    if (!_viewModelType.isEmpty()) {
+        try {
+            _viewModel = GlobalProvider::viewModelFactory()->create(_viewModelType);
+        } catch (...) {
+            const QString reason = errorText(std::current_exception());
+            Log::e(QStringLiteral("No view model for ") + _viewModelType + QStringLiteral(": ") + reason);
+            qmlWarning(this) << reason;
+        }
+        if (_viewModel) {
+            QQmlEngine::setObjectOwnership(_viewModel.get(), QQmlEngine::CppOwnership);
+            const QVariant extra = stateData();
+            if (extra.isValid())
+                _viewModel->publishVariant(extra);
+            emit viewModelChanged();
+        }
+    }
+    initAppLink();
+}
+
+void ScreenState::initAppLink()
+{
+    connect(&AppLinkSource::instance(), &AppLinkSource::linkReceived, this, [this](const QString &link) {
+        if (!isTopmost())
+            return;
+        qDebug().noquote() << "AppLink uri2" << link;
+        onAppLink(link);
+    });
+}
+
+void ScreenState::onAppLink(const QString &link) { emit appLink(link); }
+
+void ScreenState::navigateToPlayer(const QString &code, const QString &image, const QVariant &id, const QString &video)
+{
+    QList<QPair<QString, QString>> query{{QStringLiteral("subtitleCode"), code},
+                                         {QStringLiteral("videoUrl"), video},
+                                         {QStringLiteral("backgroundImage"), image}};
+    if (id.isValid() && !id.isNull())
+        query.append({QStringLiteral("subtitleId"), QString::number(id.toLongLong())});
+    GlobalProvider::appRouter()->push(RouteTable::locationOf(QStringLiteral("/player"), query));
+}

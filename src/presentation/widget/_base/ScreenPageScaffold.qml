@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls
+import Vesk
+
+// The page frame of the screens: header with an optional back button and the
+// title, then the body with its loading overlay and empty notice.
+Rectangle {
+    id: root
+
+    property bool loading: false
+    property bool empty: false
+    property string title: ""
+    property bool backButton: false
+    property bool scrollable: false
+    default property alias content: contentHolder.data
+    // Pops the current page; the route table installs the router's pop.
+    property var backAction: null
+
+    color: ShellTheme.surface
+
+    Column {
+        id: header
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        SmoothRectView {
+            width: parent.width
+            height: 48
+            radius: 10
+            color: ShellTheme.surface
+            Item {
+                anchors.fill: parent
+                SmoothRectView {
+                    id: back
+                    objectName: "pageBackButton"
+                    visible: root.backButton
+                    width: visible ? 40 : 0
+                    height: 40
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.left: parent.left
+                    anchors.leftMargin: 4
+                    radius: 10
+                    color: "transparent"
+                    tapAction: function() { if (typeof root.backAction === "function") root.backAction() }
+                    VeskIcon { anchors.centerIn: parent; glyph: "\ue5c4"; size: 22; color: ShellTheme.onSurface }
+                }
+                Text {
+                    anchors.left: back.right
+                    anchors.right: parent.right
+                    anchors.rightMargin: back.width
+                    anchors.verticalCenter: parent.verticalCenter
+                    horizontalAlignment: Text.AlignHCenter
+                    text: root.title
+                    color: ShellTheme.primary
+                    font.pixelSize: 16
+                    font.bold: true
+                    elide: Text.ElideRight
+                }
+            }
+        }
+    }
+
+    SmoothRectView {
+        id: body
+        objectName: "pageBody"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        radius: 10
+        color: ShellTheme.surface
+        Item {
+            anchors.fill: parent
+            clip: true
+            Flickable {
+                id: flick
+                anchors.fill: parent
+                visible: root.scrollable
+                contentWidth: width
+                contentHeight: root.scrollable ? contentHolder.childrenRect.height : 0
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar { }
+            }
+            Item {
+                id: staticSlot
+                anchors.fill: parent
+                visible: !root.scrollable
+            }
+            Item {
+                id: contentHolder
+                objectName: "pageContent"
+                parent: root.scrollable ? flick.contentItem : staticSlot
+                width: parent ? parent.width : 0
+                height: root.scrollable ? childrenRect.height : (parent ? parent.height : 0)
+            }
+            SimpleLoadingWidget { objectName: "pageLoading"; visible: root.loading }
+            EmptyContentWidget { objectName: "pageEmpty"; visible: root.empty }
+        }
+    }
+}

@@ -1,0 +1,114 @@
+#include "widget/_base/dashboard_menu.h"
+
+#include <QDebug>
+#include <QHash>
+
+namespace {
+
+const QList<DashboardMenu::Entry> &menuEntries()
+{
+    // Material Icons code points: the bold form is the filled glyph; an outline
+    // form of "" means the bold glyph drawn as an outline.
+    static const QList<DashboardMenu::Entry> e = {
+        {"cinema", QStringLiteral("/cinema"), QString(), QStringLiteral("\ue02c")},
+        {"player", QStringLiteral("/videoPlay"), QStringLiteral("\ue039"), QStringLiteral("\ue038")},
+        {"dictionary", QStringLiteral("/dicionary"), QString(), QStringLiteral("\uea19")},
+        {"words", QStringLiteral("/leitner"), QString(), QStringLiteral("\ue41d")},
+        {"settings", QStringLiteral("/setting"), QString(), QStringLiteral("\ue8b8")},
+        {"info", QStringLiteral("/aboutUs"), QStringLiteral("\ue88f"), QStringLiteral("\ue88e")},
+        {"account", QStringLiteral("/account"), QStringLiteral("\ue7ff"), QStringLiteral("\ue7fd")},
+    };
+    return e;
+}
+
+DashboardMenu::Authorizer g_authorizer;
+DashboardMenu::TextLookup g_lookup;
+
+QString label(const char *key)
+{
+    if (g_lookup)
+        return g_lookup(key);
+    static const QHash<QByteArray, QString> english = {
+        {"cinema", QStringLiteral("Cinema")},       {"player", QStringLiteral("Player")},
+        {"dictionary", QStringLiteral("Dictionary")}, {"words", QStringLiteral("Words")},
+        {"settings", QStringLiteral("Settings")},   {"info", QStringLiteral("About")},
+        {"account", QStringLiteral("Account")}};
+    return english.value(key);
+}
+
+} // namespace
+
+DashboardMenu::DashboardMenu(QObject *parent) : QObject(parent) {}
+
+void DashboardMenu::setAuthorizer(Authorizer authorizer) { g_authorizer = std::move(authorizer); }
+void DashboardMenu::setTextLookup(TextLookup lookup) { g_lookup = std::move(lookup); }
+
+void DashboardMenu::setLocation(const QString &location)
+{
+    if (_location == location)
+        return;
+    _location = location;
+    qInfo().noquote() << "currentPath : " + location;
+    emit locationChanged();
+}
+
+bool DashboardMenu::isActive(int index, const QString &loc)
+{
+    // The location may carry a query; the entries compare its path.
+    const QString path = loc.section(QLatin1Char('?'), 0, 0);
+    switch (index) {
+    case 0: return path.startsWith(QLatin1String("/cinema"));
+    case 1: return path == QLatin1String("/videoPlay");
+    case 2: return path == QLatin1String("/dicionary");
+    case 3: return path.startsWith(QLatin1String("/leitner"));
+    case 4: return path == QLatin1String("/setting");
+    case 5: return path == QLatin1String("/aboutUs");
+    case 6:
+        return path == QLatin1String("/account") || path.startsWith(QLatin1String("/auth"))
+            || path == QLatin1String("/presenter");
+    default: return false;
+    }
+}
+
+QString DashboardMenu::openMode(const QString &loc)
+{
+    return loc == QLatin1String("/cinema") ? QStringLiteral("push") : QStringLiteral("replace");
+}
+
+QVariantList DashboardMenu::entries() const
+{
+    QVariantList out;
+    const auto &all = menuEntries();
+    for (int i = 0; i < all.size(); ++i) {
+        const auto &e = all[i];
+        out.append(QVariantMap{{QStringLiteral("label"), label(e.labelKey)},
+                               {QStringLiteral("active"), isActive(i, _location)},
+                               {QStringLiteral("target"), e.target},
+                               {QStringLiteral("outlineIcon"), e.outlineIcon},
+                               {QStringLiteral("boldIcon"), e.boldIcon}});
+    }
+    return out;
+}
+
+void DashboardMenu::tap(int index)
+{
+    const auto &all = menuEntries();
+    if (index < 0 || index >= all.size())
+        return;
+    // Compared with the location the menu was built for, as the entries were.
+    const QString mode = openMode(_location);
+    if (index == 0) {
+        emit navigate(QStringLiteral("go"), QStringLiteral("/cinema"));
+        return;
+    }
+    if (index != 6) {
+        emit navigate(mode, all[index].target);
+        return;
+    }
+    QFuture<bool> answer = g_authorizer ? g_authorizer() : QtFuture::makeReadyFuture(false);
+    answer.then(this, [this, mode](bool authorized) {
+        if (authorized)
+            qDebug() << "isAuthorized";
+        emit navigate(mode, authorized ? QStringLiteral("/account") : QStringLiteral("/auth"));
+    });
+}

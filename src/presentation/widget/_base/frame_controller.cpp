@@ -1,0 +1,132 @@
+#include "widget/_base/frame_controller.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+
+AppWindowState *AppWindowState::instance()
+{
+    static AppWindowState *s = new AppWindowState();
+    return s;
+}
+
+AppWindowState *AppWindowState::create(QQmlEngine *, QJSEngine *)
+{
+    auto *s = instance();
+    QQmlEngine::setObjectOwnership(s, QQmlEngine::CppOwnership);
+    return s;
+}
+
+QUrl AppWindowState::assetUrl(const QString &relativePath) const
+{
+    return QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QLatin1Char('/') + relativePath);
+}
+
+void AppWindowState::setDesktopApp(bool v)
+{
+    if (_desktop == v)
+        return;
+    _desktop = v;
+    emit changed();
+}
+
+void AppWindowState::setFullScreen(bool v)
+{
+    if (_fullScreen == v)
+        return;
+    _fullScreen = v;
+    emit changed();
+}
+
+FrameController::FrameController(QObject *parent) : QObject(parent)
+{
+    connect(AppWindowState::instance(), &AppWindowState::changed, this, [this] {
+        emit stateChanged();
+        emit barVisibleChanged();
+    });
+}
+
+void FrameController::setWindow(QWindow *w)
+{
+    if (_window == w)
+        return;
+    if (_window)
+        _window->disconnect(this);
+    _window = w;
+    if (_window)
+        connect(_window, &QWindow::windowStateChanged, this, &FrameController::syncFromWindow);
+    emit windowChanged();
+    syncFromWindow();
+}
+
+bool FrameController::fullScreen() const
+{
+    return AppWindowState::instance()->isFullScreen();
+}
+
+void FrameController::setHover(bool v)
+{
+    if (_hover == v)
+        return;
+    _hover = v;
+    emit hoverChanged();
+    emit barVisibleChanged();
+}
+
+int FrameController::topInset() const
+{
+    return AppWindowState::instance()->isDesktopApp() && !fullScreen() ? 32 : 0;
+}
+
+void FrameController::initWindowParams()
+{
+    syncFromWindow();
+}
+
+void FrameController::syncFromWindow()
+{
+    if (!_window || !AppWindowState::instance()->isDesktopApp())
+        return;
+    const Qt::WindowStates st = _window->windowStates();
+    const bool max = st.testFlag(Qt::WindowMaximized);
+    const bool full = st.testFlag(Qt::WindowFullScreen);
+    const bool changed = max != _maximized;
+    _maximized = max;
+    AppWindowState::instance()->setFullScreen(full);
+    if (changed)
+        emit stateChanged();
+}
+
+void FrameController::minimize()
+{
+    if (_window)
+        _window->showMinimized();
+}
+
+void FrameController::toggleMaximize()
+{
+    if (!_window)
+        return;
+    _maximized = !_maximized;
+    emit stateChanged();
+    Qt::WindowStates st = _window->windowStates() & ~Qt::WindowMinimized;
+    st.setFlag(Qt::WindowMaximized, _maximized);
+    _window->setWindowStates(st);
+}
+
+void FrameController::toggleFullScreen()
+{
+    if (!_window)
+        return;
+    const bool full = !fullScreen();
+    AppWindowState::instance()->setFullScreen(full);
+    // Full screen maximised; leaving it also unmaximises, whatever came before.
+    _maximized = full;
+    emit stateChanged();
+    _window->setWindowStates(full ? (Qt::WindowFullScreen | Qt::WindowMaximized) : Qt::WindowNoState);
+}
+
+void FrameController::close()
+{
+    if (_window)
+        _window->close();
+}

@@ -1,0 +1,4 @@
+import QtQuick
+import Vesk
+
+GlyphShape { glyph: GlyphShape.Question; implicitWidth: 20; implicitHeight: 20 }

@@ -1,0 +1,19 @@
+import QtQuick
+import Vesk
+
+// The label in the button's colour on the same colour at 20%.
+SmoothRectView {
+    id: root
+    property color buttonColor: "#7367F0"
+    property string label
+    radius: 10
+    color: Qt.rgba(buttonColor.r, buttonColor.g, buttonColor.b, 0.2)
+    horizontalPadding: 18
+    verticalPadding: 10
+    Text {
+        text: root.label
+        color: root.buttonColor
+        font.pixelSize: 15
+        font.bold: true
+    }
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "store/backend/kesto_file_ops.h"
+#include "store/binary/frame.h"
+
+#include <QByteArray>
+
+#include <memory>
+#include <vector>
+
+class KestoCipher;
+class TypeRegistry;
+
+// The file side of one box: its box file, lock and compaction files. All methods are synchronous
+// and run on the box's serial executor.
+class StorageBackend
+{
+public:
+    virtual ~StorageBackend() = default;
+    virtual QString path() const = 0;
+    virtual bool supportsCompaction() const = 0;
+    // Loads every intact frame into `sink`, repairing a damaged tail.
+    virtual void initialize(const TypeRegistry *registry, const std::function<void(FramePtr)> &sink) = 0;
+    // Appends one batch (already encoded frames) in one write; returns the offset it was written at.
+    virtual qint64 writeFrames(const QByteArray &bytes) = 0;
+    // Rewrites the box file with these frames only (sorted by offset, all written). Returns the new
+    // offsets, in the same order.
+    virtual std::vector<qint64> compact(const std::vector<FramePtr> &frames) = 0;
+    virtual void close() = 0;
+};
+
+class StorageBackendVm final : public StorageBackend
+{
+public:
+    StorageBackendVm(QString boxPath, QString lockPath, int lockFd, std::shared_ptr<KestoCipher> cipher,
+                     std::shared_ptr<KestoFileOps> ops);
+    ~StorageBackendVm() override;
+
+    QString path() const override { return _path; }
+    bool supportsCompaction() const override { return true; }
+    void open();
+    void initialize(const TypeRegistry *registry, const std::function<void(FramePtr)> &sink) override;
+    qint64 writeFrames(const QByteArray &bytes) override;
+    std::vector<qint64> compact(const std::vector<FramePtr> &frames) override;
+    void close() override;
+
+    qint64 writeOffset() const { return _writeOffset; }
+    // Side file holding the last tail cut off by recovery.
+    QString tailPath() const;
+    QString compactionPath() const;
+    const std::shared_ptr<KestoCipher> &cipher() const { return _cipher; }
+
+private:
+    [[noreturn]] void _fail(const QString &what, const QString &path) const;
+    void _closeBoxFd();
+
+    QString _path;
+    QString _lockPath;
+    std::shared_ptr<KestoCipher> _cipher;
+    std::shared_ptr<KestoFileOps> _ops;
+    int _fd = -1;     // box file, read and write at explicit offsets
+    int _lockFd = -1; // holds the exclusive lock while the box is open
+    qint64 _writeOffset = 0;
+    bool _broken = false; // a failed append could not be undone; writes are refused
+    const TypeRegistry *_registry = nullptr;
+};
+
+// Chooses the files of a box and creates its backend.
+class BackendManager
+{
+public:
+    explicit BackendManager(std::shared_ptr<KestoFileOps> ops = KestoFileOps::system());
+    static std::shared_ptr<BackendManager> select();
+
+    // Takes the box's lock first, then settles leftover compaction files and opens the box file.
+    std::unique_ptr<StorageBackendVm> open(const QString &name, const QString &directory,
+                                           std::shared_ptr<KestoCipher> cipher);
+    // The box file after settling leftover compaction files (only ever called under the lock).
+    QString findKestoFileAndCleanUp(const QString &name, const QString &directory);
+    const std::shared_ptr<KestoFileOps> &fileOps() const { return _ops; }
+    QChar delimiter() const { return _delimiter; }
+
+private:
+    std::shared_ptr<KestoFileOps> _ops;
+    QChar _delimiter;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "store/binary/kesto_value.h"
+
+#include <optional>
+
+class Frame;
+class KestoCipher;
+class TypeRegistry;
+
+// What type adapters read with. Every operation checks that enough bytes remain before the limit.
+class BinaryReader
+{
+public:
+    virtual ~BinaryReader() = default;
+
+    virtual qsizetype availableBytes() const = 0;
+    virtual qsizetype usedBytes() const = 0;
+    virtual void skip(qsizetype bytes) = 0;
+
+    virtual int readByte() = 0;
+    virtual quint32 readUint32() = 0;
+    virtual qint64 readInt() = 0;
+    virtual double readDouble() = 0;
+    virtual bool readBool() = 0;
+    // With no byte count, a u32 count comes first.
+    virtual QString readString(std::optional<qsizetype> byteCount = std::nullopt) = 0;
+    virtual QByteArray readByteList(std::optional<qsizetype> length = std::nullopt) = 0;
+    virtual QList<qint64> readIntList(std::optional<qsizetype> length = std::nullopt) = 0;
+    virtual QList<double> readDoubleList(std::optional<qsizetype> length = std::nullopt) = 0;
+    virtual QList<bool> readBoolList(std::optional<qsizetype> length = std::nullopt) = 0;
+    virtual QStringList readStringList(std::optional<qsizetype> length = std::nullopt) = 0;
+    virtual KestoValueList readList(std::optional<qsizetype> length = std::nullopt) = 0;
+    virtual KestoMap readMap(std::optional<qsizetype> length = std::nullopt) = 0;
+    virtual std::shared_ptr<KestoListImpl> readKestoList() = 0;
+    // One type byte and the value it announces.
+    virtual KestoValue read() = 0;
+};
+
+class BinaryReaderImpl final : public BinaryReader
+{
+public:
+    // Reads `length` bytes of `data` (all of it when negative) without copying them.
+    BinaryReaderImpl(const char *data, qsizetype length, const TypeRegistry *registry);
+    BinaryReaderImpl(QByteArrayView bytes, const TypeRegistry *registry)
+        : BinaryReaderImpl(bytes.data(), bytes.size(), registry) {}
+
+    qsizetype availableBytes() const override { return _limit - _offset; }
+    qsizetype usedBytes() const override { return _offset; }
+    void skip(qsizetype bytes) override;
+
+    int readByte() override;
+    quint32 readUint32() override;
+    qint64 readInt() override;
+    double readDouble() override;
+    bool readBool() override;
+    QString readString(std::optional<qsizetype> byteCount = std::nullopt) override;
+    QByteArray readByteList(std::optional<qsizetype> length = std::nullopt) override;
+    QList<qint64> readIntList(std::optional<qsizetype> length = std::nullopt) override;
+    QList<double> readDoubleList(std::optional<qsizetype> length = std::nullopt) override;
+    QList<bool> readBoolList(std::optional<qsizetype> length = std::nullopt) override;
+    QStringList readStringList(std::optional<qsizetype> length = std::nullopt) override;
+    KestoValueList readList(std::optional<qsizetype> length = std::nullopt) override;
+    KestoMap readMap(std::optional<qsizetype> length = std::nullopt) override;
+    std::shared_ptr<KestoListImpl> readKestoList() override;
+    KestoValue read() override;
+
+    KestoKey readKey();
+    // One frame at the read offset, or none when the bytes there are not a complete, intact frame.
+    std::shared_ptr<Frame> readFrame(const KestoCipher *cipher, qint64 frameOffset);
+    KestoValue readEncrypted(const KestoCipher &cipher, qsizetype length);
+
+    void _limitAvailableBytes(qsizetype bytes);
+    void _resetLimit() { _limit = _length; }
+    qsizetype offset() const { return _offset; }
+    qsizetype length() const { return _length; }
+
+private:
+    void _require(qsizetype bytes) const;
+    qsizetype _readCount(qsizetype elementSize);
+
+    const char *_data;
+    qsizetype _length;
+    const TypeRegistry *_registry;
+    qsizetype _limit;
+    qsizetype _offset = 0;
+    int _depth = 0;
+};
+
+// Deepest nesting of lists and maps a reader or writer accepts.
+inline constexpr int kKestoMaxNesting = 64;

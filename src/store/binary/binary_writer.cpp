@@ -1,0 +1,309 @@
+#include "store/binary/binary_writer.h"
+
+#include "store/binary/frame.h"
+#include "store/binary/type_registry.h"
+#include "store/crypto/kesto_cipher.h"
+#include "store/object/kesto_list.h"
+
+#include <cstring>
+
+namespace {
+struct DepthGuard
+{
+    int &depth;
+    explicit DepthGuard(int &d) : depth(d)
+    {
+        if (++depth > kKestoMaxNesting) {
+            --depth;
+            throw KestoError(QStringLiteral("Values are nested too deeply."), KestoError::Kind::Argument);
+        }
+    }
+    ~DepthGuard() { --depth; }
+};
+
+quint32 checkedCount(qsizetype n)
+{
+    if (n < 0 || static_cast<quint64>(n) > 0xFFFFFFFFull)
+        throw KestoError(QStringLiteral("Too many elements to store."), KestoError::Kind::Argument);
+    return static_cast<quint32>(n);
+}
+} // namespace
+
+BinaryWriterImpl::BinaryWriterImpl(const TypeRegistry *registry, qsizetype initialSize)
+    : _registry(registry)
+{
+    _buffer.resize(initialSize);
+}
+
+void BinaryWriterImpl::_increaseBufferSize(qsizetype count)
+{
+    // Smallest power of two at least 2 * (offset + count).
+    quint64 n = 2 * static_cast<quint64>(_offset + count) - 1;
+    n |= n >> 1;
+    n |= n >> 2;
+    n |= n >> 4;
+    n |= n >> 8;
+    n |= n >> 16;
+    n |= n >> 32;
+    _buffer.resize(static_cast<qsizetype>(n + 1));
+}
+
+void BinaryWriterImpl::reserveFree(qsizetype count)
+{
+    if (_buffer.size() - _offset < count)
+        _increaseBufferSize(count);
+}
+
+void BinaryWriterImpl::_putBytes(const void *data, qsizetype count)
+{
+    reserveFree(count);
+    std::memcpy(_buffer.data() + _offset, data, static_cast<size_t>(count));
+    _offset += count;
+}
+
+QByteArray BinaryWriterImpl::takeBytes()
+{
+    _buffer.truncate(_offset);
+    QByteArray out = std::move(_buffer);
+    _buffer = QByteArray();
+    _offset = 0;
+    return out;
+}
+
+void BinaryWriterImpl::writeByte(int byte)
+{
+    reserveFree(1);
+    _buffer.data()[_offset++] = static_cast<char>(byte & 0xFF);
+}
+
+void BinaryWriterImpl::writeUint32(quint32 value)
+{
+    const quint8 b[4] = {quint8(value), quint8(value >> 8), quint8(value >> 16), quint8(value >> 24)};
+    _putBytes(b, 4);
+}
+
+void BinaryWriterImpl::writeInt(qint64 value) { writeDouble(static_cast<double>(value)); }
+
+void BinaryWriterImpl::writeDouble(double value)
+{
+    quint64 bits;
+    std::memcpy(&bits, &value, 8);
+    quint8 b[8];
+    for (int i = 0; i < 8; ++i)
+        b[i] = quint8(bits >> (8 * i));
+    _putBytes(b, 8);
+}
+
+void BinaryWriterImpl::writeBool(bool value) { writeByte(value ? 1 : 0); }
+
+void BinaryWriterImpl::writeString(const QString &value, bool writeByteCount)
+{
+    const QByteArray utf8 = value.toUtf8();
+    if (writeByteCount)
+        writeUint32(checkedCount(utf8.size()));
+    _putBytes(utf8.constData(), utf8.size());
+}
+
+void BinaryWriterImpl::writeByteList(const QByteArray &bytes, bool writeLength)
+{
+    if (writeLength)
+        writeUint32(checkedCount(bytes.size()));
+    _putBytes(bytes.constData(), bytes.size());
+}
+
+void BinaryWriterImpl::writeIntList(const QList<qint64> &list, bool writeLength)
+{
+    if (writeLength)
+        writeUint32(checkedCount(list.size()));
+    reserveFree(list.size() * 8);
+    for (qint64 v : list)
+        writeInt(v);
+}
+
+void BinaryWriterImpl::writeDoubleList(const QList<double> &list, bool writeLength)
+{
+    if (writeLength)
+        writeUint32(checkedCount(list.size()));
+    reserveFree(list.size() * 8);
+    for (double v : list)
+        writeDouble(v);
+}
+
+void BinaryWriterImpl::writeBoolList(const QList<bool> &list, bool writeLength)
+{
+    if (writeLength)
+        writeUint32(checkedCount(list.size()));
+    reserveFree(list.size());
+    for (bool v : list)
+        writeBool(v);
+}
+
+void BinaryWriterImpl::writeStringList(const QStringList &list, bool writeLength)
+{
+    if (writeLength)
+        writeUint32(checkedCount(list.size()));
+    for (const QString &s : list)
+        writeString(s);
+}
+
+void BinaryWriterImpl::writeList(const KestoValueList &list, bool writeLength)
+{
+    DepthGuard guard(_depth);
+    if (writeLength)
+        writeUint32(checkedCount(list.size()));
+    for (const KestoValue &v : list)
+        write(v);
+}
+
+void BinaryWriterImpl::writeMap(const KestoMap &map, bool writeLength)
+{
+    DepthGuard guard(_depth);
+    if (writeLength)
+        writeUint32(checkedCount(map.size()));
+    for (const auto &[k, v] : map) {
+        write(k);
+        write(v);
+    }
+}
+
+void BinaryWriterImpl::writeKestoList(const KestoListImpl &constList)
+{
+    auto &list = const_cast<KestoListImpl &>(constList);
+    const QList<KestoKey> keys = list.currentKeys();
+    const QString &name = list.boxName();
+    if (name.size() > 255)
+        throw KestoError(QStringLiteral("Box name of a stored list is longer than 255 characters."),
+                         KestoError::Kind::Argument);
+    for (QChar c : name) {
+        if (c.unicode() > 255)
+            throw KestoError(QStringLiteral("Box name of a stored list must be Latin-1."), KestoError::Kind::Argument);
+    }
+    writeUint32(checkedCount(keys.size()));
+    writeByte(static_cast<int>(name.size()));
+    for (QChar c : name)
+        writeByte(c.unicode());
+    for (const KestoKey &k : keys)
+        writeKey(k);
+}
+
+void BinaryWriterImpl::write(const KestoValue &value)
+{
+    using T = KestoValue::Type;
+    switch (value.type()) {
+    case T::Null:
+        writeByte(0);
+        return;
+    case T::Int:
+        writeByte(1);
+        writeInt(value.toInt());
+        return;
+    case T::Double:
+        writeByte(2);
+        writeDouble(value.toDouble());
+        return;
+    case T::Bool:
+        writeByte(3);
+        writeBool(value.toBool());
+        return;
+    case T::String:
+        writeByte(4);
+        writeString(value.toString());
+        return;
+    case T::StoredList:
+        writeByte(12);
+        writeKestoList(*value.toKestoList());
+        return;
+    case T::Bytes:
+        writeByte(5);
+        writeByteList(value.toBytes());
+        return;
+    case T::IntList:
+        writeByte(6);
+        writeIntList(value.toIntList());
+        return;
+    case T::DoubleList:
+        writeByte(7);
+        writeDoubleList(value.toDoubleList());
+        return;
+    case T::BoolList:
+        writeByte(8);
+        writeBoolList(value.toBoolList());
+        return;
+    case T::StringList:
+        writeByte(9);
+        writeStringList(value.toStringList());
+        return;
+    case T::List:
+        writeByte(10);
+        writeList(value.toList());
+        return;
+    case T::Map:
+        writeByte(11);
+        writeMap(value.toMap());
+        return;
+    case T::Object: {
+        const KestoObjectHolder &h = value.toObjectHolder();
+        const ResolvedAdapter *resolved = _registry ? _registry->findAdapterForValue(h) : nullptr;
+        if (!resolved)
+            throw KestoError(QStringLiteral("Cannot write, unknown type: ") + kestoTypeName(h.type) +
+                             QStringLiteral(". Did you forget to register an adapter?"));
+        DepthGuard guard(_depth);
+        writeByte(resolved->typeId);
+        resolved->adapter->writeValue(*this, h);
+        return;
+    }
+    }
+}
+
+void BinaryWriterImpl::writeKey(const KestoKey &key)
+{
+    if (key.isNull())
+        throw KestoError(QStringLiteral("Key must not be null."), KestoError::Kind::Argument);
+    key.validate();
+    if (key.isInt()) {
+        writeByte(0);
+        writeUint32(static_cast<quint32>(key.toInt()));
+    } else {
+        const QByteArray utf8 = key.toText().toUtf8();
+        writeByte(1);
+        writeByte(static_cast<int>(utf8.size()));
+        _putBytes(utf8.constData(), utf8.size());
+    }
+}
+
+void BinaryWriterImpl::writeEncrypted(const KestoValue &value, const KestoCipher &cipher)
+{
+    BinaryWriterImpl plain(_registry);
+    plain.write(value);
+    const qsizetype n = plain.offset();
+    reserveFree(cipher.maxEncryptedSize(n));
+    const qsizetype written = cipher.encrypt(reinterpret_cast<const quint8 *>(plain._buffer.constData()), n,
+                                             reinterpret_cast<quint8 *>(_buffer.data()), _offset);
+    _offset += written;
+}
+
+qint64 BinaryWriterImpl::writeFrame(const Frame &frame, const KestoCipher *cipher)
+{
+    const qsizetype start = _offset;
+    writeUint32(0);
+    writeKey(frame.key);
+    if (!frame.deleted) {
+        if (cipher)
+            writeEncrypted(frame.value, *cipher);
+        else
+            write(frame.value);
+    }
+    const qint64 length = _offset - start + 4;
+    if (length > 0xFFFFFFFFll)
+        throw KestoError(QStringLiteral("Value is too large to store."), KestoError::Kind::Argument);
+    const quint32 l = static_cast<quint32>(length);
+    char *p = _buffer.data() + start;
+    p[0] = char(l);
+    p[1] = char(l >> 8);
+    p[2] = char(l >> 16);
+    p[3] = char(l >> 24);
+    const quint32 crc = Crc32::compute(QByteArrayView(_buffer.constData() + start, _offset - start),
+                                       cipher ? cipher->calculateKeyCrc() : 0);
+    writeUint32(crc);
+    return length;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "store/backend/serial_executor.h"
+#include "store/backend/storage_backend.h"
+#include "store/box/keystore.h"
+
+#include <QFuture>
+
+#include <mutex>
+#include <typeindex>
+
+class KestoImpl;
+class KestoCipher;
+
+// true when a compaction should run: more than 60 obsolete frames and more than 0.15 of the
+// live entries.
+bool defaultCompactionStrategy(qsizetype entries, qint64 deletedEntries);
+
+// A named box: every value in memory, every change appended to its file on the box's own serial
+// executor. Reads are synchronous and never touch the file; writes change memory at once and
+// complete when their frames are in the file. Safe to call from any thread.
+class BoxBaseImpl : public std::enable_shared_from_this<BoxBaseImpl>
+{
+public:
+    BoxBaseImpl(KestoImpl *kesto, QString name, std::shared_ptr<KestoCipher> cipher, std::type_index valueType,
+                QString valueTypeName);
+    virtual ~BoxBaseImpl();
+    BoxBaseImpl(const BoxBaseImpl &) = delete;
+    BoxBaseImpl &operator=(const BoxBaseImpl &) = delete;
+
+    const QString &name() const { return _name; }
+    QString path() const;
+    bool isOpen() const;
+    // Throws "Box has already been closed." on a closed box.
+    void checkOpen() const;
+
+    // Reads (throw on a closed box).
+    KestoValue getValue(const KestoKey &key) const; // null when absent
+    bool containsKey(const KestoKey &key) const;
+    qsizetype length() const;
+    bool isEmpty() const { return length() == 0; }
+    bool isNotEmpty() const { return length() > 0; }
+    QList<KestoKey> keys() const;
+    QList<KestoValue> valueList() const;
+
+    // Writes. Errors (a closed box, a key that does not fit, a value with no adapter, a failed
+    // file write) are reported through the returned future.
+    QFuture<void> putValue(const KestoKey &key, const KestoValue &value);
+    QFuture<void> putAllValues(const QList<std::pair<KestoKey, KestoValue>> &entries);
+    QFuture<qint64> addValue(const KestoValue &value);
+    QFuture<void> deleteKey(const KestoKey &key);
+    QFuture<void> deleteAll(const QList<KestoKey> &keys);
+    QFuture<void> compact();
+    // Closes once; a second call completes at once.
+    QFuture<void> close();
+
+    // Engine internals.
+    void initialize(std::unique_ptr<StorageBackendVm> backend); // on the executor
+    KestoImpl *kesto() const { return _kesto; }
+    std::recursive_mutex &mutex() const { return _mutex; }
+    Keystore &keystore() { return _keystore; }
+    qint64 deletedEntries() const;
+    std::type_index valueType() const { return _valueType; }
+    const QString &valueTypeName() const { return _valueTypeName; }
+    const std::shared_ptr<SerialExecutor> &executor() const { return _executor; }
+    const std::shared_ptr<KestoCipher> &cipher() const { return _cipher; }
+    // Decides after each batch whether to compact (entries, obsolete frames).
+    std::function<bool(qsizetype, qint64)> compactionStrategy = defaultCompactionStrategy;
+
+private:
+    QFuture<void> _writeFrames(std::vector<FramePtr> frames);
+    void _compactNow(); // on the executor
+    void _closeBackend(); // on the executor
+
+    KestoImpl *_kesto;
+    QString _name;
+    std::shared_ptr<KestoCipher> _cipher;
+    std::type_index _valueType;
+    QString _valueTypeName;
+    std::shared_ptr<SerialExecutor> _executor;
+    ReadWriteSync _sync;
+    std::unique_ptr<StorageBackendVm> _backend; // touched on the executor only
+    mutable std::recursive_mutex _mutex;
+    Keystore _keystore;
+    bool _open = true;
+    bool _compactionScheduled = false;
+};

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <random>
+
+// An ordered map of at most 12 levels; each further level of a node with probability one half.
+template <class K, class V, int (*Compare)(const K &, const K &)>
+class IndexableSkipList
+{
+public:
+    static constexpr int kMaxHeight = 12;
+
+    struct Node
+    {
+        K key;
+        V value;
+        int levels;
+        Node *next[1]; // `levels` links follow in the same allocation
+    };
+
+    IndexableSkipList() : _random(std::random_device{}())
+    {
+        _head = allocNode(kMaxHeight);
+    }
+    ~IndexableSkipList()
+    {
+        clear();
+        freeNode(_head, true);
+    }
+    IndexableSkipList(const IndexableSkipList &) = delete;
+    IndexableSkipList &operator=(const IndexableSkipList &) = delete;
+
+    size_t length() const { return _length; }
+    int height() const { return _height; }
+
+    Node *_getNode(const K &key) const
+    {
+        Node *prev = _head;
+        Node *node = nullptr;
+        for (int i = _height - 1; i >= 0; --i) {
+            node = prev->next[i];
+            while (node && Compare(key, node->key) > 0) {
+                prev = node;
+                node = node->next[i];
+            }
+        }
+        if (node && Compare(key, node->key) == 0)
+            return node;
+        return nullptr;
+    }
+
+    const V *get(const K &key) const
+    {
+        Node *n = _getNode(key);
+        return n ? &n->value : nullptr;
+    }
+
+    // Returns the previous value when the key was present.
+    std::optional<V> insert(const K &key, V value)
+    {
+        Node *update[kMaxHeight];
+        Node *prev = _head;
+        for (int i = _height - 1; i >= 0; --i) {
+            Node *node = prev->next[i];
+            while (node && Compare(key, node->key) > 0) {
+                prev = node;
+                node = node->next[i];
+            }
+            update[i] = prev;
+        }
+        Node *found = prev->next[0];
+        if (found && Compare(key, found->key) == 0) {
+            std::optional<V> old(std::move(found->value));
+            found->value = std::move(value);
+            return old;
+        }
+        int level = 0;
+        while (level < kMaxHeight - 1 && (_random() & 1u) == 0)
+            ++level;
+        if (level >= _height) {
+            level = _height;
+            update[_height] = _head;
+            ++_height;
+        }
+        Node *n = allocNode(level + 1);
+        new (&n->key) K(key);
+        new (&n->value) V(std::move(value));
+        for (int i = 0; i <= level; ++i) {
+            n->next[i] = update[i]->next[i];
+            update[i]->next[i] = n;
+        }
+        ++_length;
+        return std::nullopt;
+    }
+
+    std::optional<V> remove(const K &key)
+    {
+        Node *update[kMaxHeight];
+        Node *prev = _head;
+        for (int i = _height - 1; i >= 0; --i) {
+            Node *node = prev->next[i];
+            while (node && Compare(key, node->key) > 0) {
+                prev = node;
+                node = node->next[i];
+            }
+            update[i] = prev;
+        }
+        Node *n = prev->next[0];
+        if (!n || Compare(key, n->key) != 0)
+            return std::nullopt;
+        for (int i = 0; i < n->levels; ++i) {
+            if (update[i]->next[i] == n)
+                update[i]->next[i] = n->next[i];
+        }
+        if (n->levels == _height && _height > 1 && _head->next[_height - 1] == nullptr)
+            --_height;
+        std::optional<V> old(std::move(n->value));
+        freeNode(n, false);
+        --_length;
+        return old;
+    }
+
+    void clear()
+    {
+        Node *n = _head->next[0];
+        while (n) {
+            Node *next = n->next[0];
+            freeNode(n, false);
+            n = next;
+        }
+        for (int i = 0; i < kMaxHeight; ++i)
+            _head->next[i] = nullptr;
+        _height = 1;
+        _length = 0;
+    }
+
+    // Walks the entries in key order.
+    template <class F>
+    void forEach(F &&f) const
+    {
+        for (Node *n = _head->next[0]; n; n = n->next[0])
+            f(n->key, n->value);
+    }
+    Node *first() const { return _head->next[0]; }
+
+private:
+    static Node *allocNode(int levels)
+    {
+        const size_t bytes = offsetof(Node, next) + sizeof(Node *) * static_cast<size_t>(levels);
+        Node *n = static_cast<Node *>(::operator new(bytes));
+        n->levels = levels;
+        for (int i = 0; i < levels; ++i)
+            n->next[i] = nullptr;
+        return n;
+    }
+    static void freeNode(Node *n, bool head)
+    {
+        if (!head) {
+            n->key.~K();
+            n->value.~V();
+        }
+        ::operator delete(n);
+    }
+
+    Node *_head;
+    std::minstd_rand _random;
+    int _height = 1;
+    size_t _length = 0;
+};

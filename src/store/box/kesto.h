@@ -1,0 +1,80 @@
+#pragma once
+
+#include "store/binary/type_registry.h"
+#include "store/box/box.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QPromise>
+
+#include <mutex>
+
+class BackendManager;
+class KestoCipher;
+
+// The store object: the home directory of all boxes, the type registry, and the open boxes by
+// lower-cased name. `Kesto` is the program's instance; tests may make their own.
+class KestoImpl : public TypeRegistryImpl
+{
+public:
+    KestoImpl();
+    ~KestoImpl() override;
+
+    static KestoImpl &instance();
+
+    // Sets the home path; `manager` replaces the default backend manager (tests inject file faults).
+    void init(const QString &path, std::shared_ptr<BackendManager> manager = {});
+    QString homePath() const;
+
+    // Opens the box (or returns the open one). Opening runs on the box's I/O executor.
+    template <class E>
+    QFuture<std::shared_ptr<Box<E>>> openBox(const QString &name, std::shared_ptr<KestoCipher> encryptionCipher = {})
+    {
+        auto factory = [](KestoImpl *kesto, const QString &lname, std::shared_ptr<KestoCipher> cipher) {
+            return std::static_pointer_cast<BoxBaseImpl>(std::make_shared<Box<E>>(
+                kesto, lname, std::move(cipher), std::type_index(typeid(E)), kestoTypeName(typeid(E))));
+        };
+        return _openBox(name, std::move(encryptionCipher), typeid(E), factory)
+            .then(QtFuture::Launch::Sync,
+                  [](std::shared_ptr<BoxBaseImpl> b) { return std::static_pointer_cast<Box<E>>(b); });
+    }
+    // The open box of that name; throws when it is not open or holds another value type.
+    template <class E>
+    std::shared_ptr<Box<E>> box(const QString &name) const
+    {
+        return std::static_pointer_cast<Box<E>>(_checkedBox(name, typeid(E)));
+    }
+    bool isBoxOpen(const QString &name) const;
+    void unregisterBox(const QString &name);
+    // Forgets the name only while it still refers to `box` (a closing box never drops a newer one).
+    void _unregisterIfSame(const QString &name, const BoxBaseImpl *box);
+    std::shared_ptr<BoxBaseImpl> getBoxWithoutCheckInternal(const QString &name) const;
+    // Closes every open box.
+    QFuture<void> close();
+
+    // BoxCollection initialises the store once.
+    bool collectionInitialized = false;
+
+private:
+    using BoxFactory = std::function<std::shared_ptr<BoxBaseImpl>(KestoImpl *, const QString &, std::shared_ptr<KestoCipher>)>;
+    QFuture<std::shared_ptr<BoxBaseImpl>> _openBox(const QString &name, std::shared_ptr<KestoCipher> cipher,
+                                                   const std::type_info &type, BoxFactory factory);
+    std::shared_ptr<BoxBaseImpl> _checkedBox(const QString &name, const std::type_info &type) const;
+    std::shared_ptr<BackendManager> _manager() const;
+
+    mutable std::mutex _mutex;
+    QHash<QString, std::shared_ptr<BoxBaseImpl>> _boxes;
+    // Everyone waiting for a pending opening of the name (a QFuture takes one continuation only).
+    struct Opening
+    {
+        std::vector<std::pair<std::shared_ptr<QPromise<std::shared_ptr<BoxBaseImpl>>>, std::type_index>> waiters;
+    };
+    QHash<QString, std::shared_ptr<Opening>> _openingBoxes;
+    std::shared_ptr<BackendManager> _managerOverride;
+    QString _homePath;
+};
+
+using KestoInterface = KestoImpl;
+
+// The program's store object, created on first use.
+inline KestoImpl &Kesto = KestoImpl::instance();

@@ -1,0 +1,166 @@
+#include "store/box/keystore.h"
+
+#include "store/box/box_base_impl.h"
+#include "store/object/kesto_object.h"
+
+namespace {
+KestoObject *objectOf(const Frame &frame)
+{
+    if (frame.deleted || frame.value.type() != KestoValue::Type::Object)
+        return nullptr;
+    return frame.value.toObjectHolder().object;
+}
+} // namespace
+
+Keystore::~Keystore() = default;
+
+FramePtr Keystore::get(const KestoKey &key) const
+{
+    const FramePtr *f = _index.get(key);
+    return f ? *f : nullptr;
+}
+
+std::vector<FramePtr> Keystore::frames() const
+{
+    std::vector<FramePtr> out;
+    out.reserve(_index.length());
+    _index.forEach([&](const KestoKey &, const FramePtr &f) { out.push_back(f); });
+    return out;
+}
+
+QList<KestoValue> Keystore::getValues() const
+{
+    QList<KestoValue> out;
+    out.reserve(static_cast<qsizetype>(_index.length()));
+    _index.forEach([&](const KestoKey &, const FramePtr &f) { out.append(f->value); });
+    return out;
+}
+
+QList<KestoKey> Keystore::keys() const
+{
+    QList<KestoKey> out;
+    out.reserve(static_cast<qsizetype>(_index.length()));
+    _index.forEach([&](const KestoKey &k, const FramePtr &) { out.append(k); });
+    return out;
+}
+
+void Keystore::checkBinding(const Frame &frame) const
+{
+    KestoObject *object = objectOf(frame);
+    if (!object || !_box)
+        return;
+    const BoxBaseImpl *bound = KestoObjectInternal::boxOf(*object);
+    if (!bound)
+        return;
+    if (bound != _box)
+        throw KestoError(QStringLiteral("The same instance of an KestoObject cannot be stored in two different boxes."));
+    const KestoKey &key = KestoObjectInternal::keyOf(*object);
+    if (!(key == frame.key))
+        throw KestoError(QStringLiteral("The same instance of an KestoObject cannot be stored with two different keys (\"") +
+                         key.toString() + QStringLiteral("\" and \"") + frame.key.toString() + QStringLiteral("\")."));
+}
+
+FramePtr Keystore::insert(const FramePtr &frame, bool notify)
+{
+    FramePtr result;
+    if (frame->deleted) {
+        if (auto old = _index.remove(frame->key))
+            result = *old;
+    } else {
+        if (frame->key.isInt() && frame->key.toInt() > _autoIncrement)
+            _autoIncrement = frame->key.toInt();
+        if (KestoObject *object = objectOf(*frame); object && _box) {
+            checkBinding(*frame);
+            KestoObjectInternal::bind(*object, frame->key, _box->shared_from_this());
+        }
+        if (auto old = _index.insert(frame->key, frame))
+            result = *old;
+    }
+    if (result) {
+        ++_deletedEntries;
+        KestoObject *oldObject = objectOf(*result);
+        if (oldObject && oldObject != objectOf(*frame))
+            KestoObjectInternal::dispose(*oldObject);
+    }
+    if (notify && !(frame->deleted && !result))
+        _notify(frame->key, frame->deleted ? KestoValue() : frame->value, frame->deleted);
+    return result;
+}
+
+bool Keystore::beginTransaction(const std::vector<FramePtr> &frames)
+{
+    KeyTransaction transaction;
+    for (const FramePtr &frame : frames) {
+        if (!frame->deleted)
+            transaction.added.append(frame->key);
+        if (FramePtr replaced = insert(frame))
+            transaction.deleted.insert(frame->key, replaced);
+    }
+    if (transaction.added.isEmpty() && transaction.deleted.isEmpty())
+        return false;
+    _transactions.push_back(std::move(transaction));
+    return true;
+}
+
+void Keystore::commitTransaction()
+{
+    if (!_transactions.empty())
+        _transactions.pop_front();
+}
+
+void Keystore::cancelTransaction()
+{
+    if (_transactions.empty())
+        return;
+    KeyTransaction canceled = std::move(_transactions.front());
+    _transactions.pop_front();
+
+    for (auto it = canceled.deleted.cbegin(); it != canceled.deleted.cend(); ++it) {
+        const KestoKey &key = it.key();
+        bool handed = false;
+        for (KeyTransaction &pending : _transactions) {
+            if (pending.deleted.contains(key) || pending.added.contains(key)) {
+                pending.deleted.insert(key, it.value());
+                handed = true;
+                break;
+            }
+        }
+        if (!handed) {
+            _index.insert(key, it.value());
+            _notify(key, it.value()->value, false);
+        }
+    }
+
+    for (const KestoKey &key : canceled.added) {
+        const bool override = canceled.deleted.contains(key);
+        bool touched = false;
+        for (KeyTransaction &pending : _transactions) {
+            if (pending.deleted.contains(key)) {
+                if (!override)
+                    pending.deleted.remove(key);
+                touched = true;
+                break;
+            }
+            if (pending.added.contains(key)) {
+                touched = true;
+                break;
+            }
+        }
+        if (!touched && !override) {
+            if (_index.remove(key))
+                _notify(key, KestoValue(), true);
+        }
+    }
+}
+
+void Keystore::clear()
+{
+    _index.clear();
+    _transactions.clear();
+}
+
+void Keystore::_notify(const KestoKey &key, const KestoValue &value, bool deleted)
+{
+    if (!_closed && onChange)
+        onChange(BoxEvent{key, value, deleted});
+}

@@ -1,0 +1,125 @@
+#include "store/binary/frame.h"
+#include "store/crypto/kesto_cipher.h"
+#include "store/kesto_error.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+
+#include <cstring>
+
+namespace {
+[[noreturn]] void badKey()
+{
+    throw KestoError(QStringLiteral("The encryption key has to be a 32 byte (256 bit) array."), KestoError::Kind::Argument);
+}
+
+// One context per thread: boxes sharing a cipher run their I/O on different threads.
+struct CipherContext
+{
+    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
+};
+EVP_CIPHER_CTX *threadContext()
+{
+    thread_local CipherContext context;
+    return context.ctx;
+}
+
+[[noreturn]] void cryptoFailure()
+{
+    throw KestoError(QStringLiteral("AES operation failed."), KestoError::Kind::General);
+}
+} // namespace
+
+KestoAesCipher::KestoAesCipher(const QList<int> &key)
+{
+    if (key.size() != 32)
+        badKey();
+    QByteArray bytes(32, Qt::Uninitialized);
+    for (int i = 0; i < 32; ++i) {
+        if (key[i] < 0 || key[i] > 255)
+            badKey();
+        bytes[i] = static_cast<char>(key[i]);
+    }
+    _init(bytes);
+    OPENSSL_cleanse(bytes.data(), static_cast<size_t>(bytes.size()));
+}
+
+KestoAesCipher::KestoAesCipher(const QByteArray &key)
+{
+    if (key.size() != 32)
+        badKey();
+    _init(key);
+}
+
+KestoAesCipher::~KestoAesCipher()
+{
+    OPENSSL_cleanse(_key.data(), static_cast<size_t>(_key.size()));
+}
+
+void KestoAesCipher::_init(const QByteArray &key)
+{
+    _key = QByteArray(key.constData(), key.size()); // a private copy
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char *>(_key.constData()), 32, digest);
+    _keyCrc = Crc32::compute(QByteArrayView(reinterpret_cast<const char *>(digest), SHA256_DIGEST_LENGTH));
+    OPENSSL_cleanse(digest, sizeof digest);
+}
+
+void KestoAesCipher::generateIv(quint8 *iv) const
+{
+    if (RAND_bytes(iv, 16) != 1)
+        throw KestoError(QStringLiteral("The secure random source failed."));
+}
+
+qsizetype KestoAesCipher::encrypt(const quint8 *plain, qsizetype plainLength, quint8 *out, qsizetype outOffset) const
+{
+    quint8 *dst = out + outOffset;
+    generateIv(dst);
+    EVP_CIPHER_CTX *ctx = threadContext();
+    if (EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char *>(_key.constData()),
+                           dst) != 1)
+        cryptoFailure();
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    const qsizetype full = plainLength / 16 * 16;
+    int written = 0;
+    if (full > 0 && EVP_EncryptUpdate(ctx, dst + 16, &written, plain, static_cast<int>(full)) != 1)
+        cryptoFailure();
+    // PKCS#7 last block: 1 to 16 bytes of padding.
+    quint8 last[16];
+    const qsizetype r = plainLength - full;
+    std::memcpy(last, plain + full, static_cast<size_t>(r));
+    std::memset(last + r, static_cast<int>(16 - r), static_cast<size_t>(16 - r));
+    int lastWritten = 0;
+    if (EVP_EncryptUpdate(ctx, dst + 16 + full, &lastWritten, last, 16) != 1)
+        cryptoFailure();
+    OPENSSL_cleanse(last, sizeof last);
+    return 16 + full + 16;
+}
+
+qsizetype KestoAesCipher::decrypt(const quint8 *in, qsizetype inOffset, qsizetype inLength, quint8 *out) const
+{
+    if (inLength < 32 || (inLength - 16) % 16 != 0)
+        throw KestoError(QStringLiteral("Invalid length of an encrypted value."), KestoError::Kind::Argument);
+    const quint8 *src = in + inOffset;
+    EVP_CIPHER_CTX *ctx = threadContext();
+    if (EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char *>(_key.constData()),
+                           src) != 1)
+        cryptoFailure();
+    // The padding rule below is the stored format's own, so OpenSSL's check stays off.
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    const qsizetype n = inLength - 16;
+    int written = 0;
+    if (EVP_DecryptUpdate(ctx, out, &written, src + 16, static_cast<int>(n)) != 1 || written != n)
+        cryptoFailure();
+    const int pad = out[n - 1];
+    if (pad > 16)
+        throw KestoError(QStringLiteral("Invalid or corrupted pad block"), KestoError::Kind::Argument);
+    for (int i = 1; i <= pad; ++i) {
+        if (out[n - i] != pad)
+            throw KestoError(QStringLiteral("Invalid or corrupted pad block"), KestoError::Kind::Argument);
+    }
+    return n - pad;
+}

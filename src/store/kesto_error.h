@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QException>
+#include <QString>
+
+// The one error type of the box store. `kind` tells the flavours apart that callers may want to
+// distinguish (a short buffer, a bad argument, malformed text, a value of the wrong type).
+class KestoError : public QException
+{
+public:
+    enum class Kind { General, Range, Argument, Format, Type, Io };
+
+    explicit KestoError(QString message, Kind kind = Kind::General);
+
+    const QString &message() const { return _message; }
+    Kind kind() const { return _kind; }
+    // "KestoError: " followed by the message.
+    QString toString() const { return QStringLiteral("KestoError: ") + _message; }
+    const char *what() const noexcept override { return _what.constData(); }
+
+    void raise() const override { throw *this; }
+    KestoError *clone() const override { return new KestoError(*this); }
+
+private:
+    QString _message;
+    Kind _kind;
+    QByteArray _what;
+};
+
+inline KestoError::KestoError(QString message, Kind kind)
+    : _message(std::move(message)), _kind(kind), _what(toString().toUtf8())
+{
+}

@@ -1,0 +1,187 @@
+import QtQuick
+import QtTest
+import Vesk
+
+Item {
+    id: root
+    width: 900
+    height: 680
+
+    Component { id: logMessage; LogMessage { message: "Volume 50" } }
+    Component {
+        id: counter
+        CounterButton {
+            property int n: 0
+            value: String(n)
+            increaseAction: function() { n++ }
+            decreaseAction: function() { n-- }
+        }
+    }
+    Component {
+        id: page
+        ScreenPageScaffold {
+            property int taps: 0
+            width: 400; height: 300
+            title: "Page"
+            MouseArea { objectName: "under"; anchors.fill: parent; onClicked: parent.parent.parent.parent.parent.parent.taps++ }
+        }
+    }
+    Component {
+        id: scrollingPage
+        ScreenPageScaffold {
+            width: 400; height: 300
+            scrollable: true
+            Rectangle { width: 100; height: 2000; color: "red" }
+        }
+    }
+    Component {
+        id: dashboard
+        DashboardScaffold {
+            property var log: []
+            onNavigate: function(mode, target) { log.push(mode + " " + target) }
+            Rectangle { anchors.fill: parent; color: "#303030" }
+        }
+    }
+    Component { id: outline; OutlineText { text: "Hi"; fontSize: 40; fillColor: "#FFC107"; strokeColor: "black"; strokeWidth: 6 } }
+    Component { id: bordered; SmoothRectView { width: 60; height: 60; borderWidth: 4; color: "white"; Item {} } }
+
+    TestCase {
+        name: "ShellWidgets"
+        when: windowShown
+
+        function test_logMessageTriggers() {
+            const m = createTemporaryObject(logMessage, root, { trigger: 0 })
+            verify(m._visible)
+            wait(2200)
+            verify(m._visible, "no timer runs before the first trigger change")
+            m.trigger = 7
+            verify(m._visible)
+            wait(1200)
+            m.trigger = 9 // restarts the count
+            wait(1200)
+            verify(m._visible)
+            tryCompare(m, "_visible", false, 2000)
+            m.trigger = 7 // the value two changes ago still shows
+            verify(m._visible)
+        }
+
+        function test_counterTapAndHold() {
+            const c = createTemporaryObject(counter, root)
+            const plus = findChild(c, "counterPlus")
+            const minus = findChild(c, "counterMinus")
+            mouseClick(plus)
+            compare(c.n, 1)
+            mousePress(minus)
+            wait(1050) // about five repeats of 200 ms
+            mouseRelease(minus)
+            verify(c.n <= -3 && c.n >= -5, "held: " + c.n)
+            const after = c.n
+            wait(450)
+            compare(c.n, after, "stops when released")
+        }
+
+        function test_loadingCatchesTapsAndEmptyLiesAbove() {
+            const p = createTemporaryObject(page, root, { loading: true, empty: true })
+            const loadingW = findChild(p, "pageLoading")
+            const emptyW = findChild(p, "pageEmpty")
+            verify(loadingW.visible && emptyW.visible)
+            verify(emptyW.z >= loadingW.z)
+            const body = findChild(p, "pageBody")
+            mouseClick(body)
+            compare(p.taps, 0)
+            p.loading = false
+            p.empty = false
+            mouseClick(body)
+            compare(p.taps, 1)
+        }
+
+        function test_scrollableContentScrolls() {
+            const p = createTemporaryObject(scrollingPage, root)
+            const content = findChild(p, "pageContent")
+            verify(content.height >= 2000)
+            const fixed = createTemporaryObject(page, root)
+            const body = findChild(fixed, "pageBody")
+            compare(findChild(fixed, "pageContent").height, body.height)
+        }
+
+        function test_dashboardBreakpoint_data() {
+            return [ { tag: "849", width: 849, rail: false }, { tag: "850", width: 850, rail: true },
+                     { tag: "1200", width: 1200, rail: true } ]
+        }
+        function test_dashboardBreakpoint(data) {
+            const d = createTemporaryObject(dashboard, root, { width: data.width, height: 680, location: "/cinema" })
+            compare(findChild(d, "navigationRail").visible, data.rail)
+            compare(findChild(d, "navigationBar").visible, !data.rail)
+            const body = findChild(d, "dashboardBody")
+            if (data.rail)
+                verify(body.x >= 80)
+            else
+                verify(body.y + body.height <= 680 - 72)
+        }
+
+        function test_pushFromCinemaReplaceElsewhere_data() {
+            return [
+                { tag: "cinema dictionary", location: "/cinema", entry: 2, expected: "push /dicionary" },
+                { tag: "setting dictionary", location: "/setting", entry: 2, expected: "replace /dicionary" },
+                { tag: "cinema sub-page", location: "/cinema/cinema_search", entry: 4, expected: "replace /setting" },
+                { tag: "catalogue always goes", location: "/leitner", entry: 0, expected: "go /cinema" },
+                { tag: "signed out account from cinema", location: "/cinema", entry: 6, expected: "push /auth" },
+                { tag: "signed out account elsewhere", location: "/aboutUs", entry: 6, expected: "replace /auth" },
+            ]
+        }
+        function test_pushFromCinemaReplaceElsewhere(data) {
+            const d = createTemporaryObject(dashboard, root, { width: 1200, height: 680, location: data.location })
+            mouseClick(findChild(findChild(d, "navigationRail"), "navEntry" + data.entry))
+            tryCompare(d.log, "length", 1)
+            compare(d.log[0], data.expected)
+        }
+
+        function test_activeEntries_data() {
+            return [
+                { tag: "cinema sub-page", location: "/cinema/cinema_detailes", active: 0 },
+                { tag: "auth", location: "/auth", active: 6 },
+                { tag: "auth sub-page", location: "/auth/auth_login", active: 6 },
+                { tag: "presenter", location: "/presenter", active: 6 },
+                { tag: "leitner review", location: "/leitner/leitner_review?reviewType=1", active: 3 },
+                { tag: "player", location: "/videoPlay", active: 1 },
+            ]
+        }
+        function test_activeEntries(data) {
+            const d = createTemporaryObject(dashboard, root, { width: 1200, height: 680, location: data.location })
+            const entries = d.menu.entries
+            for (let i = 0; i < entries.length; ++i)
+                compare(entries[i].active, i === data.active, "entry " + i)
+        }
+
+        function test_frameInsetAndBar() {
+            const d = createTemporaryObject(dashboard, root, { width: 900, height: 680, location: "/cinema" })
+            compare(findChild(d, "frameBody").y, 32)
+            verify(findChild(d, "windowTitleBar").visible)
+            compare(findChild(d, "windowTitleBar").height, 30)
+        }
+
+        function test_outlineTextIsARealStroke() {
+            const t = createTemporaryObject(outline, root)
+            waitForRendering(t)
+            const img = grabImage(t)
+            // Sample across a glyph edge: a wide stroke leaves several dark pixels in a row.
+            let darkRun = 0, best = 0
+            const y = Math.floor(t.height / 2)
+            for (let x = 0; x < img.width; ++x) {
+                const c = img.pixel(x, y)
+                if (c.a > 0.5 && c.r < 0.2 && c.g < 0.2) { darkRun++; best = Math.max(best, darkRun) } else darkRun = 0
+            }
+            verify(best >= 3, "stroke run " + best)
+        }
+
+        function test_borderDefaultsToBlack() {
+            const v = createTemporaryObject(bordered, root)
+            waitForRendering(v)
+            const img = grabImage(v)
+            const edge = img.pixel(30, 1)
+            verify(edge.r < 0.2 && edge.g < 0.2 && edge.b < 0.2, "edge " + edge)
+            const mid = img.pixel(30, 30)
+            verify(mid.r > 0.9, "inside " + mid)
+        }
+    }
+}

@@ -1,0 +1,110 @@
+#include "store/box/keystore.h"
+#include "store_test_util.h"
+
+namespace {
+FramePtr put(const KestoKey &k, const KestoValue &v) { return std::make_shared<Frame>(k, v); }
+FramePtr del(const KestoKey &k) { return std::make_shared<Frame>(Frame::deletion(k)); }
+} // namespace
+
+TEST(Keystore, OrderCountersAndEvents)
+{
+    Keystore ks;
+    QList<BoxEvent> events;
+    ks.onChange = [&](const BoxEvent &e) { events.append(e); };
+    EXPECT_EQ(ks.autoIncrement(), 0);
+    for (const KestoKey &k : {KestoKey(3), KestoKey("b"), KestoKey(1), KestoKey("a")})
+        ks.insert(put(k, KestoValue(k.toString())));
+    QStringList order;
+    for (const auto &v : ks.getValues())
+        order << v.toString();
+    EXPECT_EQ(order, (QStringList{"1", "3", "a", "b"}));
+
+    ks.insert(put(10, KestoValue(1)));
+    EXPECT_EQ(ks.autoIncrement(), 11);
+
+    events.clear();
+    ks.insert(put(10, KestoValue(2)));
+    EXPECT_EQ(ks.deletedEntries(), 1);
+    ks.insert(del(10));
+    EXPECT_EQ(ks.deletedEntries(), 2);
+    ks.insert(del(10)); // absent: nothing
+    EXPECT_EQ(ks.deletedEntries(), 2);
+    EXPECT_EQ(events.size(), 2);
+    EXPECT_TRUE(events[1].deleted);
+}
+
+TEST(Keystore, CancelRestoresThroughPendingTransactions)
+{
+    Keystore ks;
+    const FramePtr f0 = put("k", KestoValue("f0"));
+    ks.insert(f0, false);
+
+    const FramePtr a = put("k", KestoValue("A"));
+    const FramePtr b = put("k", KestoValue("B"));
+    ASSERT_TRUE(ks.beginTransaction({a}));
+    ASSERT_TRUE(ks.beginTransaction({b}));
+    ks.cancelTransaction(); // A failed while B is pending
+    EXPECT_EQ(ks.get("k"), b);
+    ASSERT_EQ(ks.pendingTransactions().size(), 1u);
+    EXPECT_EQ(ks.pendingTransactions().front().deleted.value("k"), f0);
+    ks.cancelTransaction(); // then B failed too
+    EXPECT_EQ(ks.get("k"), f0);
+
+    // A new key whose batch fails is removed again, with a deletion event.
+    QList<BoxEvent> events;
+    ks.onChange = [&](const BoxEvent &e) { events.append(e); };
+    ASSERT_TRUE(ks.beginTransaction({put(7, KestoValue(1))}));
+    ks.cancelTransaction();
+    EXPECT_FALSE(ks.containsKey(7));
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_TRUE(events.last().deleted);
+
+    // A batch that only deletes absent keys queues nothing.
+    EXPECT_FALSE(ks.beginTransaction({del(99)}));
+    EXPECT_FALSE(ks.beginTransaction({}));
+
+    // A failed delete brings the frame back; committing keeps the change.
+    ASSERT_TRUE(ks.beginTransaction({del("k")}));
+    ks.cancelTransaction();
+    EXPECT_EQ(ks.get("k"), f0);
+    ASSERT_TRUE(ks.beginTransaction({del("k")}));
+    ks.commitTransaction();
+    EXPECT_FALSE(ks.containsKey("k"));
+    EXPECT_TRUE(ks.pendingTransactions().empty());
+}
+
+TEST(Keystore, SkipListStaysWithinTwelveLevels)
+{
+    IndexableSkipList<KestoKey, int, defaultKeyComparator> list;
+    EXPECT_EQ(list.height(), 1);
+    for (int i = 0; i < 20000; ++i)
+        list.insert(KestoKey((i * 7919) % 20000), i);
+    EXPECT_LE(list.height(), 12);
+    EXPECT_EQ(list.length(), 20000u);
+    int previous = -1;
+    bool ordered = true;
+    list.forEach([&](const KestoKey &k, int) {
+        ordered = ordered && k.toInt() > previous;
+        previous = int(k.toInt());
+    });
+    EXPECT_TRUE(ordered);
+    for (int i = 0; i < 20000; i += 2)
+        EXPECT_TRUE(list.remove(KestoKey(i)).has_value());
+    EXPECT_EQ(list.length(), 10000u);
+    EXPECT_FALSE(list.get(KestoKey(4)));
+    EXPECT_EQ(*list.get(KestoKey(5)), [] { for (int i = 0; i < 20000; ++i) if ((i * 7919) % 20000 == 5) return i; return -1; }());
+}
+
+TEST(Keystore, CompactionTrigger)
+{
+    struct Case
+    {
+        qsizetype entries;
+        qint64 obsolete;
+        bool compact;
+    };
+    for (const Case &c : {Case{100, 61, true}, Case{100, 60, false}, Case{1000, 150, false}, Case{0, 61, true},
+                          Case{0, 60, false}, Case{400, 61, true}, Case{407, 61, false}}) {
+        EXPECT_EQ(defaultCompactionStrategy(c.entries, c.obsolete), c.compact) << c.entries << "/" << c.obsolete;
+    }
+}
