@@ -2,11 +2,11 @@
 
 #include "page/video_play/sentence_navigation.h"
 #include "page/video_play/wake_lock.h"
+#include "core/util/file_type_checker.h"
 #include "widget/player/mpv_player.h"
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QQuickWindow>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -14,30 +14,11 @@
 
 namespace {
 
-// The type of a file handed to the player, from its name.
-QString mimeTypeOf(const QString &name)
+// The checks go by name; a file URL is checked by its local path.
+QString localName(const QString &name)
 {
-    static const QMimeDatabase db;
-    QString local = name;
     const QUrl url(name);
-    if (url.isLocalFile())
-        local = url.toLocalFile();
-    if (local.endsWith(QLatin1String(".srt"), Qt::CaseInsensitive))
-        return QStringLiteral("application/x-subrip");
-    const QMimeType type = db.mimeTypeForFile(local, QMimeDatabase::MatchExtension);
-    return type.isDefault() ? QString() : type.name();
-}
-
-bool isMedia(const QString &name)
-{
-    const QString type = mimeTypeOf(name);
-    return type.startsWith(QLatin1String("video/")) || type.startsWith(QLatin1String("audio/"));
-}
-
-bool isSubtitleFile(const QString &name)
-{
-    const QString type = mimeTypeOf(name);
-    return type == QLatin1String("application/x-subrip") || type == QLatin1String("application/octet-stream");
+    return url.isLocalFile() ? url.toLocalFile() : name;
 }
 
 } // namespace
@@ -86,6 +67,16 @@ void VideoPlayScreenState::setRootSize(const QSizeF &size)
     onWindowEvent(QStringLiteral("resized"));
 }
 
+bool VideoPlayScreenState::isMediaFile(const QString &path)
+{
+    return isVideoOrAudio(localName(path));
+}
+
+bool VideoPlayScreenState::isSubtitleFile(const QString &path)
+{
+    return isSubtitle(localName(path));
+}
+
 void VideoPlayScreenState::start()
 {
     _viewModel->init();
@@ -94,14 +85,14 @@ void VideoPlayScreenState::start()
 void VideoPlayScreenState::onAppLink(const QString &uriText)
 {
     qDebug().noquote() << "app link detected 2 " << uriText;
-    qDebug().noquote() << "selectef file mimy type : " << mimeTypeOf(uriText);
+    qDebug().noquote() << "selectef file mimy type : " << mimeTypeOf(localName(uriText));
     // A local path becomes a file URL; a text that already is one is kept.
     const QUrl asUrl(uriText);
     const QString path = asUrl.isLocalFile() ? asUrl.toString()
                                              : QUrl::fromLocalFile(QFileInfo(uriText).absoluteFilePath()).toString();
-    if (isMedia(uriText))
+    if (isVideoOrAudio(localName(uriText)))
         initializeVideoPlayer(path, true);
-    else if (isSubtitleFile(uriText))
+    else if (isSubtitle(localName(uriText)))
         emit subtitleRoleQuestion(path);
     else
         emit errorMessage(QStringLiteral("The file is not supported."), QStringLiteral("Error!"));

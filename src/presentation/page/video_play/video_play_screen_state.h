@@ -1,14 +1,15 @@
 #pragma once
 
 #include "page/video_play/video_play_view_model.h"
+#include "widget/player/mpv_player.h"
+
+#include <QQuickWindow>
 
 #include <QObject>
 #include <QPointer>
 #include <QSizeF>
 #include <QtQml/qqmlregistration.h>
 
-class MpvPlayer;
-class QQuickWindow;
 class WakeLock;
 
 // The view side of the local-file player: owns the libmpv player, follows its
@@ -54,6 +55,8 @@ public:
     WakeLock *wakeLock() const { return _wakeLock; }
 
     Q_INVOKABLE void start();
+    Q_INVOKABLE static bool isMediaFile(const QString &path);
+    Q_INVOKABLE static bool isSubtitleFile(const QString &path);
     // A file handed to the application from outside (a second launch, an "open with").
     Q_INVOKABLE void onAppLink(const QString &uriText);
     Q_INVOKABLE void initializeVideoPlayer(const QString &path, bool isUriEncoded = false);

@@ -1,5 +1,6 @@
 #include "page/video_play/video_play_view_model.h"
 
+#include "core/util/subtitle_parser.h"
 #include "page/video_play/sentence_navigation.h"
 #include "widget/dictionary/text_to_speech_engine.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 VideoPlayViewModel::SubtitleReader &defaultReader()
 {
-    static VideoPlayViewModel::SubtitleReader reader;
+    static VideoPlayViewModel::SubtitleReader reader = &SubtitleParser::parse;
     return reader;
 }
 
