@@ -7,6 +7,9 @@
 #include <QSizeF>
 #include <QtQml/qqmlregistration.h>
 
+// The moc output needs the whole player type for the property below.
+Q_MOC_INCLUDE("presentation/widget/player/mpv_player.h")
+
 class MpvPlayer;
 class QQuickWindow;
 class WakeLock;
