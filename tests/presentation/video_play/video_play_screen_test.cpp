@@ -1,3 +1,4 @@
+#include "core/navigation/app_link_source.h"
 #include "page/video_play/video_play_screen_state.h"
 
 #include <QCoreApplication>
@@ -166,7 +167,8 @@ TEST_F(VideoPlayScreenTest, aFileFromAnotherLaunchOpensInTheRunningPlayer)
 
     const QString other = dir.filePath("other.mp4");
     ASSERT_TRUE(makeClip(other, "smptebars"));
-    screen->onAppLink(other);
+    // What a second launch forwards through the single-instance socket.
+    AppLinkSource::instance().deliver(other);
     EXPECT_NE(screen->player(), first);
     ASSERT_TRUE(waitUntil([&] { return screen->player() && screen->player()->isLoaded(); }));
     EXPECT_TRUE(screen->viewModel()->value().videoPathValue().endsWith("other.mp4"));

@@ -2,6 +2,7 @@
 
 #include "page/video_play/sentence_navigation.h"
 #include "page/video_play/wake_lock.h"
+#include "core/navigation/app_link_source.h"
 #include "core/util/file_type_checker.h"
 #include "widget/player/mpv_player.h"
 
@@ -80,6 +81,13 @@ bool VideoPlayScreenState::isSubtitleFile(const QString &path)
 void VideoPlayScreenState::start()
 {
     _viewModel->init();
+    // Files opened with the application: the one it started with, then every
+    // one a later launch forwards.
+    qDebug() << "app link initialed";
+    AppLinkSource &links = AppLinkSource::instance();
+    connect(&links, &AppLinkSource::linkReceived, this, &VideoPlayScreenState::onAppLink, Qt::UniqueConnection);
+    if (!links.initialLink().isEmpty())
+        onAppLink(links.initialLink());
 }
 
 void VideoPlayScreenState::onAppLink(const QString &uriText)
