@@ -132,7 +132,7 @@ QFuture<void> StartUp::_loadFonts()
                 else if (!persian.contains(families.first()))
                     persian.append(families.first());
             }
-            // The spec'd families are not published; each falls back to the
+            // The named families are not published; each falls back to the
             // shipped Persian family, then to the system's Persian fonts.
             const QStringList fallback = persian + QStringList{QStringLiteral("Noto Sans Arabic"),
                                                                QStringLiteral("DejaVu Sans")};

@@ -15,7 +15,7 @@ QtObject {
         surface: "#20251C", onSurface: "#E3E3DC", background: "#1A1C18", outline: "#8E9286"
     })
     readonly property var colors: dark
-    // The spec'd family names; each falls back to the shipped Vazirmatn.
+    // The application's family names; each falls back to the shipped Vazirmatn.
     readonly property string fontFamily: "MohrRounded"
     readonly property string logoFont: AppConstants.LOGO_FONT
     // Smooth-cornered buttons.
