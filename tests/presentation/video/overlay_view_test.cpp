@@ -142,9 +142,11 @@ TEST(OverlayView, KeysReachThePlayerAndTheBarFollowsThePointer)
     // 3 s after the last movement the bar hides again.
     ASSERT_TRUE(waitFor([&] { return !root->property("controlsVisible").toBool(); }, 8000));
     const QVariantList shows = root->property("shows").toList().mid(shownBefore);
-    ASSERT_EQ(shows.size(), 2);
-    EXPECT_TRUE(shows[0].toBool());
-    EXPECT_FALSE(shows[1].toBool());
+    // Other windows on the shared test display may move the pointer too, so the
+    // bar can show and hide more than once; it must show first and end hidden.
+    ASSERT_GE(shows.size(), 2);
+    EXPECT_TRUE(shows.first().toBool());
+    EXPECT_FALSE(shows.last().toBool());
 }
 
 TEST(DelayDialogView, ShowsSecondsAndSteps)
