@@ -53,7 +53,7 @@ QString run(const QString &program, const QStringList &args)
 QList<qulonglong> findWindows(qint64 pid, const QString &title)
 {
     const QString out = run(QStringLiteral("xdotool"),
-                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                            {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                              QString::number(pid), QStringLiteral("--name"), title});
     QList<qulonglong> ids;
     for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
