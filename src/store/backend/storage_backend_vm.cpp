@@ -216,6 +216,17 @@ qint64 StorageBackendVm::writeFrames(const QByteArray &bytes)
     return start;
 }
 
+void StorageBackendVm::truncateTo(qint64 offset)
+{
+    if (_fd < 0 || offset >= _writeOffset)
+        return;
+    if (_ops->ftruncate(_fd, offset) != 0) {
+        _broken = true;
+        return;
+    }
+    _writeOffset = offset;
+}
+
 std::vector<qint64> StorageBackendVm::compact(const std::vector<FramePtr> &frames)
 {
     if (_broken || _fd < 0)
