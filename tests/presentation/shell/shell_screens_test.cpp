@@ -3,6 +3,7 @@
 
 #include "core/util/dialog_helper.h"
 #include "core/util/snack_bar_helper.h"
+#include "support/future_wait.h"
 
 #include <QDir>
 #include <QImage>
@@ -216,10 +217,21 @@ TEST_F(ShellScreens, EachDialogKindIsCentred)
 
 TEST_F(ShellScreens, SnackBarAtTheBottom)
 {
+    // The window is up before the bar is asked for, and the bar is awaited
+    // rather than timed: on a loaded machine the first frame alone can take
+    // longer than the bar's three seconds.
+    shoot(900, 680, QStringLiteral("snack_bar_before"), 0);
     SnackBarHelper::showErrorSnackbar(u"The network is not available."_qs);
-    const QImage img = shoot(900, 680, QStringLiteral("snack_bar_error"), 1200);
     const QRgb accent = 0xFFC72C41;
-    EXPECT_GT(countNear(img, QRect(0, 680 - 140, 900, 140), accent, 6), 3000) << "card above the bottom edge";
+    QImage img;
+    int inBar = 0;
+    waitUntil([&] {
+        img = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        inBar = countNear(img, QRect(0, 680 - 140, 900, 140), accent, 6);
+        return inBar > 3000;
+    }, 10000);
+    img.save(shotDir() + QStringLiteral("/snack_bar_error.png"));
+    EXPECT_GT(inBar, 3000) << "card above the bottom edge";
     EXPECT_EQ(countNear(img, QRect(0, 0, 900, 400), accent, 6), 0);
 }
 
