@@ -1,5 +1,7 @@
-// Parse time of SubRip files of 2k, 20k and 50k cues (UTF-8 and UTF-16),
-// against splitting the same text into blocks as the peer.
+// Parse time of SubRip files of 2k, 20k and 50k cues (UTF-8 and UTF-16), from
+// the file's bytes to the subtitle as a file is parsed, against decoding the
+// same bytes and splitting the text into blocks as the peer. The decoding
+// alone is shown too.
 #include "core/util/subtitle_parser.h"
 
 #include <QCoreApplication>
@@ -46,24 +48,29 @@ static double medianMs(F &&f, int runs = 7)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::printf("%-8s %-7s %10s %10s %8s\n", "cues", "coding", "parse ms", "split ms", "ratio");
+    std::printf("%-8s %-7s %10s %10s %10s %8s\n", "cues", "coding", "decode ms", "parse ms", "split ms",
+                "ratio");
     for (int cues : {2000, 20000, 50000}) {
         const QString text = makeSrt(cues);
         const QByteArray utf8 = text.toUtf8();
         QStringEncoder enc(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
         const QByteArray utf16 = enc.encode(text);
         for (const auto &[name, bytes] : {std::pair{"UTF-8", utf8}, std::pair{"UTF-16", utf16}}) {
+            qsizetype decoded = 0;
+            const double decode = medianMs([&] { decoded = SubtitleParser::parseBytes(bytes)->size(); });
             qsizetype found = 0;
-            const double parse = medianMs([&] {
-                found = SubtitleParser::parseContent(*SubtitleParser::parseBytes(bytes)).sentences.size();
-            });
+            const double parse = medianMs([&] { found = SubtitleParser::parseData(bytes).sentences.size(); });
             qsizetype blocks = 0;
             const double split = medianMs([&] {
                 blocks = SubtitleParser::parseBytes(bytes)->split(QStringLiteral("\n\n")).size();
             });
             if (found != cues)
                 std::printf("  parsed %lld of %d cues!\n", static_cast<long long>(found), cues);
-            std::printf("%-8d %-7s %10.2f %10.2f %8.2f\n", cues, name, parse, split, parse / split);
+            if (decoded < text.size())
+                std::printf("  decoded %lld of %lld characters!\n", static_cast<long long>(decoded),
+                            static_cast<long long>(text.size()));
+            std::printf("%-8d %-7s %10.2f %10.2f %10.2f %8.2f\n", cues, name, decode, parse, split,
+                        parse / split);
         }
     }
     std::printf("goal: 50000 cues under 100 ms\n");

@@ -1,6 +1,6 @@
 #include "core/models/dictionary_definition.h"
 
-#include "core/util/json/json_read.h"
+#include "core/util/json/json_list.h"
 
 using namespace JsonRead;
 
@@ -49,8 +49,8 @@ JsonValue DictionaryDefinition::toJson() const
         {QStringLiteral("s"), synonyms},
         {QStringLiteral("a"), antonyms},
         {QStringLiteral("ff"), fullForm},
-        {QStringLiteral("e"), JsonValue::arrayOf(examples, [](const DictionaryExample &e) { return e.toJson(); })},
-        {QStringLiteral("pr"), JsonValue::arrayOf(prepositions, [](const DictionaryPreposition &p) { return p.toJson(); })},
+        {QStringLiteral("e"), recordArray(examples)},
+        {QStringLiteral("pr"), recordArray(prepositions)},
     });
 }
 

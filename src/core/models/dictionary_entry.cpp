@@ -1,6 +1,6 @@
 #include "core/models/dictionary_entry.h"
 
-#include "core/util/json/json_read.h"
+#include "core/util/json/json_list.h"
 
 using namespace JsonRead;
 
@@ -24,8 +24,8 @@ JsonValue DictionaryEntry::toJson() const
         {QStringLiteral("ps"), pronunciationUs},
         {QStringLiteral("pk"), pronunciationUk},
         {QStringLiteral("s"), shortDefinition},
-        {QStringLiteral("d"), JsonValue::arrayOf(definitions, [](const DictionaryDefinition &d) { return d.toJson(); })},
-        {QStringLiteral("st"), JsonValue::arrayOf(steams, [](const DictionarySteam &s) { return s.toJson(); })},
+        {QStringLiteral("d"), recordArray(definitions)},
+        {QStringLiteral("st"), recordArray(steams)},
     });
 }
 

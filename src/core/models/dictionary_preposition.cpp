@@ -1,6 +1,6 @@
 #include "core/models/dictionary_preposition.h"
 
-#include "core/util/json/json_read.h"
+#include "core/util/json/json_list.h"
 
 DictionaryPreposition DictionaryPreposition::fromJson(const JsonValue &json)
 {
@@ -19,7 +19,7 @@ JsonValue DictionaryPreposition::toJson() const
         {QStringLiteral("t"), text},
         {QStringLiteral("tt"), translatedText},
         {QStringLiteral("p"), position},
-        {QStringLiteral("e"), JsonValue::arrayOf(examples, [](const DictionaryExample &e) { return e.toJson(); })},
+        {QStringLiteral("e"), recordArray(examples)},
     });
 }
 

@@ -1,6 +1,6 @@
 #include "core/models/get_recent_post_response_model.h"
 
-#include "core/util/json/json_read.h"
+#include "core/util/json/json_list.h"
 
 using namespace JsonRead;
 
@@ -19,7 +19,7 @@ GetRecentPostResponseModel GetRecentPostResponseModel::fromJson(const JsonValue 
 JsonValue GetRecentPostResponseModel::toJson() const
 {
     auto list = [](const QList<MediaPost> &posts) {
-        return JsonValue::arrayOf(posts, [](const MediaPost &p) { return p.toJson(); });
+        return recordArray(posts);
     };
     return JsonValue::object({
         {QStringLiteral("m"), list(movies)},

@@ -1,6 +1,6 @@
 #include "core/models/makhzan_base_info.h"
 
-#include "core/util/json/json_read.h"
+#include "core/util/json/json_list.h"
 
 using namespace JsonRead;
 
@@ -14,7 +14,7 @@ MakhzanBaseInfo MakhzanBaseInfo::fromJson(const JsonValue &json)
 JsonValue MakhzanBaseInfo::toJson() const
 {
     return JsonValue::object({
-        {QStringLiteral("s"), JsonValue::arrayOf(addresses, [](const MakhzanAddress &a) { return a.toJson(); })},
+        {QStringLiteral("s"), recordArray(addresses)},
         {QStringLiteral("m"), serverAddress},
     });
 }

@@ -1,37 +1,8 @@
 #include "core/models/media_post.h"
 
-#include "core/util/json/json_read.h"
+#include "core/util/json/json_list.h"
 
 using namespace JsonRead;
-
-namespace {
-
-// A required list of enumeration codes.
-template<typename E>
-QList<E> requireEnumList(const JsonValue &json, const QString &key)
-{
-    return decodeList<E>(key, requireArray(json, key), [](const JsonValue &v) {
-        if (v.isNull())
-            throw enumMissingError<E>();
-        if (!v.isInt())
-            throw JsonDecodeError(QStringLiteral("expected an integer code, got ") + jsonTypeName(v));
-        return enumFromCode<E>(v.toInt());
-    });
-}
-
-template<typename E>
-JsonValue codes(const QList<E> &values)
-{
-    return JsonValue::arrayOf(values, [](E v) { return JsonValue(enumCode(v)); });
-}
-
-template<typename T>
-JsonValue records(const QList<T> &values)
-{
-    return JsonValue::arrayOf(values, [](const T &v) { return v.toJson(); });
-}
-
-} // namespace
 
 Title Title::fromJson(const JsonValue &json)
 {
@@ -190,7 +161,7 @@ LanguageInfo LanguageInfo::fromJson(const JsonValue &json)
 
 JsonValue LanguageInfo::toJson() const
 {
-    return JsonValue::object({{QStringLiteral("p"), enumCode(mainLanguage)}, {QStringLiteral("o"), codes(otherLanguages)}});
+    return JsonValue::object({{QStringLiteral("p"), enumCode(mainLanguage)}, {QStringLiteral("o"), codeArray(otherLanguages)}});
 }
 
 QString LanguageInfo::toString() const
@@ -290,14 +261,14 @@ JsonValue MediaPost::toJson() const
         {QStringLiteral("t"), title.toJson()},
         {QStringLiteral("p"), plot.toJson()},
         {QStringLiteral("f"), info.toJson()},
-        {QStringLiteral("r"), records(people)},
+        {QStringLiteral("r"), recordArray(people)},
         {QStringLiteral("e"), enumCode(contentType)},
         {QStringLiteral("m"), image.toJson()},
         {QStringLiteral("o"), score.toJson()},
-        {QStringLiteral("c"), codes(countries)},
+        {QStringLiteral("c"), codeArray(countries)},
         {QStringLiteral("l"), languages.toJson()},
-        {QStringLiteral("g"), records(genres)},
-        {QStringLiteral("s"), records(subtitles)},
+        {QStringLiteral("g"), recordArray(genres)},
+        {QStringLiteral("s"), recordArray(subtitles)},
     });
 }
 

@@ -1,6 +1,6 @@
 #include "core/models/presenter.h"
 
-#include "core/util/json/json_read.h"
+#include "core/util/json/json_list.h"
 
 using namespace JsonRead;
 
@@ -37,7 +37,7 @@ JsonValue Presenter::toJson() const
         {QStringLiteral("te"), te},
         {QStringLiteral("tn"), unsettledIncome},
         {QStringLiteral("td"), td.isValid() ? JsonValue(isoDateTimeText(td, tdMicroseconds)) : JsonValue()},
-        {QStringLiteral("d"), JsonValue::arrayOf(discountCodes, [](const DiscountCode &d) { return d.toJson(); })},
+        {QStringLiteral("d"), recordArray(discountCodes)},
     });
 }
 

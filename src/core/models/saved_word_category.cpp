@@ -1,11 +1,13 @@
 #include "core/models/saved_word_category.h"
 
+#include "core/util/json/json_list.h"
+
 JsonValue SavedWordCategory::toJson() const
 {
     return JsonValue::object({
         {QStringLiteral("id"), id},
         {QStringLiteral("name"), name},
-        {QStringLiteral("words"), JsonValue::arrayOf(words, [](const SavedWord &w) { return w.toJson(); })},
+        {QStringLiteral("words"), recordArray(words)},
         {QStringLiteral("viewOrder"), viewOrder},
     });
 }

@@ -1,6 +1,6 @@
 #include "core/models/vesk_sentence.h"
 
-#include "core/util/json/json_read.h"
+#include "core/util/json/json_list.h"
 
 using namespace JsonRead;
 
@@ -21,7 +21,7 @@ JsonValue VeskSentence::toJson() const
         {QStringLiteral("o"), endMs},
         {QStringLiteral("t"), text},
         {QStringLiteral("l"), nativeText},
-        {QStringLiteral("wt"), JsonValue::arrayOf(wordTips, [](const WordTip &t) { return t.toJson(); })},
+        {QStringLiteral("wt"), recordArray(wordTips)},
     });
 }
 

@@ -1,6 +1,6 @@
 #include "core/models/vesk_subtitle.h"
 
-#include "core/util/json/json_read.h"
+#include "core/util/json/json_list.h"
 
 using namespace JsonRead;
 
@@ -37,7 +37,7 @@ JsonValue VeskSubtitle::toJson() const
         {QStringLiteral("hv"), hv},
         {QStringLiteral("mu"), mu},
         {QStringLiteral("ip"), ip},
-        {QStringLiteral("s"), JsonValue::arrayOf(sentences, [](const VeskSentence &s) { return s.toJson(); })},
+        {QStringLiteral("s"), recordArray(sentences)},
     });
 }
 

@@ -2,8 +2,9 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringDecoder>
+#include <QSysInfo>
+#include <QtEndian>
 #include <QUrl>
 #include <QtConcurrent>
 
@@ -16,84 +17,121 @@ namespace {
 // about ten times longer on long files):
 //   (?<order>\d+)\r?\n(?<start>[\d:,]+)\s+-->\s+(?<end>[\d:,]+)
 //   (?:\r?\n(?<text>(?!\r?\n)[\s\S]*?))?(?=(\r?\n){2})
-// searched left to right without overlap. The text starts after the time
-// line's own line end, so a cue with empty text ends at once instead of
-// running on into the next cue.
+// searched left to right without overlap over the content followed by a blank
+// line, so that the last cue is closed even when the file does not end with
+// one. The text starts after the time line's own line end, so a cue with empty
+// text ends at once instead of running on into the next cue.
 struct CueMatch
 {
     QStringView order, start, end, text;
     qsizetype matchEnd = 0;
 };
 
-inline bool isDigit(QChar q) { const char16_t c = q.unicode(); return c >= u'0' && c <= u'9'; }
-inline bool isTimeChar(QChar q) { const char16_t c = q.unicode(); return isDigit(c) || c == u':' || c == u','; }
-inline bool isSpace(QChar q) { const char16_t c = q.unicode(); return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+inline bool isTimeChar(char16_t c) { return isDigit(c) || c == u':' || c == u','; }
+inline bool isSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
-// Length of a line end (\r?\n) at i, or 0.
-inline qsizetype lineEndAt(QStringView s, qsizetype i)
+// The content with its closing blank line. The blank line is not appended to a
+// copy of the text: a long file would be copied whole for two characters.
+class Content
 {
-    if (i < s.size() && s[i] == u'\n')
-        return 1;
-    if (i + 1 < s.size() && s[i] == u'\r' && s[i + 1] == u'\n')
-        return 2;
-    return 0;
-}
+public:
+    explicit Content(QStringView text) : _text(text), _size(text.size() + 2) {}
 
-inline bool blankLineAt(QStringView s, qsizetype i)
-{
-    const qsizetype a = lineEndAt(s, i);
-    return a && lineEndAt(s, i + a);
-}
+    qsizetype size() const { return _size; }
+    qsizetype textSize() const { return _text.size(); }
+    // i < size()
+    char16_t at(qsizetype i) const { return i < _text.size() ? _text[i].unicode() : u'\n'; }
+    // Every group lies in the text itself: digits, times and cue texts end
+    // before the closing blank line.
+    QStringView slice(qsizetype from, qsizetype to) const { return _text.sliced(from, to - from); }
+    // The next line feed of the text at or after i, or -1.
+    qsizetype nextLineFeed(qsizetype i) const { return i < _text.size() ? _text.indexOf(u'\n', i) : -1; }
 
-bool matchCueAt(QStringView s, qsizetype i, CueMatch &m)
+    // Length of a line end (\r?\n) at i, or 0.
+    qsizetype lineEndAt(qsizetype i) const
+    {
+        if (i < _size && at(i) == u'\n')
+            return 1;
+        if (i + 1 < _size && at(i) == u'\r' && at(i + 1) == u'\n')
+            return 2;
+        return 0;
+    }
+
+    bool blankLineAt(qsizetype i) const
+    {
+        const qsizetype a = lineEndAt(i);
+        return a && lineEndAt(i + a);
+    }
+
+    // The first blank line at or after i. Every blank line has a line feed at
+    // its start or one after it, so only the places around line feeds are
+    // tried, found by the fast search of the text.
+    qsizetype nextBlankLine(qsizetype i) const
+    {
+        for (qsizetype lf = nextLineFeed(i); lf >= 0; lf = nextLineFeed(lf + 1)) {
+            if (lf > i && at(lf - 1) == u'\r' && blankLineAt(lf - 1))
+                return lf - 1;
+            if (blankLineAt(lf))
+                return lf;
+        }
+        // The closing blank line, after a last "\r" of the text if there is one.
+        const qsizetype last = _text.size() - 1;
+        return last >= i && _text[last] == u'\r' ? last : _text.size();
+    }
+
+private:
+    QStringView _text;
+    qsizetype _size;
+};
+
+bool matchCueAt(const Content &s, qsizetype i, CueMatch &m)
 {
     const qsizetype n = s.size();
     qsizetype p = i;
-    while (p < n && isDigit(s[p]))
+    while (p < n && isDigit(s.at(p)))
         ++p;
     if (p == i)
         return false;
-    m.order = s.sliced(i, p - i);
-    qsizetype le = lineEndAt(s, p);
+    m.order = s.slice(i, p);
+    qsizetype le = s.lineEndAt(p);
     if (!le)
         return false;
     p += le;
     const qsizetype startAt = p;
-    while (p < n && isTimeChar(s[p]))
+    while (p < n && isTimeChar(s.at(p)))
         ++p;
     if (p == startAt)
         return false;
-    m.start = s.sliced(startAt, p - startAt);
+    m.start = s.slice(startAt, p);
     const qsizetype ws1 = p;
-    while (p < n && isSpace(s[p]))
+    while (p < n && isSpace(s.at(p)))
         ++p;
-    if (p == ws1 || p + 3 > n || s[p] != u'-' || s[p + 1] != u'-' || s[p + 2] != u'>')
+    if (p == ws1 || p + 3 > n || s.at(p) != u'-' || s.at(p + 1) != u'-' || s.at(p + 2) != u'>')
         return false;
     p += 3;
     const qsizetype ws2 = p;
-    while (p < n && isSpace(s[p]))
+    while (p < n && isSpace(s.at(p)))
         ++p;
     if (p == ws2)
         return false;
     const qsizetype endAt = p;
-    while (p < n && isTimeChar(s[p]))
+    while (p < n && isTimeChar(s.at(p)))
         ++p;
     if (p == endAt)
         return false;
-    m.end = s.sliced(endAt, p - endAt);
-    le = lineEndAt(s, p);
-    if (le && !lineEndAt(s, p + le)) {
+    m.end = s.slice(endAt, p);
+    le = s.lineEndAt(p);
+    if (le && !s.lineEndAt(p + le)) {
+        // A text that does not start with a line end starts inside the text
+        // itself, and the closing blank line ends it at the latest.
         const qsizetype textAt = p + le;
-        qsizetype k = textAt;
-        while (k < n && !blankLineAt(s, k))
-            ++k;
-        if (k < n) {
-            m.text = s.sliced(textAt, k - textAt);
-            m.matchEnd = k;
-            return true;
-        }
+        const qsizetype k = s.nextBlankLine(textAt);
+        m.text = s.slice(textAt, k);
+        m.matchEnd = k;
+        return true;
     }
-    if (blankLineAt(s, p)) {
+    if (s.blankLineAt(p)) {
         m.text = QStringView();
         m.matchEnd = p;
         return true;
@@ -101,10 +139,56 @@ bool matchCueAt(QStringView s, qsizetype i, CueMatch &m)
     return false;
 }
 
-const QRegularExpression &tagPattern()
+// The text with every match of <[^>]+> removed, in one copy. A '<' starts a tag
+// when a character other than '>' follows it and a '>' comes later; the tag
+// ends at that first '>'.
+QString withoutTags(QStringView text)
 {
-    static const QRegularExpression re(QStringLiteral("<[^>]+>"));
-    return re;
+    qsizetype lt = text.indexOf(u'<');
+    if (lt < 0)
+        return text.toString();
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *o = out.data();
+    qsizetype copied = 0;
+    while (lt >= 0) {
+        if (lt + 1 < text.size() && text[lt + 1] != u'>') {
+            const qsizetype gt = text.indexOf(u'>', lt + 2);
+            if (gt < 0)
+                break; // no later '<' is closed either
+            std::copy(text.begin() + copied, text.begin() + lt, o);
+            o += lt - copied;
+            copied = gt + 1;
+            lt = text.indexOf(u'<', copied);
+        } else {
+            lt = text.indexOf(u'<', lt + 1);
+        }
+    }
+    std::copy(text.begin() + copied, text.end(), o);
+    o += text.size() - copied;
+    out.truncate(o - out.constData());
+    return out;
+}
+
+// The number of "-->" in the text: at least the number of cues. The fast
+// single-character search beats a search for the whole arrow.
+qsizetype arrowCount(QStringView text)
+{
+    qsizetype count = 0;
+    for (qsizetype i = text.indexOf(u'>'); i >= 0; i = text.indexOf(u'>', i + 1))
+        count += i >= 2 && text[i - 1] == u'-' && text[i - 2] == u'-';
+    return count;
+}
+
+// The cue number; absent when it does not fit an int.
+std::optional<int> cueNumber(QStringView digits)
+{
+    qint64 v = 0;
+    for (QChar c : digits) {
+        v = v * 10 + (c.unicode() - u'0');
+        if (v > std::numeric_limits<int>::max())
+            return std::nullopt;
+    }
+    return static_cast<int>(v);
 }
 
 constexpr char16_t kWindows1256High[128] = {
@@ -122,7 +206,7 @@ constexpr char16_t kWindows1256High[128] = {
 
 // BOM-less UTF-16 LE text that is mostly ASCII has a NUL in most odd bytes
 // and almost none in the even ones.
-bool looksLikeUtf16Le(const QByteArray &bytes)
+bool looksLikeUtf16Le(QByteArrayView bytes)
 {
     const qsizetype n = std::min<qsizetype>(bytes.size() & ~qsizetype(1), 4096);
     if (n < 4)
@@ -136,6 +220,21 @@ bool looksLikeUtf16Le(const QByteArray &bytes)
     return oddNul * 10 >= pairs * 4 && evenNul * 10 < pairs;
 }
 
+enum class Encoding { Utf8Bom, Utf16Le, Utf16Be, Utf16LeUnmarked, Unmarked };
+
+Encoding encodingOf(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return Encoding::Utf8Bom;
+    if (bytes.startsWith("\xFF\xFE"))
+        return Encoding::Utf16Le;
+    if (bytes.startsWith("\xFE\xFF"))
+        return Encoding::Utf16Be;
+    if (looksLikeUtf16Le(bytes))
+        return Encoding::Utf16LeUnmarked;
+    return Encoding::Unmarked;
+}
+
 int parseIntPart(const QString &part, const QString &whole)
 {
     bool ok = false;
@@ -145,61 +244,53 @@ int parseIntPart(const QString &part, const QString &whole)
     return v;
 }
 
-} // namespace
-
-// Digits and commas only (the cue pattern's times): parsed without allocating.
-static std::optional<qint64> fastDuration(QStringView t)
+// Digits, colons and commas (the cue pattern's times): parsed without
+// allocating. Absent for anything else, which the general reading decides.
+std::optional<qint64> fastDuration(QStringView t)
 {
-    qint64 parts[3] = {0, 0, 0};
-    int count = 0;
-    qsizetype i = 0;
-    const qsizetype n = t.size();
-    // Hours and minutes: the fields before the last colon.
-    qsizetype lastColon = t.lastIndexOf(u':');
-    QStringView head = lastColon >= 0 ? t.first(lastColon) : QStringView();
-    QStringView secs = lastColon >= 0 ? t.sliced(lastColon + 1) : t;
-    qint64 fields[16];
-    int nf = 0;
+    // Hours and minutes: the last two of the fields before the last colon.
+    const qsizetype lastColon = t.lastIndexOf(u':');
+    const QStringView head = lastColon >= 0 ? t.first(lastColon) : QStringView();
+    const QStringView secs = lastColon >= 0 ? t.sliced(lastColon + 1) : t;
+    qint64 fields[2] = {0, 0}; // minutes, hours
     if (lastColon >= 0) {
         qsizetype from = 0;
-        for (i = 0; i <= head.size(); ++i) {
-            if (i == head.size() || head[i] == u':') {
-                if (i == from || nf == 16)
+        for (qsizetype i = 0; i <= head.size(); ++i) {
+            if (i < head.size() && head[i] != u':')
+                continue;
+            if (i == from)
+                return std::nullopt;
+            qint64 v = 0;
+            for (qsizetype k = from; k < i; ++k) {
+                if (!isDigit(head[k].unicode()) || v > 100000000)
                     return std::nullopt;
-                qint64 v = 0;
-                for (qsizetype k = from; k < i; ++k) {
-                    if (head[k] < u'0' || head[k] > u'9' || v > 100000000)
-                        return std::nullopt;
-                    v = v * 10 + (head[k].unicode() - u'0');
-                }
-                fields[nf++] = v;
-                from = i + 1;
+                v = v * 10 + (head[k].unicode() - u'0');
             }
+            fields[1] = fields[0];
+            fields[0] = v;
+            from = i + 1;
         }
     }
-    (void)n;
-    for (int k = 0; k < 2 && k < nf; ++k)
-        parts[k] = fields[nf - 1 - k];
-    count = nf;
     // Seconds: digits, at most one comma, at most six decimals.
     qint64 whole = 0, frac = 0;
     int decimals = 0;
     bool comma = false, any = false;
-    for (QChar c : secs) {
+    for (QChar q : secs) {
+        const char16_t c = q.unicode();
         if (c == u',') {
             if (comma)
                 return std::nullopt;
             comma = true;
-        } else if (c >= u'0' && c <= u'9') {
+        } else if (isDigit(c)) {
             any = true;
             if (comma) {
                 if (++decimals > 6)
                     return std::nullopt;
-                frac = frac * 10 + (c.unicode() - u'0');
+                frac = frac * 10 + (c - u'0');
             } else {
                 if (whole > 1000000000)
                     return std::nullopt;
-                whole = whole * 10 + (c.unicode() - u'0');
+                whole = whole * 10 + (c - u'0');
             }
         } else {
             return std::nullopt;
@@ -209,10 +300,25 @@ static std::optional<qint64> fastDuration(QStringView t)
         return std::nullopt;
     for (int d = decimals; d < 6; ++d)
         frac *= 10;
-    const qint64 minutes = count >= 1 ? parts[0] : 0;
-    const qint64 hours = count >= 2 ? parts[1] : 0;
-    return hours * 3600000000LL + minutes * 60000000LL + whole * 1000000LL + frac;
+    return fields[1] * 3600000000LL + fields[0] * 60000000LL + whole * 1000000LL + frac;
 }
+
+qint64 durationOf(QStringView text)
+{
+    if (const auto fast = fastDuration(text))
+        return *fast;
+    return SubtitleParser::parseDuration(text.toString());
+}
+
+QByteArray readWholeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw SubtitleParseError(("cannot read " + path + ": " + file.errorString()).toStdString());
+    return file.readAll();
+}
+
+} // namespace
 
 qint64 SubtitleParser::parseDuration(const QString &text)
 {
@@ -233,9 +339,8 @@ qint64 SubtitleParser::parseDuration(const QString &text)
     return hours * 3600000000LL + minutes * 60000000LL + micros;
 }
 
-VeskSubtitle SubtitleParser::parseContent(QString content)
+VeskSubtitle SubtitleParser::parseContent(QStringView text)
 {
-    content.append(QStringLiteral("\n\n"));
     VeskSubtitle subtitle;
     subtitle.id = 0;
     subtitle.d = QString();
@@ -249,46 +354,54 @@ VeskSubtitle SubtitleParser::parseContent(QString content)
     subtitle.ip = false;
     subtitle.mu.reset();
 
-    const QStringView view(content);
+    const Content content(text);
     QList<VeskSentence> sentences;
+    // Every cue has one arrow: a list of that size grows no more.
+    sentences.reserve(arrowCount(text));
     int matches = 0;
     qsizetype i = 0;
     CueMatch m;
-    while (i < view.size()) {
-        if (!isDigit(view[i]) || !matchCueAt(view, i, m)) {
+    while (i < content.textSize()) {
+        if (!isDigit(content.at(i)) || !matchCueAt(content, i, m)) {
             ++i;
             continue;
         }
         i = m.matchEnd;
         ++matches;
-        bool ok = false;
-        const qlonglong order = m.order.toLongLong(&ok);
-        const bool fits = ok && order <= std::numeric_limits<int>::max();
-        const QString start = m.start.toString();
-        const QString end = m.end.toString();
-        QString text = m.text.toString();
-        if (text.contains(QLatin1Char('<')))
-            text.remove(tagPattern());
-        if (!fits || start.isEmpty() || end.isEmpty()) {
-            qDebug().noquote().nospace() << "SubttileParser - parse - continue " << m.order
-                                         << " - " << start << " : " << end << "  =  " << text;
+        const std::optional<int> order = cueNumber(m.order);
+        QString cueText = withoutTags(m.text);
+        if (!order) {
+            qDebug().noquote().nospace() << "SubttileParser - parse - continue " << m.order << " - "
+                                         << m.start << " : " << m.end << "  =  " << cueText;
             continue;
         }
-        sentences.append(VeskSentence(static_cast<int>(order),
-                                      static_cast<int>(parseDuration(start) / 1000),
-                                      static_cast<int>(parseDuration(end) / 1000), text, QString()));
+        sentences.emplaceBack(*order, static_cast<int>(durationOf(m.start) / 1000),
+                              static_cast<int>(durationOf(m.end) / 1000), std::move(cueText), QString());
     }
     qDebug().noquote() << "SubttileParser - parse - matches length" << matches;
     subtitle.sentences = std::move(sentences);
     return subtitle;
 }
 
+VeskSubtitle SubtitleParser::parseData(const QByteArray &bytes)
+{
+    // UTF-16 in the machine's own byte order is read where it lies; everything
+    // else is decoded once.
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        const Encoding encoding = encodingOf(bytes);
+        const qsizetype skip = encoding == Encoding::Utf16Le ? 2 : 0;
+        if ((encoding == Encoding::Utf16Le || encoding == Encoding::Utf16LeUnmarked)
+            && reinterpret_cast<quintptr>(bytes.constData()) % alignof(char16_t) == 0) {
+            const auto *units = reinterpret_cast<const char16_t *>(bytes.constData() + skip);
+            return parseContent(QStringView(units, (bytes.size() - skip) / 2));
+        }
+    }
+    return parseContent(*parseBytes(bytes));
+}
+
 std::optional<QString> SubtitleParser::readFileContent(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw SubtitleParseError(("cannot read " + path + ": " + file.errorString()).toStdString());
-    return parseBytes(file.readAll());
+    return parseBytes(readWholeFile(path));
 }
 
 std::optional<QByteArray> SubtitleParser::getContentFromUri(const QString &uri)
@@ -306,22 +419,26 @@ std::optional<QByteArray> SubtitleParser::getContentFromUri(const QString &uri)
     return file.readAll();
 }
 
-std::optional<QString> SubtitleParser::parseBytes(const QByteArray &bytes)
+std::optional<QString> SubtitleParser::parseBytes(QByteArrayView bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    if (bytes.startsWith("\xFF\xFE"))
-        return readFileAsUtf16(bytes.mid(2), false);
-    if (bytes.startsWith("\xFE\xFF"))
-        return readFileAsUtf16(bytes.mid(2), true);
-    if (looksLikeUtf16Le(bytes))
+    switch (encodingOf(bytes)) {
+    case Encoding::Utf8Bom:
+        return QString::fromUtf8(bytes.sliced(3));
+    case Encoding::Utf16Le:
+        return readFileAsUtf16(bytes.sliced(2), false);
+    case Encoding::Utf16Be:
+        return readFileAsUtf16(bytes.sliced(2), true);
+    case Encoding::Utf16LeUnmarked:
         return readFileAsUtf16(bytes, false);
+    case Encoding::Unmarked:
+        break;
+    }
     if (auto utf8 = readFileAsUtf8(bytes))
         return utf8;
     return readFileAsWindows1256(bytes);
 }
 
-std::optional<QString> SubtitleParser::readFileAsUtf8(const QByteArray &bytes)
+std::optional<QString> SubtitleParser::readFileAsUtf8(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
@@ -332,24 +449,20 @@ std::optional<QString> SubtitleParser::readFileAsUtf8(const QByteArray &bytes)
     return text;
 }
 
-QString SubtitleParser::readFileAsUtf16(const QByteArray &bytes, bool bigEndian)
+QString SubtitleParser::readFileAsUtf16(QByteArrayView bytes, bool bigEndian)
 {
-    QString text;
     const qsizetype units = bytes.size() / 2;
-    text.resize(units);
-    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
-    QChar *out = text.data();
-    for (qsizetype i = 0; i < units; ++i) {
-        const uchar a = p[2 * i], b = p[2 * i + 1];
-        out[i] = QChar(bigEndian ? char16_t((a << 8) | b) : char16_t((b << 8) | a));
-    }
+    QString text(units, Qt::Uninitialized);
+    if (bigEndian)
+        qFromBigEndian<char16_t>(bytes.data(), units, text.data());
+    else
+        qFromLittleEndian<char16_t>(bytes.data(), units, text.data());
     return text;
 }
 
-QString SubtitleParser::readFileAsWindows1256(const QByteArray &bytes)
+QString SubtitleParser::readFileAsWindows1256(QByteArrayView bytes)
 {
-    QString text;
-    text.resize(bytes.size());
+    QString text(bytes.size(), Qt::Uninitialized);
     QChar *out = text.data();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const uchar c = static_cast<uchar>(bytes[i]);
@@ -361,17 +474,16 @@ QString SubtitleParser::readFileAsWindows1256(const QByteArray &bytes)
 QFuture<std::optional<VeskSubtitle>> SubtitleParser::parse(const QString &pathOrUri, bool fromUri)
 {
     return QtConcurrent::run([pathOrUri, fromUri]() -> std::optional<VeskSubtitle> {
-        std::optional<QString> content;
+        QByteArray bytes;
         if (fromUri) {
-            const auto bytes = getContentFromUri(pathOrUri);
-            if (bytes)
-                content = parseBytes(*bytes);
+            auto content = getContentFromUri(pathOrUri);
+            if (!content)
+                return std::nullopt;
+            bytes = std::move(*content);
         } else {
-            content = readFileContent(pathOrUri);
+            bytes = readWholeFile(pathOrUri);
         }
-        if (!content)
-            return std::nullopt;
-        VeskSubtitle subtitle = parseContent(*content);
+        VeskSubtitle subtitle = parseData(bytes);
         if (subtitle.sentences.isEmpty())
             throw SubtitleParseError(("no subtitle cue in " + pathOrUri).toStdString());
         return subtitle;

@@ -6,6 +6,7 @@
 #include <QException>
 #include <QFuture>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 #include <string>
@@ -33,8 +34,10 @@ class SubtitleParser
 public:
     static QFuture<std::optional<VeskSubtitle>> parse(const QString &pathOrUri, bool fromUri);
 
-    // Synchronous core of parse(): content text to subtitle.
-    static VeskSubtitle parseContent(QString content);
+    // Synchronous core of parse(): file bytes to subtitle, decoded once.
+    static VeskSubtitle parseData(const QByteArray &bytes);
+    // Content text to subtitle.
+    static VeskSubtitle parseContent(QStringView content);
     // One SubRip time text to microseconds: "00:01:02,500" -> 62,500,000.
     static qint64 parseDuration(const QString &text);
 
@@ -43,10 +46,10 @@ public:
     // UTF-8 or UTF-16 by byte-order mark; BOM-less UTF-16 little-endian by its
     // NUL bytes; strict UTF-8; and Windows-1256 for anything else (the common
     // legacy encoding of Persian subtitles).
-    static std::optional<QString> parseBytes(const QByteArray &bytes);
-    static std::optional<QString> readFileAsUtf8(const QByteArray &bytes);
-    static QString readFileAsUtf16(const QByteArray &bytes, bool bigEndian = false);
-    static QString readFileAsWindows1256(const QByteArray &bytes);
+    static std::optional<QString> parseBytes(QByteArrayView bytes);
+    static std::optional<QString> readFileAsUtf8(QByteArrayView bytes);
+    static QString readFileAsUtf16(QByteArrayView bytes, bool bigEndian = false);
+    static QString readFileAsWindows1256(QByteArrayView bytes);
 };
 
 // The first sentence in list order with startMs <= positionMs < endMs.

@@ -83,7 +83,19 @@ TEST(SubtitleParser, ParsesCueTable)
         {"short time forms", QStringLiteral("7\n1:2,5 --> 5,25\nShort\n"), {{7, 62500, 5250, "Short"}}},
         {"Persian text", QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\n") + persian + "\n",
          {{1, 1000, 2000, persian}}},
+        {"tags: empty and unclosed stay, nested and multi-line go",
+         QStringLiteral("3\n00:00:01,000 --> 00:00:02,000\na <> b x<<i>y <font\ncolor=red>z</font> <c\n"),
+         {{3, 1000, 2000, "a <> b xy z <c"}}},
+        {"last cue ends with a carriage return",
+         QStringLiteral("1\r\n00:00:01,000 --> 00:00:02,000\r\nEnd\r"), {{1, 1000, 2000, "End"}}},
+        {"last cue without text or line end", QStringLiteral("1\n00:00:01,000 --> 00:00:02,000"),
+         {{1, 1000, 2000, ""}}},
+        {"a cue number beyond int is skipped",
+         QStringLiteral("2147483648\n00:00:01,000 --> 00:00:02,000\nBig\n\n2147483647\n00:00:03,000 --> "
+                        "00:00:04,000\nMax\n"),
+         {{2147483647, 3000, 4000, "Max"}}},
         {"no cue at all", QStringLiteral("just some text\n"), {}},
+        {"empty", QString(), {}},
     };
     for (const Case &c : cases) {
         const VeskSubtitle s = SubtitleParser::parseContent(c.content);
@@ -143,6 +155,12 @@ TEST(SubtitleParser, DecodesEveryEncodingTheLearnerMeets)
         const VeskSubtitle s = SubtitleParser::parseContent(*content);
         ASSERT_EQ(s.sentences.size(), 1) << c.name;
         EXPECT_EQ(s.sentences[0].text, c.firstText) << c.name;
+        // From the bytes straight, as files are parsed: UTF-16 in the machine's
+        // order is read in place, and from an odd address through a decoded copy.
+        EXPECT_EQ(SubtitleParser::parseData(c.bytes).sentences, s.sentences) << c.name;
+        QByteArray shifted = ' ' + c.bytes;
+        const QByteArray odd = QByteArray::fromRawData(shifted.constData() + 1, c.bytes.size());
+        EXPECT_EQ(SubtitleParser::parseData(odd).sentences, s.sentences) << c.name << " at an odd address";
     }
     EXPECT_FALSE(SubtitleParser::readFileAsUtf8(QByteArray("\xC3\x28", 2)));
 }

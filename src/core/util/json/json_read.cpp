@@ -27,6 +27,44 @@ const JsonValue *present(const JsonValue &obj, const QString &key)
     return (v && !v->isNull()) ? v : nullptr;
 }
 
+// The value under key when present; of another JSON type than `is` accepts, an
+// error that names `expected`.
+const JsonValue *typed(const JsonValue &obj, const QString &key, bool (JsonValue::*is)() const,
+                       const char *expected)
+{
+    const JsonValue *v = present(obj, key);
+    if (v && !(v->*is)())
+        wrongType(key, QString::fromLatin1(expected), *v);
+    return v;
+}
+
+// The value of an optional reader, which a required key must have.
+template<typename T>
+T required(std::optional<T> value, const QString &key)
+{
+    if (!value)
+        missing(key);
+    return std::move(*value);
+}
+
+template<typename T>
+const T &required(const T *value, const QString &key)
+{
+    if (!value)
+        missing(key);
+    return *value;
+}
+
+// An optional reader of plain values: the typed value converted by `get`.
+template<typename Get>
+auto optionalValue(const JsonValue &obj, const QString &key, bool (JsonValue::*is)() const,
+                   const char *expected, Get get) -> std::optional<decltype(get(obj))>
+{
+    if (const JsonValue *v = typed(obj, key, is, expected))
+        return get(*v);
+    return std::nullopt;
+}
+
 } // namespace
 
 QString keyPath(const QString &key)
@@ -48,20 +86,12 @@ const JsonValue &object(const JsonValue &value, const QString &what)
 
 std::optional<qint64> optionalInt64(const JsonValue &obj, const QString &key)
 {
-    const JsonValue *v = present(obj, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->isInt())
-        wrongType(key, QStringLiteral("an integer"), *v);
-    return v->toInt();
+    return optionalValue(obj, key, &JsonValue::isInt, "an integer", [](const JsonValue &v) { return v.toInt(); });
 }
 
 qint64 requireInt64(const JsonValue &obj, const QString &key)
 {
-    const auto v = optionalInt64(obj, key);
-    if (!v)
-        missing(key);
-    return *v;
+    return required(optionalInt64(obj, key), key);
 }
 
 std::optional<int> optionalInt(const JsonValue &obj, const QString &key)
@@ -76,100 +106,58 @@ std::optional<int> optionalInt(const JsonValue &obj, const QString &key)
 
 int requireInt(const JsonValue &obj, const QString &key)
 {
-    const auto v = optionalInt(obj, key);
-    if (!v)
-        missing(key);
-    return *v;
+    return required(optionalInt(obj, key), key);
 }
 
 std::optional<double> optionalNumber(const JsonValue &obj, const QString &key)
 {
-    const JsonValue *v = present(obj, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->isNumber())
-        wrongType(key, QStringLiteral("a number"), *v);
-    return v->toDouble();
+    return optionalValue(obj, key, &JsonValue::isNumber, "a number", [](const JsonValue &v) { return v.toDouble(); });
 }
 
 double requireNumber(const JsonValue &obj, const QString &key)
 {
-    const auto v = optionalNumber(obj, key);
-    if (!v)
-        missing(key);
-    return *v;
+    return required(optionalNumber(obj, key), key);
 }
 
 std::optional<QString> optionalString(const JsonValue &obj, const QString &key)
 {
-    const JsonValue *v = present(obj, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->isString())
-        wrongType(key, QStringLiteral("a text"), *v);
-    return v->toString();
+    return optionalValue(obj, key, &JsonValue::isString, "a text", [](const JsonValue &v) { return v.toString(); });
 }
 
 QString requireString(const JsonValue &obj, const QString &key)
 {
-    auto v = optionalString(obj, key);
-    if (!v)
-        missing(key);
-    return *v;
+    return required(optionalString(obj, key), key);
 }
 
 std::optional<bool> optionalBool(const JsonValue &obj, const QString &key)
 {
-    const JsonValue *v = present(obj, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->isBool())
-        wrongType(key, QStringLiteral("a boolean"), *v);
-    return v->toBool();
+    return optionalValue(obj, key, &JsonValue::isBool, "a boolean", [](const JsonValue &v) { return v.toBool(); });
 }
 
 bool requireBool(const JsonValue &obj, const QString &key)
 {
-    const auto v = optionalBool(obj, key);
-    if (!v)
-        missing(key);
-    return *v;
+    return required(optionalBool(obj, key), key);
 }
 
 const JsonValue *optionalObject(const JsonValue &obj, const QString &key)
 {
-    const JsonValue *v = present(obj, key);
-    if (!v)
-        return nullptr;
-    if (!v->isObject())
-        wrongType(key, QStringLiteral("an object"), *v);
-    return v;
+    return typed(obj, key, &JsonValue::isObject, "an object");
 }
 
 const JsonValue &requireObject(const JsonValue &obj, const QString &key)
 {
-    const JsonValue *v = optionalObject(obj, key);
-    if (!v)
-        missing(key);
-    return *v;
+    return required(optionalObject(obj, key), key);
 }
 
 const JsonValue::Array *optionalArray(const JsonValue &obj, const QString &key)
 {
-    const JsonValue *v = present(obj, key);
-    if (!v)
-        return nullptr;
-    if (!v->isArray())
-        wrongType(key, QStringLiteral("a list"), *v);
-    return &v->toArray();
+    const JsonValue *v = typed(obj, key, &JsonValue::isArray, "a list");
+    return v ? &v->toArray() : nullptr;
 }
 
 const JsonValue::Array &requireArray(const JsonValue &obj, const QString &key)
 {
-    const JsonValue::Array *v = optionalArray(obj, key);
-    if (!v)
-        missing(key);
-    return *v;
+    return required(optionalArray(obj, key), key);
 }
 
 QDateTime requireDateTime(const JsonValue &obj, const QString &key, int *microseconds)

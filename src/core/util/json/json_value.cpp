@@ -45,6 +45,19 @@ void appendEscaped(QByteArray &out, const QString &s)
     out += '"';
 }
 
+// Writes each item with `separator` between them.
+template<typename Out, typename Items, typename Separator, typename WriteItem>
+void writeJoined(Out &out, const Items &items, const Separator &separator, WriteItem writeItem)
+{
+    bool first = true;
+    for (const auto &item : items) {
+        if (!first)
+            out += separator;
+        first = false;
+        writeItem(item);
+    }
+}
+
 void writeText(QByteArray &out, const JsonValue &v)
 {
     switch (v.type()) {
@@ -60,27 +73,17 @@ void writeText(QByteArray &out, const JsonValue &v)
     case JsonValue::Type::String: appendEscaped(out, v.toString()); break;
     case JsonValue::Type::Array: {
         out += '[';
-        bool first = true;
-        for (const auto &item : v.toArray()) {
-            if (!first)
-                out += ',';
-            first = false;
-            writeText(out, item);
-        }
+        writeJoined(out, v.toArray(), ',', [&](const JsonValue &item) { writeText(out, item); });
         out += ']';
         break;
     }
     case JsonValue::Type::Object: {
         out += '{';
-        bool first = true;
-        for (const auto &[key, value] : v.toObject()) {
-            if (!first)
-                out += ',';
-            first = false;
-            appendEscaped(out, key);
+        writeJoined(out, v.toObject(), ',', [&](const auto &member) {
+            appendEscaped(out, member.first);
             out += ':';
-            writeText(out, value);
-        }
+            writeText(out, member.second);
+        });
         out += '}';
         break;
     }
@@ -97,30 +100,22 @@ void writeMapText(QString &out, const JsonValue &v, const QSet<QString> &masked)
     case JsonValue::Type::String: out += v.toString(); break;
     case JsonValue::Type::Array: {
         out += QLatin1Char('[');
-        bool first = true;
-        for (const auto &item : v.toArray()) {
-            if (!first)
-                out += QLatin1String(", ");
-            first = false;
-            writeMapText(out, item, masked);
-        }
+        writeJoined(out, v.toArray(), QLatin1String(", "),
+                    [&](const JsonValue &item) { writeMapText(out, item, masked); });
         out += QLatin1Char(']');
         break;
     }
     case JsonValue::Type::Object: {
         out += QLatin1Char('{');
-        bool first = true;
-        for (const auto &[key, value] : v.toObject()) {
-            if (!first)
-                out += QLatin1String(", ");
-            first = false;
+        writeJoined(out, v.toObject(), QLatin1String(", "), [&](const auto &member) {
+            const auto &[key, value] = member;
             out += key;
             out += QLatin1String(": ");
             if (masked.contains(key) && !value.isNull())
                 out += QLatin1String("***");
             else
                 writeMapText(out, value, masked);
-        }
+        });
         out += QLatin1Char('}');
         break;
     }
@@ -194,16 +189,42 @@ private:
         fail(QStringLiteral("unexpected character"));
     }
 
+    // After the opening bracket: true, and the closing one consumed, when the
+    // container is empty.
+    bool emptyContainer(char close)
+    {
+        skipBlanks();
+        if (_p != _end && *_p == close) {
+            ++_p;
+            return true;
+        }
+        return false;
+    }
+
+    // After an item: true at the closing bracket, false at a ',' (either consumed).
+    bool endOfItems(char close)
+    {
+        skipBlanks();
+        if (_p == _end)
+            fail(QStringLiteral("unexpected end"));
+        if (*_p == ',') {
+            ++_p;
+            return false;
+        }
+        if (*_p == close) {
+            ++_p;
+            return true;
+        }
+        fail(QStringLiteral("expected ',' or '%1'").arg(QLatin1Char(close)));
+    }
+
     JsonValue parseObject(int depth)
     {
         ++_p; // {
         JsonValue obj = JsonValue::object();
-        skipBlanks();
-        if (_p != _end && *_p == '}') {
-            ++_p;
+        if (emptyContainer('}'))
             return obj;
-        }
-        for (;;) {
+        do {
             skipBlanks();
             if (_p == _end || *_p != '"')
                 fail(QStringLiteral("expected a key"));
@@ -214,46 +235,21 @@ private:
             ++_p;
             skipBlanks();
             obj.insert(key, parseValue(depth + 1));
-            skipBlanks();
-            if (_p == _end)
-                fail(QStringLiteral("unexpected end"));
-            if (*_p == ',') {
-                ++_p;
-                continue;
-            }
-            if (*_p == '}') {
-                ++_p;
-                return obj;
-            }
-            fail(QStringLiteral("expected ',' or '}'"));
-        }
+        } while (!endOfItems('}'));
+        return obj;
     }
 
     JsonValue parseArray(int depth)
     {
         ++_p; // [
         JsonValue::Array items;
-        skipBlanks();
-        if (_p != _end && *_p == ']') {
-            ++_p;
-            return JsonValue(std::move(items));
+        if (!emptyContainer(']')) {
+            do {
+                skipBlanks();
+                items.push_back(parseValue(depth + 1));
+            } while (!endOfItems(']'));
         }
-        for (;;) {
-            skipBlanks();
-            items.push_back(parseValue(depth + 1));
-            skipBlanks();
-            if (_p == _end)
-                fail(QStringLiteral("unexpected end"));
-            if (*_p == ',') {
-                ++_p;
-                continue;
-            }
-            if (*_p == ']') {
-                ++_p;
-                return JsonValue(std::move(items));
-            }
-            fail(QStringLiteral("expected ',' or ']'"));
-        }
+        return JsonValue(std::move(items));
     }
 
     int hex4()
