@@ -37,6 +37,18 @@ public:
             return qEnvironmentVariable(variable.constData());
         return defaultValue;
     }
+
+    // The analytics data stream and the movie-source key are settings of the
+    // installation: nothing secret is built in, and none of them is ever logged.
+    QString analyticsHost() const
+    {
+        return setting("ANALYTICS_HOST", QStringLiteral("https://www.google-analytics.com"));
+    }
+    QString analyticsApiSecret() const { return setting("ANALYTICS_API_SECRET", QString()); }
+    QString analyticsAppId() const { return setting("ANALYTICS_APP_ID", QString()); }
+    // A PEM file holding the RSA private key of the movie-source links; empty
+    // means "makhzan_private_key.pem" beside the program.
+    QString makhzanPrivateKeyFile() const { return setting("MAKHZAN_PRIVATE_KEY_FILE", QString()); }
 };
 
 class ProdConfig : public AppConfig

@@ -3,9 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStringDecoder>
 #include <QtConcurrent>
 
@@ -16,13 +13,13 @@ JsonFileHelper::JsonFileHelper(QString root)
 {
 }
 
-QFuture<QJsonValue> JsonFileHelper::readFromFile(const QString &assetPath) const
+QFuture<JsonValue> JsonFileHelper::readFromFile(const QString &assetPath) const
 {
     const QString root = _root.isEmpty() ? QCoreApplication::applicationDirPath() : _root;
     const QString path = QDir(root).filePath(assetPath);
     struct Read
     {
-        QJsonValue value;
+        JsonValue value;
         QString error;
     };
     // The file is read on the pool; the error is raised in the continuation,
@@ -36,15 +33,13 @@ QFuture<QJsonValue> JsonFileHelper::readFromFile(const QString &assetPath) const
                const QString text = decoder(bytes);
                if (decoder.hasError())
                    return {{}, "Malformed UTF-8 in asset: " + assetPath};
-               QJsonParseError error;
-               const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-               if (error.error != QJsonParseError::NoError)
-                   return {{}, "Malformed JSON in asset " + assetPath + ": " + error.errorString()};
-               if (doc.isArray())
-                   return {doc.array(), {}};
-               return {doc.object(), {}};
+               try {
+                   return {JsonValue::parse(bytes), {}};
+               } catch (const std::exception &error) {
+                   return {{}, "Malformed JSON in asset " + assetPath + ": " + QString::fromUtf8(error.what())};
+               }
            })
-        .then([](Read read) -> QJsonValue {
+        .then([](Read read) -> JsonValue {
             if (!read.error.isEmpty())
                 throw std::runtime_error(read.error.toStdString());
             return read.value;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/util/json/json_value.h"
+
 #include <QFuture>
-#include <QJsonValue>
 #include <QString>
 
-// Reads a JSON file among the assets beside the program, off the UI thread.
+// Reads a JSON file among the assets beside the program, off the UI thread,
+// with the strict reader the records' codecs decode from.
 class JsonFileHelper
 {
 public:
@@ -12,7 +14,7 @@ public:
     explicit JsonFileHelper(QString root = {});
 
     // Fails with std::runtime_error for a missing file, malformed UTF-8 or malformed JSON.
-    QFuture<QJsonValue> readFromFile(const QString &assetPath) const;
+    QFuture<JsonValue> readFromFile(const QString &assetPath) const;
 
 private:
     QString _root;

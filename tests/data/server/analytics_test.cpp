@@ -82,6 +82,11 @@ TEST_F(AnalyticsTest, LaunchEventCarriesTheBodyQueryAndHeaders)
                     .match(QString::fromLatin1(request.header("Accept-Language")))
                     .hasMatch())
         << request.header("Accept-Language").toStdString();
+    // The ordered writer: the session's own parameters first, the event's after them.
+    static const QRegularExpression exact(QStringLiteral(
+        R"(^\{"app_instance_id":"inst-1","events":\[\{"name":"AppLaunch","params":\{"engagement_time_msec":\d+,)"
+        R"("session_id":"[^"]+Z","platform":"windows"\}\}\]\}$)"));
+    EXPECT_TRUE(exact.match(QString::fromUtf8(request.body)).hasMatch()) << request.body.toStdString();
     const QJsonObject body = request.json();
     EXPECT_EQ(body.value("app_instance_id").toString(), QStringLiteral("inst-1"));
     const QJsonObject launch = event(request);

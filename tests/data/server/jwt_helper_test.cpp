@@ -94,8 +94,15 @@ TEST(JsonFileHelperTest, ReadsAssetsAndRejectsBrokenOnes)
     write(QStringLiteral("bad_utf8.json"), "{\"v\":\"\xff\xfe\"}");
     write(QStringLiteral("bad_json.json"), "{\"v\":");
     const JsonFileHelper helper(root.path());
-    const QJsonValue ok = server_test::await(helper.readFromFile(QStringLiteral("assets/json/mock/ok.json")));
-    EXPECT_EQ(ok.toObject().value("v").toObject().value("t").toString(), QStringLiteral("سل"));
+    const JsonValue ok = server_test::await(helper.readFromFile(QStringLiteral("assets/json/mock/ok.json")));
+    EXPECT_EQ(ok["v"]["t"].toString(), QStringLiteral("سل"));
+    // The strict reader keeps the order of the keys and integers apart from fractions.
+    EXPECT_EQ(ok.keys(), (QStringList{"v", "i"}));
+    write(QStringLiteral("numbers.json"), "{\"z\":7,\"a\":7.0}");
+    const JsonValue numbers = server_test::await(helper.readFromFile(QStringLiteral("assets/json/mock/numbers.json")));
+    EXPECT_EQ(numbers.keys(), (QStringList{"z", "a"}));
+    EXPECT_TRUE(numbers["z"].isInt());
+    EXPECT_TRUE(numbers["a"].isDouble());
     for (const char *broken : {"missing.json", "bad_utf8.json", "bad_json.json"}) {
         SCOPED_TRACE(broken);
         EXPECT_THROW(server_test::await(helper.readFromFile(QStringLiteral("assets/json/mock/") + broken)),

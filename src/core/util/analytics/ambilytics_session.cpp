@@ -1,12 +1,11 @@
 #include "core/util/analytics/ambilytics_session.h"
 
+#include "core/util/json/json_value.h"
 #include "core/util/log.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QJsonValue>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -45,6 +44,24 @@ QString paramsText(const QVariantMap &params)
     return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
 
+JsonValue jsonOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool: return JsonValue(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return JsonValue(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return JsonValue(value.toDouble());
+    case QMetaType::QString: return JsonValue(value.toString());
+    default: return JsonValue::fromQJson(QJsonValue::fromVariant(value));
+    }
+}
+
 } // namespace
 
 AmbilyticsSession::AmbilyticsSession(QString appInstanceId, AnalyticsSettings settings, QObject *parent)
@@ -80,14 +97,18 @@ QFuture<int> AmbilyticsSession::sendEvent(const QString &name, const QVariantMap
     if (isReserved(name))
         return readyStatus(0);
 
-    QJsonObject eventParams{
-        {"engagement_time_msec", double(_sessionStart.msecsTo(QDateTime::currentDateTimeUtc()))},
-        {"session_id", _sessionId},
-    };
+    // Written with the ordered writer: the keys leave in the order given here.
+    JsonValue eventParams = JsonValue::object({
+        {QStringLiteral("engagement_time_msec"), _sessionStart.msecsTo(QDateTime::currentDateTimeUtc())},
+        {QStringLiteral("session_id"), _sessionId},
+    });
     for (auto it = params.cbegin(); it != params.cend(); ++it)
-        eventParams.insert(it.key(), QJsonValue::fromVariant(it.value()));
-    const QJsonObject body{{"app_instance_id", _appInstanceId},
-                           {"events", QJsonArray{QJsonObject{{"name", name}, {"params", eventParams}}}}};
+        eventParams.insert(it.key(), jsonOf(it.value()));
+    const JsonValue body = JsonValue::object({
+        {QStringLiteral("app_instance_id"), _appInstanceId},
+        {QStringLiteral("events"), JsonValue::array({JsonValue::object({{QStringLiteral("name"), name},
+                                                                         {QStringLiteral("params"), eventParams}})})},
+    });
 
     QString host = _settings.host;
     if (host.endsWith(QLatin1Char('/')))
@@ -106,7 +127,7 @@ QFuture<int> AmbilyticsSession::sendEvent(const QString &name, const QVariantMap
                                     : locale.name().replace(QLatin1Char('_'), QLatin1Char('-'));
     request.setRawHeader("Accept-Language", languageTag.toLatin1());
     request.setTransferTimeout(kTimeoutMs);
-    QNetworkReply *reply = _network->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QNetworkReply *reply = _network->post(request, body.toJsonText());
 
     auto promise = std::make_shared<QPromise<int>>();
     promise->start();

@@ -82,3 +82,45 @@ QFuture<std::shared_ptr<const RsaEncrypter>> RsaEncrypter::loadFromFile(const QS
             return loaded.encrypter;
         });
 }
+
+LazyRsaEncrypter::LazyRsaEncrypter(QString pemPath, QObject *parent)
+    : QObject(parent)
+    , _pemPath(std::move(pemPath))
+{
+}
+
+void LazyRsaEncrypter::settle(Promise promise) const
+{
+    if (_encrypter)
+        promise->addResult(_encrypter);
+    else
+        promise->setException(_error ? _error : std::make_exception_ptr(RsaError("no RSA key is set up")));
+    promise->finish();
+}
+
+QFuture<std::shared_ptr<const RsaEncrypter>> LazyRsaEncrypter::get()
+{
+    auto promise = std::make_shared<QPromise<std::shared_ptr<const RsaEncrypter>>>();
+    promise->start();
+    QFuture<std::shared_ptr<const RsaEncrypter>> future = promise->future();
+    if (_finished) {
+        settle(promise);
+        return future;
+    }
+    _waiting.append(promise);
+    if (_started)
+        return future;
+    _started = true;
+    RsaEncrypter::loadFromFile(_pemPath).then(this, [this](QFuture<std::shared_ptr<const RsaEncrypter>> loaded) {
+        try {
+            _encrypter = loaded.result();
+        } catch (...) {
+            _error = std::current_exception();
+        }
+        _finished = true;
+        const QList<Promise> waiting = std::exchange(_waiting, {});
+        for (const Promise &p : waiting)
+            settle(p);
+    });
+    return future;
+}

@@ -2,9 +2,13 @@
 
 #include <QByteArray>
 #include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QPromise>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 struct evp_pkey_st;
@@ -41,4 +45,26 @@ private:
         void operator()(evp_pkey_st *key) const;
     };
     std::unique_ptr<evp_pkey_st, KeyFree> _key;
+};
+
+// The container's encrypter: its key file is read once, on first use, off the
+// UI thread. Every caller gets a future of its own (a QFuture takes a single
+// continuation), and all of them see the same encrypter or the same error.
+class LazyRsaEncrypter : public QObject
+{
+public:
+    explicit LazyRsaEncrypter(QString pemPath, QObject *parent = nullptr);
+
+    QFuture<std::shared_ptr<const RsaEncrypter>> get();
+
+private:
+    using Promise = std::shared_ptr<QPromise<std::shared_ptr<const RsaEncrypter>>>;
+    void settle(Promise promise) const;
+
+    QString _pemPath;
+    bool _started = false;
+    bool _finished = false;
+    std::shared_ptr<const RsaEncrypter> _encrypter;
+    std::exception_ptr _error;
+    QList<Promise> _waiting;
 };
