@@ -26,6 +26,10 @@ public:
     virtual QString apiHost() const = 0;
     virtual DownloadSource downloadSource() const = 0;
     virtual QString environment() const = 0;
+    // The online translation service: its address and the two-part key ("a.b")
+    // its request token is mixed with. The key is never logged.
+    virtual QString translateHost() const { return setting("TRANSLATE_HOST", QStringLiteral("https://translate.google.com")); }
+    virtual QString translateTokenKey() const { return setting("TRANSLATE_TOKEN_KEY", QStringLiteral("406398.2087938574")); }
 
     // A named setting of this configuration (a host, a key, a password of an
     // asset). The environment variable VESK_<name> overrides the built-in

@@ -2,6 +2,9 @@
 // screen gets a fresh one. Add yours in the container's order.
 #include "core/di/configure_dependencies.h"
 #include "presentation/base/home_view_model.h"
+#include "app/config/app_config.h"
+#include "data/service/translate/translator_impl.h"
+#include "widget/video_play/lookup/player_english_subtitle_view_model.h"
 
 void registerPresentation(std::vector<RegistrationStep> &steps)
 {
@@ -9,5 +12,19 @@ void registerPresentation(std::vector<RegistrationStep> &steps)
         c.registerFactory<HomeViewModel>([](ServiceLocator &) { return std::make_shared<HomeViewModel>(HomeData{}); });
         c.registerFactory<SupportViewModel>([](ServiceLocator &) { return std::make_shared<SupportViewModel>(SupportData{}); });
         c.registerFactory<DashboardViewModel>([](ServiceLocator &) { return std::make_shared<DashboardViewModel>(DashboardData{}); });
+    }));
+
+    // The English line's look-up and its translation client.
+    steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
+        c.registerLazySingleton<Translator>([](ServiceLocator &l) {
+            const auto config = l.get<AppConfig>();
+            return std::make_shared<TranslatorImpl>(config->translateHost(), config->translateTokenKey());
+        });
+        c.registerFactory<PlayerEnglishSubtitleViewModel>([](ServiceLocator &l) {
+            auto optional = [&l]<class T>() { return l.isRegistered<T>() ? l.get<T>() : std::shared_ptr<T>(); };
+            return std::make_shared<PlayerEnglishSubtitleViewModel>(
+                l.get<Translator>(), optional.template operator()<DictionaryRepository>(),
+                optional.template operator()<LeitnerRepository>());
+        });
     }));
 }
