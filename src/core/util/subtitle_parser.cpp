@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -356,8 +357,10 @@ VeskSubtitle SubtitleParser::parseContent(QStringView text)
 
     const Content content(text);
     QList<VeskSentence> sentences;
-    // Every cue has one arrow: a list of that size grows no more.
-    sentences.reserve(arrowCount(text));
+    // Every cue has one arrow and at least 11 characters ("1\n0 --> 0\n\n"):
+    // a list of that size grows no more, and text full of arrows reserves no
+    // more than its share.
+    sentences.reserve(std::min(arrowCount(text), text.size() / 11 + 1));
     int matches = 0;
     qsizetype i = 0;
     CueMatch m;

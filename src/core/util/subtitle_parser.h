@@ -34,7 +34,8 @@ class SubtitleParser
 public:
     static QFuture<std::optional<VeskSubtitle>> parse(const QString &pathOrUri, bool fromUri);
 
-    // Synchronous core of parse(): file bytes to subtitle, decoded once.
+    // Synchronous core of parse(): file bytes to subtitle, decoded once. It
+    // blocks for a long file, so the UI thread goes through parse().
     static VeskSubtitle parseData(const QByteArray &bytes);
     // Content text to subtitle.
     static VeskSubtitle parseContent(QStringView content);
