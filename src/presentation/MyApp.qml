@@ -4,7 +4,9 @@ import Vesk
 
 // The root view: the frameless, transparent window with the router's pages,
 // the dark theme, the application font, right-to-left layout in Persian, and
-// Escape going back one page when it can. The start-up sequence shows it.
+// Escape going back one page when it can. Snack bars and dialogs lie over every
+// page, so view models and repositories can show them without a page of their
+// own. The start-up sequence shows the window.
 Window {
     id: window
     width: 900
@@ -15,13 +17,11 @@ Window {
     title: "V E S K Player"
 
     readonly property var router: GlobalProvider.router
+    readonly property alias dialogHost: dialogs
+    readonly property alias snackBarHost: snackBars
 
-    // Shows a short notice over the pages (the secure store being out of reach).
-    function showNotice(text) {
-        notice.text = text
-        notice.visible = true
-        noticeTimer.restart()
-    }
+    // A note over the pages from the start-up sequence (the secure store being out of reach).
+    function showNotice(text) { SnackBarHelper.showInfoSnackbar(text) }
 
     function logLocale() { console.log("context.locale.languageCode : " + Strings.locale.split("_")[0]) }
     Component.onCompleted: logLocale()
@@ -43,37 +43,23 @@ Window {
             onActivated: window.router.back()
         }
 
+        // The dashboard frame around the shell pages, hidden while a page
+        // outside the shell lies on top.
         Loader {
             id: shellFrame
+            objectName: "shellFrame"
             anchors.fill: parent
             active: window.router.hasShellPages
             visible: window.router.topIsShell
             source: window.router.shellFrameUrl
+            onLoaded: if (item.router !== undefined) item.router = window.router
         }
         PageHost {
             anchors.fill: parent
             shellPages: false
         }
 
-        Rectangle {
-            anchors.bottom: parent.bottom
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.bottomMargin: 24
-            width: Math.min(parent.width - 48, notice.implicitWidth + 32)
-            height: notice.implicitHeight + 20
-            radius: 10
-            color: AppTheme.colors.surface
-            border.color: AppTheme.colors.outline
-            visible: notice.visible
-            Text {
-                id: notice
-                visible: false
-                anchors.centerIn: parent
-                width: parent.width - 32
-                wrapMode: Text.Wrap
-                color: AppTheme.colors.onSurface
-            }
-            Timer { id: noticeTimer; interval: 8000; onTriggered: notice.visible = false }
-        }
+        SnackBarHost { id: snackBars }
+        DialogHost { id: dialogs }
     }
 }

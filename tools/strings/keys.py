@@ -25,7 +25,7 @@ KEYS = [
     ("info", "About us", "دربارهٔ ما"),
     ("account", "Account", "حساب کاربری"),
     ("error_message_not_found_any_item", "No items were found.", "موردی یافت نشد."),
-    ("well_done", "Well done!", "آفرین!"),
+    ("well_done", "Well done", "آفرین"),
     ("attention", "Attention", "توجه"),
     ("or", "or", "یا"),
     ("drag_file_here", "Drag your file here", "فایل خود را اینجا رها کنید"),

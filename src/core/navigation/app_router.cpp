@@ -66,6 +66,17 @@ void PageStackModel::pop()
     emit countChanged();
 }
 
+void PageStackModel::replaceTop(Page page)
+{
+    const int row = int(_pages.size()) - 1;
+    beginRemoveRows({}, row, row);
+    _pages.removeLast();
+    endRemoveRows();
+    beginInsertRows({}, row, row);
+    _pages.append(std::move(page));
+    endInsertRows();
+}
+
 void PageStackModel::replaceAll(QList<Page> pages)
 {
     beginResetModel();
@@ -88,6 +99,11 @@ AppRouter::AppRouter(QObject *parent) : QObject(parent)
 void AppRouter::go(const QString &location, const QVariant &extra) { _navigate(Op::Go, location, extra, ++_serial, 0); }
 
 void AppRouter::push(const QString &location, const QVariant &extra) { _navigate(Op::Push, location, extra, ++_serial, 0); }
+
+void AppRouter::replace(const QString &location, const QVariant &extra)
+{
+    _navigate(Op::Replace, location, extra, ++_serial, 0);
+}
 
 void AppRouter::pushNamed(const QString &name, const QVariantMap &query, const QVariant &extra)
 {
@@ -143,6 +159,10 @@ void AppRouter::_apply(Op op, const RouteMatch &match, const QVariant &extra)
 {
     PageStackModel::Page page{_nextKey++, match, extra};
     if (op == Op::Push) {
+        _model.push(std::move(page));
+    } else if (op == Op::Replace && _model.rowCount() > 0) {
+        _model.replaceTop(std::move(page));
+    } else if (op == Op::Replace) {
         _model.push(std::move(page));
     } else {
         QList<PageStackModel::Page> pages;

@@ -34,6 +34,7 @@ public:
     const QList<Page> &pages() const { return _pages; }
     void push(Page page);
     void pop();
+    void replaceTop(Page page);
     void replaceAll(QList<Page> pages);
 
     // What a page's route looks like to QML and to its screen state.
@@ -71,6 +72,8 @@ public:
     // Replaces the stack with the location (a sub-page comes with its parent below it).
     Q_INVOKABLE void go(const QString &location, const QVariant &extra = {});
     Q_INVOKABLE void push(const QString &location, const QVariant &extra = {});
+    // Swaps the page on top for the location (pushes when the stack is empty).
+    Q_INVOKABLE void replace(const QString &location, const QVariant &extra = {});
     Q_INVOKABLE void pushNamed(const QString &name, const QVariantMap &query = {}, const QVariant &extra = {});
     Q_INVOKABLE bool canPop() const { return _model.rowCount() > 1; }
     Q_INVOKABLE void pop();
@@ -95,7 +98,7 @@ signals:
     void locationChanged();
 
 private:
-    enum class Op { Go, Push };
+    enum class Op { Go, Push, Replace };
     void _navigate(Op op, const QString &location, const QVariant &extra, int serial, int redirects);
     void _apply(Op op, const RouteMatch &match, const QVariant &extra);
 

@@ -1,6 +1,6 @@
 #include "core/util/dialog_helper.h"
 
-#include <QHash>
+#include "core/util/localization.h"
 
 QString toString(ArtSweetAlertType type)
 {
@@ -133,9 +133,7 @@ QString DialogHelper::defaultText(const char *key)
 {
     if (g_lookup)
         return g_lookup(key);
-    static const QHash<QByteArray, QString> fallback = {
-        {"ok", QStringLiteral("OK")}, {"close", QStringLiteral("Close")}, {"cancel", QStringLiteral("Cancel")}};
-    return fallback.value(key, QString::fromLatin1(key));
+    return Localization::instance().translate(QString::fromLatin1(key));
 }
 
 QFuture<ArtDialogResult> DialogHelper::_showDialog(const QString &confirmText, std::optional<ArtSweetAlertType> type,

@@ -212,7 +212,8 @@ public:
                                          const std::optional<QString> &title = std::nullopt);
     static void showCustom(QObject *contentComponent);
 
-    // Localised default labels; the shell installs the real lookup at start.
+    // Default labels in the current locale (the translation files); a lookup set
+    // here replaces them (tests that need fixed texts).
     using TextLookup = std::function<QString(const char *key)>;
     static void setTextLookup(TextLookup lookup);
     static QString defaultText(const char *key);

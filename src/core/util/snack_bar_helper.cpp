@@ -1,6 +1,7 @@
 #include "core/util/snack_bar_helper.h"
 
-#include <QHash>
+#include "core/util/localization.h"
+
 #include <QPointer>
 #include <QThread>
 
@@ -39,16 +40,19 @@ void SnackBarHelper::show(const SnackBarRequest &request)
     }, Qt::QueuedConnection);
 }
 
+void SnackBarHelper::hideCurrent()
+{
+    if (g_messenger && g_owner && g_owner->thread() == QThread::currentThread())
+        g_messenger->hideCurrentSnackBar();
+}
+
 void SnackBarHelper::setTextLookup(TextLookup lookup) { g_lookup = std::move(lookup); }
 
 QString SnackBarHelper::text(const char *key)
 {
     if (g_lookup)
         return g_lookup(key);
-    static const QHash<QByteArray, QString> fallback = {{"error", QStringLiteral("Error")},
-                                                        {"well_done", QStringLiteral("Well done")},
-                                                        {"attention", QStringLiteral("Attention")}};
-    return fallback.value(key, QString::fromLatin1(key));
+    return Localization::instance().translate(QString::fromLatin1(key));
 }
 
 SnackBarRequest SnackBarHelper::errorRequest(const QString &message)

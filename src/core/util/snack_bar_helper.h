@@ -25,6 +25,7 @@ class ScaffoldMessenger
 public:
     virtual ~ScaffoldMessenger() = default;
     virtual void showSnackBar(const SnackBarRequest &request) = 0;
+    virtual void hideCurrentSnackBar() {}
 };
 
 class SnackBarHelper
@@ -42,7 +43,9 @@ public:
     static void setMessenger(ScaffoldMessenger *messenger, QObject *owner);
     static void clearMessenger(ScaffoldMessenger *messenger);
     static void show(const SnackBarRequest &request);
+    static void hideCurrent();
 
+    // Titles come from the translation files unless a lookup is set.
     using TextLookup = std::function<QString(const char *key)>;
     static void setTextLookup(TextLookup lookup);
     static QString text(const char *key);

@@ -2,22 +2,54 @@ pragma Singleton
 import QtQuick
 import Vesk
 
-// The two colour schemes; the application always uses the dark one.
+// The application's one theme: the two colour schemes, of which the dark one is
+// always used, with its roles also as properties (AppTheme.surface), and the fonts.
+// Roles beyond the listed ones come from the same tonal palette.
 QtObject {
     readonly property var light: ({
-        primary: "#386A17", onPrimary: "#FFFFFF", primaryContainer: "#B8F38F",
-        secondary: "#56624B", tertiary: "#386666", error: "#BA1A1A",
-        surface: "#F2F5E9", onSurface: "#1A1C18", background: "#FDFDF5", outline: "#74796D"
+        primary: "#386A17", onPrimary: "#FFFFFF", primaryContainer: "#B8F38F", onPrimaryContainer: "#0A2100",
+        secondary: "#56624B", onSecondary: "#FFFFFF", secondaryContainer: "#DAE7CA", onSecondaryContainer: "#141E0C",
+        tertiary: "#386666", error: "#BA1A1A",
+        surface: "#F2F5E9", onSurface: "#1A1C18", surfaceVariant: "#DFE4D7", onSurfaceVariant: "#43483E",
+        background: "#FDFDF5", onBackground: "#1A1C18", outline: "#74796D",
+        canvas: "#FDFDF5", panel: "#E8ECDF"
     })
     readonly property var dark: ({
-        primary: "#9DD676", onPrimary: "#153800", primaryContainer: "#225100",
-        secondary: "#BDCBAF", tertiary: "#A0CFCF", error: "#FFB4AB",
-        surface: "#20251C", onSurface: "#E3E3DC", background: "#1A1C18", outline: "#8E9286"
+        primary: "#9DD676", onPrimary: "#153800", primaryContainer: "#225100", onPrimaryContainer: "#B8F38F",
+        secondary: "#BDCBAF", onSecondary: "#283420", secondaryContainer: "#3E4A35", onSecondaryContainer: "#D9E7CA",
+        tertiary: "#A0CFCF", error: "#FFB4AB",
+        surface: "#20251C", onSurface: "#E3E3DC", surfaceVariant: "#43483E", onSurfaceVariant: "#C3C8BB",
+        background: "#1A1C18", onBackground: "#E3E3DC", outline: "#8E9286",
+        canvas: "#1A1C18", panel: "#272C23"
     })
     readonly property var colors: dark
-    // The application's family names; each falls back to the shipped Vazirmatn.
+
+    readonly property color primary: colors.primary
+    readonly property color onPrimary: colors.onPrimary
+    readonly property color primaryContainer: colors.primaryContainer
+    readonly property color onPrimaryContainer: colors.onPrimaryContainer
+    readonly property color secondary: colors.secondary
+    readonly property color onSecondary: colors.onSecondary
+    readonly property color secondaryContainer: colors.secondaryContainer
+    readonly property color onSecondaryContainer: colors.onSecondaryContainer
+    readonly property color tertiary: colors.tertiary
+    readonly property color error: colors.error
+    readonly property color surface: colors.surface
+    readonly property color onSurface: colors.onSurface
+    readonly property color surfaceVariant: colors.surfaceVariant
+    readonly property color onSurfaceVariant: colors.onSurfaceVariant
+    readonly property color background: colors.background
+    readonly property color onBackground: colors.onBackground
+    readonly property color outline: colors.outline
+    // The panels' default colour (the theme's canvas) and a raised panel.
+    readonly property color canvas: colors.canvas
+    readonly property color panel: colors.panel
+
+    // The application's family names; each falls back to the shipped Persian font.
     readonly property string fontFamily: "MohrRounded"
+    // The application's name in the title bar and the about screen.
     readonly property string logoFont: AppConstants.LOGO_FONT
+    readonly property string iconFont: "Material Icons"
     // Smooth-cornered buttons.
     readonly property real buttonRadius: 10
 }

@@ -19,15 +19,22 @@ Item {
             required property bool isTop
             anchors.fill: parent
             visible: isTop
-            Loader {
-                id: loader
+            // Every page asks for a second back press where a back button exists.
+            DoubleBackToCloseApp {
                 anchors.fill: parent
                 focus: slot.isTop
-                Component.onCompleted: {
-                    if (slot.shell === host.shellPages)
-                        loader.setSource("qrc:/Vesk/" + slot.qml, { routeKey: slot.key })
+                snackBarText: Strings.snack_on_exit_app
+                Loader {
+                    id: loader
+                    objectName: "page" + slot.key
+                    anchors.fill: parent
+                    focus: true
+                    Component.onCompleted: {
+                        if (slot.shell === host.shellPages)
+                            loader.setSource("qrc:/Vesk/" + slot.qml, { routeKey: slot.key })
+                    }
+                    onStatusChanged: if (status === Loader.Error) console.warn("Page failed to load: " + slot.qml)
                 }
-                onStatusChanged: if (status === Loader.Error) console.warn("Page failed to load: " + slot.qml)
             }
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/constants.h"
+#include "presentation/widget/_base/frame_controller.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -13,21 +14,19 @@ class AppConstants : public QObject
     QML_SINGLETON
     Q_PROPERTY(int PLATFORM_TYPE READ platformType CONSTANT)
     Q_PROPERTY(QString LOGO_FONT READ logoFont CONSTANT)
-    Q_PROPERTY(bool isDesktopApp READ desktop CONSTANT)
+    Q_PROPERTY(bool isDesktopApp READ desktop NOTIFY fullScreenChanged)
+    // Written through AppWindowState, so the window frames follow it.
     Q_PROPERTY(bool IS_FULLSCREEN READ fullScreen WRITE setFullScreen NOTIFY fullScreenChanged)
 public:
-    using QObject::QObject;
+    explicit AppConstants(QObject *parent = nullptr) : QObject(parent)
+    {
+        connect(AppWindowState::instance(), &AppWindowState::changed, this, &AppConstants::fullScreenChanged);
+    }
     int platformType() const { return Constants::PLATFORM_TYPE; }
     QString logoFont() const { return Constants::LOGO_FONT; }
     bool desktop() const { return isDesktopApp; }
     bool fullScreen() const { return IS_FULLSCREEN; }
-    void setFullScreen(bool on)
-    {
-        if (on == IS_FULLSCREEN)
-            return;
-        IS_FULLSCREEN = on;
-        emit fullScreenChanged();
-    }
+    void setFullScreen(bool on) { AppWindowState::instance()->setFullScreen(on); }
 signals:
     void fullScreenChanged();
 };

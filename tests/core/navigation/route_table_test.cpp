@@ -156,6 +156,22 @@ TEST(AppRouter, GoPushPopAndBack)
         << "a sub-page reached with go keeps its parent below it";
 }
 
+TEST(AppRouter, ReplaceSwapsOnlyTheTopPage)
+{
+    AppRouter router;
+    router.replace(QStringLiteral("/setting"));
+    EXPECT_EQ(paths(router), QStringList{QStringLiteral("/setting")}) << "an empty stack gets the page";
+    router.go(QStringLiteral("/cinema"));
+    router.push(QStringLiteral("/dicionary"));
+    router.replace(QStringLiteral("/leitner"));
+    EXPECT_EQ(paths(router), (QStringList{QStringLiteral("/cinema"), QStringLiteral("/leitner")}));
+    const int key = router.topKey();
+    router.replace(QStringLiteral("/aboutUs"));
+    EXPECT_NE(router.topKey(), key) << "a fresh page, not the old one renamed";
+    EXPECT_TRUE(router.back());
+    EXPECT_EQ(router.location(), QStringLiteral("/cinema"));
+}
+
 TEST(AppRouter, ExtraRecordTravelsWithThePage)
 {
     AppRouter router;

@@ -1,10 +1,24 @@
 #include "core/util/dialog_helper.h"
+#include "core/util/localization.h"
 #include "core/util/snack_bar_helper.h"
 #include "core/util/toast_helper.h"
+#include "support/future_wait.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The default labels and titles come from the translation files beside the program.
+void useLocale(const QString &locale)
+{
+    auto &l10n = Localization::instance();
+    auto save = [](const QString &) { return QtFuture::makeReadyFuture(); };
+    if (!l10n.isLoaded()) {
+        ASSERT_TRUE(waitFor(l10n.init(QStringLiteral(VESK_SOURCE_DIR "/assets/translations"), locale, save)));
+    }
+    ASSERT_TRUE(waitFor(l10n.setLocale(locale)));
+    ASSERT_EQ(l10n.currentLocale(), locale);
+}
 
 // Records what the host would show; owns the states like the real one.
 class FakePresenter : public ArtDialogPresenter
@@ -33,6 +47,7 @@ QStringList buttons(const ArtDialogState *s)
 
 TEST(DialogHelper, ButtonsPerKind)
 {
+    useLocale(QStringLiteral("en_US"));
     FakePresenter host;
     auto nop = [] {};
     DialogHelper::showError(u"m"_qs);
@@ -136,8 +151,21 @@ TEST(ArtSweetAlert, DisposeRunsOnceHoweverClosed)
     EXPECT_EQ(disposed, 2);
 }
 
+TEST(DialogHelper, DefaultLabelsFollowTheLocale)
+{
+    useLocale(QStringLiteral("fa_IR"));
+    FakePresenter host;
+    auto nop = [] {};
+    DialogHelper::showError(u"m"_qs, {.onCancel = nop, .onDeny = nop});
+    EXPECT_EQ(buttons(host.last()), (QStringList{u"تأیید"_qs, u"انصراف"_qs, u"بستن"_qs}));
+    // Texts a caller passes win over the defaults.
+    DialogHelper::showError(u"m"_qs, {.confirmText = u"Retry"_qs});
+    EXPECT_EQ(buttons(host.last()), QStringList{u"Retry"_qs});
+}
+
 TEST(DialogHelper, FormStaysOpenUntilPredicateAnswersTrue)
 {
+    useLocale(QStringLiteral("en_US"));
     FakePresenter host;
     bool allow = false;
     QObject form;
@@ -173,6 +201,7 @@ public:
 
 TEST(SnackBarHelper, KindsAndNoMessenger)
 {
+    useLocale(QStringLiteral("en_US"));
     SnackBarHelper::showErrorSnackbar(u"lost"_qs); // no messenger: no effect, no error
     FakeMessenger m;
     SnackBarHelper::setMessenger(&m, &m);
@@ -183,7 +212,9 @@ TEST(SnackBarHelper, KindsAndNoMessenger)
     SnackBarHelper::clearMessenger(&m);
     SnackBarHelper::showInfoSnackbar(u"late"_qs);
     ASSERT_EQ(m.shown.size(), 4);
-    EXPECT_EQ(m.shown[0].title, u"Error!"_qs);
+    EXPECT_EQ(m.shown[0].title, u"Something went wrong!"_qs);
+    EXPECT_EQ(m.shown[1].title, u"Well done!"_qs);
+    EXPECT_EQ(m.shown[2].title, u"Attention!"_qs);
     EXPECT_EQ(m.shown[0].message, u""_qs);
     EXPECT_EQ(m.shown[0].color, QColor::fromRgba(0xFFC72C41));
     EXPECT_EQ(m.shown[1].kind, SnackBarContentType::success);

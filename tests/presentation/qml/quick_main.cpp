@@ -1,3 +1,7 @@
+#include "core/util/localization.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
@@ -12,7 +16,20 @@ class Setup : public QObject
     Q_OBJECT
 public slots:
     void applicationAvailable() { std::setlocale(LC_NUMERIC, "C"); }
-    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/")); }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        // The shell's texts come from the translation files, in English here.
+        auto &l10n = Localization::instance();
+        if (l10n.isLoaded())
+            return;
+        auto loaded = l10n.init(QStringLiteral(VESK_SOURCE_DIR "/assets/translations"), QStringLiteral("en_US"),
+                                [](const QString &) { return QtFuture::makeReadyFuture(); });
+        QElapsedTimer t;
+        t.start();
+        while (!loaded.isFinished() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(vesk_qml, Setup)

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtTest
 import Vesk
 
@@ -46,9 +47,24 @@ Item {
     Component { id: outline; OutlineText { text: "Hi"; fontSize: 40; fillColor: "#FFC107"; strokeColor: "black"; strokeWidth: 6 } }
     Component { id: bordered; SmoothRectView { width: 60; height: 60; borderWidth: 4; color: "white"; Item {} } }
 
+    Component {
+        id: framed
+        FrameScaffold {
+            width: 900; height: 680
+            Rectangle { objectName: "framedContent"; anchors.fill: parent; color: "#303030" }
+        }
+    }
+
     TestCase {
         name: "ShellWidgets"
         when: windowShown
+
+        // As the start-up sequence leaves it.
+        function init() { AppWindowState.isDesktopApp = true }
+        function cleanup() {
+            root.Window.window.visibility = Window.Windowed
+            AppWindowState.isFullScreen = false
+        }
 
         function test_logMessageTriggers() {
             const m = createTemporaryObject(logMessage, root, { trigger: 0 })
@@ -159,6 +175,49 @@ Item {
             compare(findChild(d, "frameBody").y, 32)
             verify(findChild(d, "windowTitleBar").visible)
             compare(findChild(d, "windowTitleBar").height, 30)
+        }
+
+        function test_frameWithoutDesktopHasNoBar() {
+            AppWindowState.isDesktopApp = false
+            const f = createTemporaryObject(framed, root)
+            compare(findChild(f, "frameBody").y, 0)
+            verify(!findChild(f, "windowTitleBar").parent.visible)
+        }
+
+        // The window changed from outside (a shortcut of the window manager):
+        // the frame follows its real state.
+        function test_frameFollowsTheWindowState() {
+            const f = createTemporaryObject(framed, root)
+            const bar = findChild(f, "windowTitleBar")
+            const body = findChild(f, "frameBody")
+            const win = root.Window.window
+            compare(body.y, 32)
+            win.visibility = Window.FullScreen
+            tryCompare(AppWindowState, "isFullScreen", true)
+            tryCompare(body, "y", 0)
+            compare(bar.parent.opacity, 0, "bar hidden in full screen")
+            mouseMove(f, 450, 10)
+            tryCompare(bar.parent, "opacity", 1, 1000, "the pointer at the top shows it")
+            mouseMove(f, 450, 400)
+            tryCompare(bar.parent, "opacity", 0, 1000)
+            win.visibility = Window.Windowed
+            tryCompare(AppWindowState, "isFullScreen", false)
+            tryCompare(body, "y", 32)
+            compare(bar.parent.opacity, 1)
+            win.visibility = Window.Maximized
+            tryCompare(bar, "maximized", true)
+            win.visibility = Window.Windowed
+            tryCompare(bar, "maximized", false)
+        }
+
+        // The player's full-screen control writes IS_FULLSCREEN; the frames follow it.
+        function test_frameFollowsTheFlag() {
+            const f = createTemporaryObject(framed, root)
+            AppConstants.IS_FULLSCREEN = true
+            compare(AppWindowState.isFullScreen, true)
+            tryCompare(findChild(f, "frameBody"), "y", 0)
+            AppConstants.IS_FULLSCREEN = false
+            tryCompare(findChild(f, "frameBody"), "y", 32)
         }
 
         function test_outlineTextIsARealStroke() {

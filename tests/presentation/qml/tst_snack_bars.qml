@@ -20,7 +20,7 @@ Item {
 
         function test_kinds_data() {
             return [
-                { tag: "error", kind: "error", title: "Error!", color: "#c72c41" },
+                { tag: "error", kind: "error", title: "Something went wrong!", color: "#c72c41" },
                 { tag: "success", kind: "success", title: "Well done!", color: "#0c7040" },
                 { tag: "info", kind: "info", title: "Attention!", color: "#3282b8" },
             ]

@@ -1,83 +1,42 @@
-// Screenshots of the shell under a real display (Xvfb), checked by pixels where a
-// fault would show. The PNGs are left in <build>/screenshots/shell for a look.
+// The root view with its real router and pages under a real display (Xvfb):
+// every dashboard page inside the dashboard frame, the menu driving the router,
+// and screenshots checked by pixels where a fault would show. The PNGs are left
+// in <build>/screenshots/shell for a look.
 
+#include <QQmlEngine> // before the registration macros of the headers below
+
+#include "app/constants.h"
+#include "core/navigation/app_router.h"
+#include "core/navigation/route_table.h"
 #include "core/util/dialog_helper.h"
+#include "core/util/localization.h"
 #include "core/util/snack_bar_helper.h"
+#include "core/util/toast_helper.h"
+#include "presentation/base/global_provider.h"
 #include "support/future_wait.h"
+#include "widget/_base/frame_controller.h"
+#include "widget/common/dialog/dialog_presenter.h"
 
 #include <QDir>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
+#include <QTest>
 #include <gtest/gtest.h>
+
 #include <memory>
 
 namespace {
 
-const char *kScene = R"(
-import QtQuick
-import Vesk
-Window {
-    id: win
-    flags: Qt.FramelessWindowHint | Qt.Window
-    color: ShellTheme.surface
-    visible: true
-    property string location: "/cinema"
-    DashboardScaffold {
-        objectName: "dashboard"
-        anchors.fill: parent
-        location: win.location
-        SmoothRectView {
-            anchors.fill: parent
-            radius: 10
-            color: ShellTheme.background
-            ScreenPageScaffold {
-                anchors.fill: parent
-                anchors.margins: 4
-                title: "Cinema"
-                color: ShellTheme.background
-                Grid {
-                    anchors.centerIn: parent
-                    columns: 3
-                    spacing: 12
-                    Repeater {
-                        model: 6
-                        SmoothRectView {
-                            width: 120; height: 80; radius: 12
-                            color: ShellTheme.surfaceVariant
-                            Text { anchors.centerIn: parent; text: "Film " + (index + 1); color: ShellTheme.surfaceForeground }
-                        }
-                    }
-                }
-            }
-        }
-    }
-    SnackBarHost { }
-    DialogHost { }
-}
-)";
-
-void waitMs(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitExposed(QWindow *w)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!w->isExposed() && t.elapsed() < 5000)
-        waitMs(20);
-    return w->isExposed();
-}
+constexpr QRgb kSurface = 0xFF20251C;
+constexpr QRgb kPanel = 0xFF272C23;
+constexpr QRgb kPrimary = 0xFF9DD676;
 
 QString shotDir()
 {
@@ -86,153 +45,415 @@ QString shotDir()
     return dir;
 }
 
+void waitMs(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    waitUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
+}
+
+bool near(QRgb a, QRgb b, int tol = 12)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tol && std::abs(qGreen(a) - qGreen(b)) <= tol
+        && std::abs(qBlue(a) - qBlue(b)) <= tol;
+}
+
+int countNear(const QImage &img, const QRect &area, QRgb colour, int tol = 12)
+{
+    const QRect r = area.intersected(img.rect());
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (near(img.pixel(x, y), colour, tol))
+                ++n;
+    return n;
+}
+
+int distinctColours(const QImage &img, const QRect &area)
+{
+    const QRect r = area.intersected(img.rect());
+    QSet<QRgb> seen;
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2)
+            seen.insert(img.pixel(x, y) & 0xF0F0F0);
+    return int(seen.size());
+}
+
+// The bounding box of the pixels of one colour.
+QRect boxOf(const QImage &img, QRgb colour, int tol)
+{
+    int left = img.width(), right = -1, top = img.height(), bottom = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (near(img.pixel(x, y), colour, tol)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Items by name in the visual tree (delegates and loaded pages are not always QObject children).
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+{
+    if (item->objectName() == name)
+        out.append(item);
+    for (QQuickItem *child : item->childItems())
+        collect(child, name, out);
+}
+
+QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> out;
+    if (root)
+        collect(root, name, out);
+    return out;
+}
+
+bool isAncestor(const QQuickItem *ancestor, const QQuickItem *item)
+{
+    for (const QQuickItem *p = item; p; p = p->parentItem())
+        if (p == ancestor)
+            return true;
+    return false;
+}
+
 class ShellScreens : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite()
     {
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(engine.get());
-        component.setData(kScene, QUrl(QStringLiteral("qrc:/shell_test/Scene.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        ASSERT_TRUE(window) << component.errorString().toStdString();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        engine.reset();
+        // As the start-up sequence leaves things before the root view runs.
+        isDesktopApp = true;
+        const QDir fonts(QStringLiteral(VESK_BINARY_DIR "/bin/assets/fonts"));
+        QStringList persian;
+        for (const QString &name : fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.woff")})) {
+            const int id = QFontDatabase::addApplicationFont(fonts.filePath(name));
+            const QString family = id >= 0 ? QFontDatabase::applicationFontFamilies(id).value(0) : QString();
+            if (name.startsWith(QLatin1String("mochiy-pop-one")))
+                Constants::LOGO_FONT = family;
+            else if (!family.isEmpty() && !persian.contains(family))
+                persian.append(family);
+        }
+        QFont::insertSubstitutions(QStringLiteral("MohrRounded"), persian + QStringList{QStringLiteral("DejaVu Sans")});
+        QFont font(QStringLiteral("MohrRounded"));
+        QGuiApplication::setFont(font);
     }
 
-    QImage shoot(int w, int h, const QString &name, int settleMs = 300)
+    void SetUp() override
     {
-        window->resize(w, h);
+        useLocale(QStringLiteral("en_US"));
+        router = GlobalProvider::appRouter();
+        router->go(QStringLiteral("/cinema"));
+        engine = std::make_unique<QQmlEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc:/Vesk/MyApp.qml")));
+        window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        ASSERT_TRUE(window) << component.errorString().toStdString();
+        window->resize(900, 680);
         window->show();
-        EXPECT_TRUE(waitExposed(window.get()));
+        ASSERT_TRUE(waitUntil([&] { return window->isExposed(); }, 5000));
+        ASSERT_TRUE(waitForPage());
+    }
+
+    void TearDown() override
+    {
+        while (ArtDialogState *s = openDialog())
+            s->dismiss();
+        window.reset();
+        engine.reset();
+        AppWindowState::instance()->setFullScreen(false);
+    }
+
+    static void useLocale(const QString &locale)
+    {
+        auto &l10n = Localization::instance();
+        auto save = [](const QString &) { return QtFuture::makeReadyFuture(); };
+        if (!l10n.isLoaded()) {
+            ASSERT_TRUE(waitFor(l10n.init(QStringLiteral(VESK_SOURCE_DIR "/assets/translations"), locale, save)));
+        }
+        ASSERT_TRUE(waitFor(l10n.setLocale(locale)));
+    }
+
+    // The loader of the page on top, once its page has loaded.
+    QQuickItem *topPage()
+    {
+        const QString name = QStringLiteral("page%1").arg(router->topKey());
+        for (auto *loader : itemsNamed(window->contentItem(), name))
+            if (auto *item = loader->property("item").value<QQuickItem *>())
+                return item;
+        return nullptr;
+    }
+    bool waitForPage() { return waitUntil([&] { return topPage() != nullptr; }, 15000); }
+
+    QQuickItem *named(const char *name, QQuickItem *in = nullptr)
+    {
+        return itemsNamed(in ? in : window->contentItem(), QLatin1String(name)).value(0);
+    }
+
+    QImage shoot(const QString &name, int settleMs = 300)
+    {
         waitMs(settleMs);
         QImage img = window->grabWindow();
         img.save(shotDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
         return img.convertToFormat(QImage::Format_RGB32);
     }
 
-    static bool near(QRgb a, QRgb b, int tol = 12)
+    // A shot taken once enough of the colour shows in the area: bars slide in,
+    // and on a loaded machine a fixed pause can end before they arrive.
+    QImage shootWhen(const QString &name, const QRect &area, QRgb colour, int atLeast)
     {
-        return std::abs(qRed(a) - qRed(b)) <= tol && std::abs(qGreen(a) - qGreen(b)) <= tol
-            && std::abs(qBlue(a) - qBlue(b)) <= tol;
-    }
-    static int countNear(const QImage &img, const QRect &r, QRgb colour, int tol = 12)
-    {
-        int n = 0;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x)
-                if (near(img.pixel(x, y), colour, tol))
-                    ++n;
-        return n;
-    }
-    static int distinctColours(const QImage &img)
-    {
-        QSet<QRgb> seen;
-        for (int y = 0; y < img.height(); y += 3)
-            for (int x = 0; x < img.width(); x += 3)
-                seen.insert(img.pixel(x, y) & 0xF0F0F0);
-        return int(seen.size());
+        QImage img;
+        waitUntil([&] {
+            img = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+            return countNear(img, area, colour, 6) > atLeast;
+        }, 10000);
+        waitMs(300); // let the slide finish so the shot shows where it rests
+        return shoot(name, 0);
     }
 
+    QImage shootAt(int w, int h, const QString &name, int settleMs = 300)
+    {
+        window->resize(w, h);
+        EXPECT_TRUE(waitUntil([&] { return window->width() == w && window->height() == h; }, 3000));
+        return shoot(name, settleMs);
+    }
+
+    // The top dialog of the root view's host.
+    static ArtDialogState *openDialog()
+    {
+        auto *host = dynamic_cast<DialogPresenter *>(ArtSweetAlert::presenter());
+        auto *top = host ? qobject_cast<ArtDialogState *>(host->top()) : nullptr;
+        return top && !top->isFinished() ? top : nullptr;
+    }
+
+    std::shared_ptr<AppRouter> router;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
 };
 
-constexpr QRgb kSurface = 0xFF20251C;
-constexpr QRgb kPrimary = 0xFF9DD676;
-
-TEST_F(ShellScreens, DashboardRailAndBar)
+// Where each route lies: the dashboard's page panel for the shell routes, the
+// root navigator (with the dashboard hidden) for the others.
+TEST_F(ShellScreens, EveryDashboardPageSitsInTheDashboardFrame)
 {
-    const QImage wide = shoot(900, 680, QStringLiteral("dashboard_900x680"));
-    ASSERT_EQ(wide.width(), 900);
-    EXPECT_GT(distinctColours(wide), 20) << "blank picture";
-    // The title bar across the top in the surface colour, with its text and buttons.
-    EXPECT_GT(countNear(wide, QRect(0, 0, 900, 30), kSurface), 900 * 30 / 2);
-    EXPECT_GT(distinctColours(wide.copy(0, 0, 900, 30)), 3);
-    // The rail's active pill (catalogue) in the primary colour, left of the page.
-    EXPECT_GT(countNear(wide, QRect(0, 32, 80, 680 - 32), kPrimary), 300);
-    EXPECT_EQ(countNear(wide, QRect(0, 680 - 72, 900, 72).intersected(QRect(100, 0, 800, 680)), kPrimary), 0);
-
-    const QImage large = shoot(1200, 680, QStringLiteral("dashboard_1200x680"));
-    EXPECT_GT(countNear(large, QRect(0, 32, 80, 680 - 32), kPrimary), 300);
-
-    const QImage narrow = shoot(849, 680, QStringLiteral("dashboard_849x680"));
-    EXPECT_EQ(countNear(narrow, QRect(0, 100, 70, 400), kPrimary), 0) << "no rail below 850";
-    EXPECT_GT(countNear(narrow, QRect(0, 680 - 72, 849, 72), kPrimary), 300) << "bar under the page";
+    for (const RouteDef &route : RouteTable::routes()) {
+        // The start-up page moves on to the catalogue by itself.
+        if (route.path == QLatin1String("/startup"))
+            continue;
+        const QString location =
+            route.name == QLatin1String("leitner_review") ? route.path + QStringLiteral("?reviewType=0") : route.path;
+        router->go(location);
+        ASSERT_TRUE(waitForPage()) << location.toStdString();
+        QQuickItem *page = topPage();
+        QQuickItem *panel = named("dashboardPagePanel");
+        QQuickItem *frame = named("shellFrame");
+        ASSERT_TRUE(frame);
+        const bool shell = route.shell;
+        EXPECT_EQ(panel && isAncestor(panel, page), shell) << location.toStdString();
+        EXPECT_EQ(frame->isVisible(), shell) << location.toStdString();
+        if (shell) {
+            // The page fills the panel, which lies right of the rail and under the title bar.
+            const QRectF inWindow = page->mapRectToScene(QRectF(0, 0, page->width(), page->height()));
+            EXPECT_GE(inWindow.left(), 80) << location.toStdString();
+            EXPECT_GE(inWindow.top(), 32) << location.toStdString();
+            EXPECT_GT(inWindow.width(), 700) << location.toStdString();
+            EXPECT_GT(inWindow.height(), 580) << location.toStdString();
+        }
+    }
 }
 
-TEST_F(ShellScreens, EachDialogKindIsCentred)
+TEST_F(ShellScreens, MenuPushesFromTheCatalogueAndReplacesElsewhere)
 {
+    auto paths = [&] {
+        QStringList list;
+        for (const auto &p : router->stack())
+            list.append(p.match.path);
+        return list;
+    };
+    auto tap = [&](int entry) {
+        QQuickItem *rail = named("navigationRail");
+        ASSERT_TRUE(rail);
+        auto *button = itemsNamed(rail, QStringLiteral("navEntry%1").arg(entry)).value(0);
+        ASSERT_TRUE(button);
+        QMetaObject::invokeMethod(button, "tap");
+        ASSERT_TRUE(waitForPage());
+    };
+    tap(2);
+    EXPECT_EQ(paths(), (QStringList{QStringLiteral("/cinema"), QStringLiteral("/dicionary")}));
+    EXPECT_TRUE(router->back());
+    EXPECT_EQ(router->location(), QStringLiteral("/cinema"));
+
+    router->go(QStringLiteral("/setting"));
+    ASSERT_TRUE(waitForPage());
+    tap(2);
+    EXPECT_EQ(paths(), QStringList{QStringLiteral("/dicionary")}) << "replaced";
+    tap(6);
+    EXPECT_EQ(paths(), QStringList{QStringLiteral("/auth")}) << "signed out: the account entry opens /auth";
+    router->push(QStringLiteral("/leitner"));
+    ASSERT_TRUE(waitForPage());
+    tap(0);
+    EXPECT_EQ(paths(), QStringList{QStringLiteral("/cinema")}) << "the catalogue entry clears the stack";
+}
+
+TEST_F(ShellScreens, DashboardAtBothWidthsAndInPersian)
+{
+    const QImage wide = shootAt(900, 680, QStringLiteral("dashboard_900x680"));
+    ASSERT_EQ(wide.width(), 900);
+    EXPECT_GT(distinctColours(wide, wide.rect()), 20) << "blank picture";
+    // The title bar across the top in the surface colour, with its logo, name and buttons.
+    EXPECT_GT(countNear(wide, QRect(0, 0, 900, 30), kSurface), 900 * 30 / 2);
+    EXPECT_GT(distinctColours(wide, QRect(0, 0, 120, 30)), 6) << "logo and name";
+    EXPECT_GT(distinctColours(wide, QRect(900 - 160, 0, 160, 30)), 2) << "window buttons";
+    // The logo's yellow mark, faded to 70 %, at the bar's left.
+    EXPECT_GT(countNear(wide, QRect(4, 4, 26, 24), qRgb(0xB9, 0x9E, 0x35), 40), 4) << "logo";
+    // The rail's active pill (catalogue) in the primary colour, left of the page.
+    EXPECT_GT(countNear(wide, QRect(0, 32, 80, 680 - 32), kPrimary), 300);
+    // The page is drawn right of the rail: its header title in the primary colour and its cards.
+    EXPECT_GT(countNear(wide, QRect(100, 32, 780, 48), kPrimary, 40), 40) << "page title";
+    EXPECT_GT(countNear(wide, QRect(100, 100, 780, 560), kPanel, 3), 20000) << "page cards";
+
+    const QImage large = shootAt(1200, 680, QStringLiteral("dashboard_1200x680"));
+    EXPECT_GT(countNear(large, QRect(0, 32, 80, 680 - 32), kPrimary), 300);
+    EXPECT_GT(countNear(large, QRect(1200 - 160, 0, 160, 30), kSurface), 160 * 30 / 2);
+
+    const QImage narrow = shootAt(849, 680, QStringLiteral("dashboard_849x680"));
+    EXPECT_EQ(countNear(narrow, QRect(0, 100, 70, 400), kPrimary), 0) << "no rail below 850";
+    EXPECT_GT(countNear(narrow, QRect(0, 680 - 72, 849, 72), kPrimary), 300) << "bar under the page";
+
+    // In Persian the rail moves to the right; the title bar stays left to right.
+    shootAt(900, 680, QStringLiteral("dashboard_900x680_again"));
+    useLocale(QStringLiteral("fa_IR"));
+    const QImage persian = shoot(QStringLiteral("dashboard_900x680_fa"), 800);
+    EXPECT_GT(countNear(persian, QRect(900 - 80, 32, 80, 680 - 32), kPrimary), 300) << "rail on the right";
+    EXPECT_EQ(countNear(persian, QRect(0, 100, 70, 400), kPrimary), 0);
+    EXPECT_GT(countNear(persian, QRect(4, 4, 26, 24), qRgb(0xB9, 0x9E, 0x35), 40), 4) << "logo still left";
+    useLocale(QStringLiteral("en_US"));
+}
+
+TEST_F(ShellScreens, EachDialogKindIsCentredOverThePage)
+{
+    // The form and the custom content, as a page would hand them over.
+    QQmlComponent form(engine.get());
+    form.setData(R"(
+import QtQuick
+import QtQuick.Controls
+TextField { width: 300; placeholderText: "Category name"; text: "Phrasal verbs" }
+)", QUrl(QStringLiteral("qrc:/shell_test/Form.qml")));
+    ASSERT_TRUE(form.isReady()) << form.errorString().toStdString();
+    QQmlComponent custom(engine.get());
+    custom.setData(R"(
+import QtQuick
+Text { width: 320; text: "Subtitle delay: 0.5 s"; color: "#E3E3DC"; font.pixelSize: 18; wrapMode: Text.Wrap }
+)", QUrl(QStringLiteral("qrc:/shell_test/Custom.qml")));
+    ASSERT_TRUE(custom.isReady()) << custom.errorString().toStdString();
+
     struct Kind
     {
         const char *name;
         std::function<void()> open;
+        QRgb iconColour; // 0: no icon
+        QRgb cardColour = 0xFFFFFFFF;
     };
     auto nop = [] {};
     const Kind kinds[] = {
         {"dialog_error", [&] { DialogHelper::showError(u"The connection to the server failed."_qs,
-                                                       {.title = u"Error"_qs, .onCancel = nop, .onDeny = nop}); }},
+                                                       {.title = u"Error"_qs, .onCancel = nop, .onDeny = nop}); },
+         0xFFF27474},
         {"dialog_success", [&] { DialogHelper::showSuccess(u"The word was saved in the Leitner box."_qs,
-                                                           {.title = u"Well done"_qs}); }},
+                                                           {.title = u"Well done"_qs}); },
+         0xFFA5DC86},
         {"dialog_confirm", [&] { DialogHelper::showConfirm(u"Do you want to delete this category?"_qs, nop, nop,
-                                                           {.title = u"Are you sure?"_qs}); }},
-        {"dialog_question", [&] { DialogHelper::showQuestion(nop, nop, nop); }},
+                                                           {.title = u"Are you sure?"_qs}); },
+         0xFFFACEA8},
+        {"dialog_question", [&] { DialogHelper::showQuestion(nop, nop, nop); }, 0xFF87ADBD},
+        {"dialog_form", [&] { DialogHelper::showForm(&form, u"Name the new category."_qs, [] { return true; }); },
+         0xFF87ADBD},
         {"dialog_image", [&] { DialogHelper::showImageDialog(std::nullopt, u"A message from the server."_qs, nop,
-                                                             u"News"_qs); }},
+                                                             u"News"_qs); },
+         0},
+        {"dialog_custom", [&] { DialogHelper::showCustom(&custom); }, 0, 0xFF2D3228},
     };
     for (const auto &k : kinds) {
         k.open();
+        ASSERT_TRUE(openDialog()) << k.name << ": the root view's host shows the dialog";
         // Past the 600 ms opening and the icons' animations.
-        const QImage img = shoot(900, 680, QString::fromLatin1(k.name), 1400);
-        // The barrier darkens the page: the corner is no longer the plain surface colour.
+        const QImage img = shoot(QString::fromLatin1(k.name), 1500);
+        // The barrier darkens the page (black at 40 %): the title bar is no longer its colour.
         EXPECT_FALSE(near(img.pixel(450, 15), kSurface, 4)) << k.name;
-        // The white card: its bounding box is centred in the window.
-        int left = img.width(), right = -1, top = img.height(), bottom = -1;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                if (near(img.pixel(x, y), 0xFFFFFFFF, 3)) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-        ASSERT_GE(right, 0) << k.name << ": no card";
-        EXPECT_NEAR((left + right) / 2.0, 450, 4) << k.name;
-        EXPECT_NEAR((top + bottom) / 2.0, 340, 4) << k.name;
-        EXPECT_GT(right - left, 250) << k.name;
-        EXPECT_GT(bottom - top, 120) << k.name;
-        ArtDialogState *open = nullptr;
-        for (auto *s : window->findChildren<ArtDialogState *>())
-            if (!s->isFinished())
-                open = s;
-        ASSERT_TRUE(open) << k.name;
-        open->dismiss();
+        const QRect card = boxOf(img, k.cardColour, 3);
+        ASSERT_TRUE(card.isValid()) << k.name << ": no card";
+        EXPECT_NEAR(card.center().x(), 450, 4) << k.name;
+        EXPECT_NEAR(card.center().y(), 340, 4) << k.name;
+        EXPECT_GT(card.width(), 250) << k.name;
+        EXPECT_GT(card.height(), 100) << k.name;
+        if (k.cardColour == 0xFFFFFFFF) {
+            // The type's icon in its colour at the card's top; none for the image dialog.
+            const QRect iconArea(card.left(), card.top(), card.width(), 90);
+            if (k.iconColour)
+                EXPECT_GT(countNear(img, iconArea, k.iconColour, 24), 30) << k.name;
+            // The confirm button (its colour at 20 % on the white card) at the card's bottom.
+            EXPECT_GT(countNear(img, QRect(card.left(), card.bottom() - 80, card.width(), 80), 0xFFE3E1FC, 6), 300)
+                << k.name;
+        }
+        openDialog()->dismiss();
         waitMs(50);
     }
 }
 
-TEST_F(ShellScreens, SnackBarAtTheBottom)
+// A dialog opened from C++ over a pushed page takes Escape: a non-dismissible
+// one stays and the page under it stays too; a dismissible one closes.
+TEST_F(ShellScreens, EscapeUnderADialogNeverPopsThePage)
 {
-    // The window is up before the bar is asked for, and the bar is awaited
-    // rather than timed: on a loaded machine the first frame alone can take
-    // longer than the bar's three seconds.
-    shoot(900, 680, QStringLiteral("snack_bar_before"), 0);
+    router->push(QStringLiteral("/dicionary"));
+    ASSERT_TRUE(waitForPage());
+    window->requestActivate();
+    DialogHelper::showError(u"Fixed"_qs, {.dismissible = false});
+    ASSERT_TRUE(openDialog());
+    waitMs(100);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    waitMs(50);
+    EXPECT_EQ(router->location(), QStringLiteral("/dicionary"));
+    ASSERT_TRUE(openDialog());
+    openDialog()->confirm();
+    DialogHelper::showError(u"Loose"_qs);
+    waitMs(100);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return openDialog() == nullptr; }, 2000));
+    EXPECT_EQ(router->location(), QStringLiteral("/dicionary"));
+    // With no dialog left, Escape goes back one page.
+    waitMs(100);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return router->location() == QLatin1String("/cinema"); }, 2000));
+}
+
+TEST_F(ShellScreens, SnackBarsOverEveryPage)
+{
     SnackBarHelper::showErrorSnackbar(u"The network is not available."_qs);
     const QRgb accent = 0xFFC72C41;
-    QImage img;
-    int inBar = 0;
-    waitUntil([&] {
-        img = window->grabWindow().convertToFormat(QImage::Format_RGB32);
-        inBar = countNear(img, QRect(0, 680 - 140, 900, 140), accent, 6);
-        return inBar > 3000;
-    }, 10000);
-    img.save(shotDir() + QStringLiteral("/snack_bar_error.png"));
-    EXPECT_GT(inBar, 3000) << "card above the bottom edge";
+    const QImage img = shootWhen(QStringLiteral("snack_bar_error"), QRect(0, 680 - 140, 900, 140), accent, 3000);
+    EXPECT_GT(countNear(img, QRect(0, 680 - 140, 900, 140), accent, 6), 3000) << "card above the bottom edge";
     EXPECT_EQ(countNear(img, QRect(0, 0, 900, 400), accent, 6), 0);
+    const QRect card = boxOf(img, accent, 6);
+    EXPECT_NEAR(card.center().x(), 450, 6) << "centred";
+    EXPECT_LT(card.bottom(), 680 - 4) << "floats above the edge";
+
+    // Over a page outside the dashboard too.
+    router->push(QStringLiteral("/player?movieTitle="));
+    ASSERT_TRUE(waitForPage());
+    waitMs(3200); // the first one's 3 seconds
+    SnackBarHelper::showSuccessSnackbar(u"The word was saved."_qs);
+    const QImage over = shootWhen(QStringLiteral("snack_bar_success_over_player"), QRect(0, 680 - 140, 900, 140),
+                                  0xFF0C7040, 3000);
+    EXPECT_GT(countNear(over, QRect(0, 680 - 140, 900, 140), 0xFF0C7040, 6), 3000);
+
+    SnackBarHelper::hideCurrent();
+    ToastHelper::showToast();
+    const QImage toast = shoot(QStringLiteral("toast"), 400);
+    auto *note = named("toast");
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(countNear(toast, QRect(0, 680 - 140, 900, 140), 0xFF0C7040, 6), 0) << "the success card is gone";
 }
 
 } // namespace

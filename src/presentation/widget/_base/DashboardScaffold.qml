@@ -6,18 +6,32 @@ import Vesk
 Item {
     id: root
 
-    property string location: ""
+    // The router whose dashboard pages this frame shows and drives; without one
+    // the frame shows the body it is given and only reports navigate().
+    property AppRouter router: null
+    property string location: router ? router.location : ""
     default property alias body: bodyHolder.data
     readonly property bool isMobile: width < 850
     readonly property alias menu: menuModel
     readonly property alias frame: frameScaffold
-    // mode is "go", "push" or "replace"; the route table connects the router.
+    // mode is "go", "push" or "replace".
     signal navigate(string mode, string target)
+
+    onNavigate: function(mode, target) {
+        if (!root.router)
+            return
+        if (mode === "go")
+            root.router.go(target)
+        else if (mode === "push")
+            root.router.push(target)
+        else
+            root.router.replace(target)
+    }
 
     FrameScaffold {
         id: frameScaffold
         anchors.fill: parent
-        backgroundColor: ShellTheme.surface
+        backgroundColor: AppTheme.surface
 
         DashboardMenu {
             id: menuModel
@@ -59,6 +73,20 @@ Item {
             anchors.rightMargin: 8
             anchors.bottomMargin: root.isMobile ? 0 : 8
             anchors.leftMargin: root.isMobile ? 8 : 0
+
+            // The router's dashboard pages, each in the smooth-cornered page panel.
+            Loader {
+                anchors.fill: parent
+                active: root.router !== null
+                sourceComponent: SmoothRectView {
+                    objectName: "dashboardPagePanel"
+                    radius: 10
+                    PageHost {
+                        anchors.fill: parent
+                        shellPages: true
+                    }
+                }
+            }
         }
     }
 }

@@ -9,7 +9,7 @@ Item {
         VeskIcon { glyph: "\ue001"; size: 22; color: "#FF5449"; anchors.verticalCenter: parent.verticalCenter }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: ShellTexts.text("error_message_not_found_any_item")
+            text: Strings.error_message_not_found_any_item
             color: "#FF5449"
             font.pixelSize: 14
         }

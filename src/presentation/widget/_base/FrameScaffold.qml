@@ -7,7 +7,7 @@ import Vesk
 Rectangle {
     id: root
 
-    property color backgroundColor: ShellTheme.surface
+    property color backgroundColor: AppTheme.surface
     default property alias content: body.data
     readonly property alias controller: frame
     readonly property bool desktop: AppWindowState.isDesktopApp

@@ -10,6 +10,8 @@ Item {
     property string boldIcon
     property var tapAction: null
 
+    function tap() { if (typeof root.tapAction === "function") root.tapAction() }
+
     implicitWidth: Math.max(64, col.implicitWidth)
     implicitHeight: col.implicitHeight
 
@@ -21,13 +23,13 @@ Item {
             width: 60
             height: 28
             radius: 10
-            color: root.active ? ShellTheme.primary : "transparent"
+            color: root.active ? AppTheme.primary : "transparent"
             VeskIcon {
                 anchors.centerIn: parent
                 size: 20
                 glyph: root.active || root.outlineIcon === "" ? root.boldIcon : root.outlineIcon
                 outlined: !root.active && root.outlineIcon === ""
-                color: root.active ? ShellTheme.primaryForeground : ShellTheme.backgroundForeground
+                color: root.active ? AppTheme.onPrimary : AppTheme.onBackground
             }
         }
         Item { width: 1; height: 5 }
@@ -36,13 +38,13 @@ Item {
             text: root.label
             font.pixelSize: 12
             font.bold: root.active
-            color: root.active ? ShellTheme.surfaceForeground : ShellTheme.surfaceVariantForeground
+            color: root.active ? AppTheme.onSurface : AppTheme.onSurfaceVariant
         }
         Item { width: 1; height: 15 }
     }
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
-        onClicked: if (typeof root.tapAction === "function") root.tapAction()
+        onClicked: root.tap()
     }
 }

@@ -13,10 +13,10 @@ Rectangle {
     property bool backButton: false
     property bool scrollable: false
     default property alias content: contentHolder.data
-    // Pops the current page; the route table installs the router's pop.
-    property var backAction: null
+    // The back button pops the current page of the router.
+    property var backAction: function() { GlobalProvider.router.pop() }
 
-    color: ShellTheme.surface
+    color: AppTheme.surface
 
     Column {
         id: header
@@ -27,7 +27,7 @@ Rectangle {
             width: parent.width
             height: 48
             radius: 10
-            color: ShellTheme.surface
+            color: AppTheme.surface
             Item {
                 anchors.fill: parent
                 SmoothRectView {
@@ -42,7 +42,7 @@ Rectangle {
                     radius: 10
                     color: "transparent"
                     tapAction: function() { if (typeof root.backAction === "function") root.backAction() }
-                    VeskIcon { anchors.centerIn: parent; glyph: "\ue5c4"; size: 22; color: ShellTheme.surfaceForeground }
+                    VeskIcon { anchors.centerIn: parent; glyph: "\ue5c4"; size: 22; color: AppTheme.onSurface }
                 }
                 Text {
                     anchors.left: back.right
@@ -51,7 +51,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     horizontalAlignment: Text.AlignHCenter
                     text: root.title
-                    color: ShellTheme.primary
+                    color: AppTheme.primary
                     font.pixelSize: 16
                     font.bold: true
                     elide: Text.ElideRight
@@ -68,7 +68,7 @@ Rectangle {
         anchors.top: header.bottom
         anchors.bottom: parent.bottom
         radius: 10
-        color: ShellTheme.surface
+        color: AppTheme.surface
         Item {
             anchors.fill: parent
             clip: true

@@ -21,7 +21,7 @@ Item {
             width: 56
             height: 56
             running: root.visible
-            palette.dark: ShellTheme.primary
+            palette.dark: AppTheme.primary
         }
     }
 }

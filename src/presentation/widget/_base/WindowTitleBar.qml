@@ -16,7 +16,7 @@ Rectangle {
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
     height: 30
-    color: ShellTheme.surface
+    color: AppTheme.surface
 
     // Drag-to-move area; a double click maximises as window managers do.
     MouseArea {
@@ -32,35 +32,21 @@ Rectangle {
         spacing: 8
         leftPadding: 8
         Image {
-            id: logo
+            objectName: "titleLogo"
             anchors.verticalCenter: parent.verticalCenter
             width: 18
             height: 18
             sourceSize: Qt.size(36, 36)
             fillMode: Image.PreserveAspectFit
-            source: AppWindowState.assetUrl("assets/images/logo/logo_v1.svg")
+            source: AssetUrl.of("assets/images/logo/logo_v1.svg")
             opacity: 0.7
-            // Without the asset beside the program, a plain mark keeps the bar complete.
-            Rectangle {
-                anchors.fill: parent
-                visible: logo.status === Image.Error
-                radius: 4
-                color: ShellTheme.primary
-                Text {
-                    anchors.centerIn: parent
-                    text: "V"
-                    font.pixelSize: 12
-                    font.bold: true
-                    color: ShellTheme.primaryForeground
-                }
-            }
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: "V E S K Player"
             font.pixelSize: 10
-            font.family: ShellTheme.logoFont
-            color: ShellTheme.surfaceForeground
+            font.family: AppTheme.logoFont
+            color: AppTheme.onSurface
             opacity: 0.8
         }
     }
@@ -75,14 +61,14 @@ Rectangle {
         height: root.height
         Rectangle {
             anchors.fill: parent
-            color: btn.objectName === "titleClose" ? "#C42B1C" : ShellTheme.surfaceForeground
+            color: btn.objectName === "titleClose" ? "#C42B1C" : AppTheme.onSurface
             opacity: area.containsMouse ? (btn.objectName === "titleClose" ? 0.9 : 0.1) : 0
         }
         VeskIcon {
             anchors.centerIn: parent
             glyph: btn.glyph
             size: btn.glyphSize
-            color: ShellTheme.surfaceForeground
+            color: AppTheme.onSurface
         }
         MouseArea {
             id: area

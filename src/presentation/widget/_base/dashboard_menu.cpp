@@ -1,7 +1,8 @@
 #include "widget/_base/dashboard_menu.h"
 
-#include <QDebug>
-#include <QHash>
+#include "core/util/localization.h"
+#include "core/util/log.h"
+#include "presentation/resource/strings.h"
 
 namespace {
 
@@ -22,34 +23,25 @@ const QList<DashboardMenu::Entry> &menuEntries()
 }
 
 DashboardMenu::Authorizer g_authorizer;
-DashboardMenu::TextLookup g_lookup;
-
-QString label(const char *key)
-{
-    if (g_lookup)
-        return g_lookup(key);
-    static const QHash<QByteArray, QString> english = {
-        {"cinema", QStringLiteral("Cinema")},       {"player", QStringLiteral("Player")},
-        {"dictionary", QStringLiteral("Dictionary")}, {"words", QStringLiteral("Words")},
-        {"settings", QStringLiteral("Settings")},   {"info", QStringLiteral("About")},
-        {"account", QStringLiteral("Account")}};
-    return english.value(key);
-}
 
 } // namespace
 
-DashboardMenu::DashboardMenu(QObject *parent) : QObject(parent) {}
+DashboardMenu::DashboardMenu(QObject *parent) : QObject(parent)
+{
+    // The labels follow the locale (the start-up screen switches to Persian).
+    connect(&Localization::instance(), &Localization::localeChanged, this, &DashboardMenu::entriesChanged);
+}
 
 void DashboardMenu::setAuthorizer(Authorizer authorizer) { g_authorizer = std::move(authorizer); }
-void DashboardMenu::setTextLookup(TextLookup lookup) { g_lookup = std::move(lookup); }
 
 void DashboardMenu::setLocation(const QString &location)
 {
     if (_location == location)
         return;
     _location = location;
-    qInfo().noquote() << "currentPath : " + location;
+    Log::i(QStringLiteral("currentPath : ") + location);
     emit locationChanged();
+    emit entriesChanged();
 }
 
 bool DashboardMenu::isActive(int index, const QString &loc)
@@ -81,7 +73,7 @@ QVariantList DashboardMenu::entries() const
     const auto &all = menuEntries();
     for (int i = 0; i < all.size(); ++i) {
         const auto &e = all[i];
-        out.append(QVariantMap{{QStringLiteral("label"), label(e.labelKey)},
+        out.append(QVariantMap{{QStringLiteral("label"), Strings::get(e.labelKey)},
                                {QStringLiteral("active"), isActive(i, _location)},
                                {QStringLiteral("target"), e.target},
                                {QStringLiteral("outlineIcon"), e.outlineIcon},
@@ -108,7 +100,7 @@ void DashboardMenu::tap(int index)
     QFuture<bool> answer = g_authorizer ? g_authorizer() : QtFuture::makeReadyFuture(false);
     answer.then(this, [this, mode](bool authorized) {
         if (authorized)
-            qDebug() << "isAuthorized";
+            Log::d(QStringLiteral("isAuthorized"));
         emit navigate(mode, authorized ? QStringLiteral("/account") : QStringLiteral("/auth"));
     });
 }

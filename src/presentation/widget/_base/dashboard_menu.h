@@ -13,7 +13,7 @@ class DashboardMenu : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString location READ location WRITE setLocation NOTIFY locationChanged)
-    Q_PROPERTY(QVariantList entries READ entries NOTIFY locationChanged)
+    Q_PROPERTY(QVariantList entries READ entries NOTIFY entriesChanged)
 
 public:
     struct Entry
@@ -40,11 +40,9 @@ public:
     using Authorizer = std::function<QFuture<bool>()>;
     static void setAuthorizer(Authorizer authorizer);
 
-    using TextLookup = std::function<QString(const char *key)>;
-    static void setTextLookup(TextLookup lookup);
-
 signals:
     void locationChanged();
+    void entriesChanged();
     void navigate(const QString &mode, const QString &target);
 
 private:

@@ -1,6 +1,7 @@
 #include "widget/_base/frame_controller.h"
 
-#include <QCoreApplication>
+#include "app/constants.h"
+
 #include <QQmlEngine>
 
 AppWindowState *AppWindowState::instance()
@@ -16,24 +17,23 @@ AppWindowState *AppWindowState::create(QQmlEngine *, QJSEngine *)
     return s;
 }
 
-QUrl AppWindowState::assetUrl(const QString &relativePath) const
-{
-    return QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QLatin1Char('/') + relativePath);
-}
+bool AppWindowState::isDesktopApp() const { return ::isDesktopApp; }
 
 void AppWindowState::setDesktopApp(bool v)
 {
-    if (_desktop == v)
+    if (::isDesktopApp == v)
         return;
-    _desktop = v;
+    ::isDesktopApp = v;
     emit changed();
 }
 
+bool AppWindowState::isFullScreen() const { return IS_FULLSCREEN; }
+
 void AppWindowState::setFullScreen(bool v)
 {
-    if (_fullScreen == v)
+    if (IS_FULLSCREEN == v)
         return;
-    _fullScreen = v;
+    IS_FULLSCREEN = v;
     emit changed();
 }
 

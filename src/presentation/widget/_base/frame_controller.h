@@ -2,14 +2,14 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QUrl>
 #include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
 class QJSEngine;
 class QQmlEngine;
 
-// Process-wide window flags: isDesktopApp and IS_FULLSCREEN.
+// The process-wide flags isDesktopApp and IS_FULLSCREEN with change signals:
+// every writer goes through here so the frames and the players stay in step.
 class AppWindowState : public QObject
 {
     Q_OBJECT
@@ -22,20 +22,16 @@ public:
     static AppWindowState *instance();
     static AppWindowState *create(QQmlEngine *, QJSEngine *);
 
-    bool isDesktopApp() const { return _desktop; }
+    bool isDesktopApp() const;
     void setDesktopApp(bool v);
-    bool isFullScreen() const { return _fullScreen; } // IS_FULLSCREEN
+    bool isFullScreen() const; // IS_FULLSCREEN
     void setFullScreen(bool v);
-    // An asset beside the program ("assets/images/...").
-    Q_INVOKABLE QUrl assetUrl(const QString &relativePath) const;
 
 signals:
     void changed();
 
 private:
     explicit AppWindowState(QObject *parent = nullptr) : QObject(parent) {}
-    bool _desktop = true;
-    bool _fullScreen = false;
 };
 
 // The frame's link to the window manager. It follows the window's real state,

@@ -20,7 +20,7 @@ Item {
         width: 36
         height: 36
         color: "transparent"
-        VeskIcon { glyph: btn.glyph; size: 16; color: ShellTheme.secondaryContainerForeground }
+        VeskIcon { glyph: btn.glyph; size: 16; color: AppTheme.onSecondaryContainer }
         onPressStarted: { repeated = false; repeat.restart() }
         onPressEnded: repeat.stop()
         // A tap runs the action once; a hold has already run it on each repeat.
@@ -38,14 +38,14 @@ Item {
         anchors.left: parent.left
         anchors.top: parent.top
         radius: 10
-        color: ShellTheme.secondaryContainer
+        color: AppTheme.secondaryContainer
         Row {
             RepeatButton { objectName: "counterMinus"; glyph: "\ue15b"; action: root.decreaseAction }
             Text {
                 width: Math.max(28, implicitWidth + 8)
                 height: 36
                 text: root.value
-                color: ShellTheme.secondaryContainerForeground
+                color: AppTheme.onSecondaryContainer
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 font.pixelSize: 14

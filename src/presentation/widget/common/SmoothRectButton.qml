@@ -6,7 +6,7 @@ Item {
     id: root
 
     property real radius: 10
-    property color color: ShellTheme.secondaryContainer
+    property color color: AppTheme.secondaryContainer
     property var tapAction: null
     default property alias content: row.data
     readonly property alias pressed: area.pressed
@@ -25,7 +25,7 @@ Item {
     SmoothRectShape {
         anchors.fill: parent
         radius: root.radius
-        color: ShellTheme.surfaceForeground
+        color: AppTheme.onSurface
         opacity: area.pressed ? 0.14 : area.containsMouse ? 0.07 : 0
         Behavior on opacity { NumberAnimation { duration: 120 } }
     }

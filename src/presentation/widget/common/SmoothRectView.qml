@@ -8,7 +8,7 @@ Item {
     property real radius: 10
     property real borderWidth: -1          // no border when negative
     property color borderColor: "black"
-    property color color: ShellTheme.canvas
+    property color color: AppTheme.canvas
     property var tapAction: null           // a function; the panel then shows ink feedback
     property real padding: 0
     property real horizontalPadding: padding
@@ -43,7 +43,7 @@ Item {
             anchors.fill: parent
             radius: root.radius
             visible: root.tapAction !== null
-            color: ShellTheme.surfaceForeground
+            color: AppTheme.onSurface
             opacity: tapArea.pressed ? 0.12 : tapArea.containsMouse ? 0.06 : 0
             Behavior on opacity { NumberAnimation { duration: 120 } }
         }

@@ -71,6 +71,7 @@ Item {
                 Text {
                     objectName: "snackBarTitle"
                     width: parent.width
+                    visible: text !== ""
                     text: host.current.title !== undefined ? host.current.title : ""
                     color: "white"
                     font.pixelSize: 20

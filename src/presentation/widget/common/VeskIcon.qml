@@ -6,7 +6,7 @@ Item {
     id: root
     property string glyph: ""
     property real size: 20
-    property color color: ShellTheme.surfaceForeground
+    property color color: AppTheme.onSurface
     property bool outlined: false
 
     implicitWidth: size
@@ -17,7 +17,7 @@ Item {
         visible: !root.outlined
         text: root.glyph
         color: root.color
-        font.family: ShellTheme.iconFont
+        font.family: AppTheme.iconFont
         font.pixelSize: root.size
         renderType: Text.QtRendering
     }
@@ -25,7 +25,7 @@ Item {
         anchors.centerIn: parent
         visible: root.outlined
         text: root.glyph
-        fontFamily: ShellTheme.iconFont
+        fontFamily: AppTheme.iconFont
         fontSize: root.size
         fillColor: "transparent"
         strokeColor: root.color

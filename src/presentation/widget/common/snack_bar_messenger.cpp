@@ -60,3 +60,15 @@ void SnackBarMessenger::show(const QString &kind, const QString &message)
     else
         SnackBarHelper::showInfoSnackbar(message);
 }
+
+void SnackBarHelperBridge::showToast() { ToastHelper::showToast(); }
+
+void SnackBarHelperBridge::showPlain(const QString &message, int durationMs)
+{
+    SnackBarHelper::hideCurrent();
+    SnackBarRequest r;
+    r.message = message;
+    r.durationMs = durationMs;
+    r.color = QColor::fromRgba(0xFF323232);
+    SnackBarHelper::show(r);
+}

@@ -22,6 +22,7 @@ public:
     ~SnackBarMessenger() override;
 
     void showSnackBar(const SnackBarRequest &request) override;
+    void hideCurrentSnackBar() override { hideCurrent(); }
 
     bool showing() const { return _showing; }
     QVariantMap current() const { return _current; }
@@ -41,4 +42,20 @@ private:
     QVariantMap _current;
     bool _showing = false;
     QTimer _timer;
+};
+
+// The snack bars and the toast for QML callers (the same messenger as C++).
+class SnackBarHelperBridge : public QObject
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(SnackBarHelper)
+    QML_SINGLETON
+public:
+    explicit SnackBarHelperBridge(QObject *parent = nullptr) : QObject(parent) {}
+    Q_INVOKABLE void showErrorSnackbar(const QString &message) { SnackBarHelper::showErrorSnackbar(message); }
+    Q_INVOKABLE void showSuccessSnackbar(const QString &message) { SnackBarHelper::showSuccessSnackbar(message); }
+    Q_INVOKABLE void showInfoSnackbar(const QString &message) { SnackBarHelper::showInfoSnackbar(message); }
+    Q_INVOKABLE void showToast();
+    // A plain note without a title (the second-back-press note), after hiding the current one.
+    Q_INVOKABLE void showPlain(const QString &message, int durationMs = 3000);
 };

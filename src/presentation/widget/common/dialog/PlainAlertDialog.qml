@@ -30,6 +30,6 @@ Item {
         horizontalPadding: 12
         verticalPadding: 10
         tapAction: function() { root.dialogState.confirm() }
-        Text { text: "OK"; color: ShellTheme.primary; font.pixelSize: 16; font.weight: Font.Medium }
+        Text { text: "OK"; color: AppTheme.primary; font.pixelSize: 16; font.weight: Font.Medium }
     }
 }
