@@ -1,9 +1,15 @@
 // Registrations of the view models: every view model is a factory, so each
 // screen gets a fresh one. Add yours in the container's order.
 #include "core/di/configure_dependencies.h"
+#include "data/repository/api_repositories.h"
+#include "data/repository/dictionary_repository.h"
+#include "data/repository/leitner_repository.h"
+#include "data/repository/makhzan_repository.h"
+#include "data/shared_preference/shared_preferences_helper.h"
 #include "presentation/base/home_view_model.h"
 #include "app/config/app_config.h"
 #include "data/service/translate/translator_impl.h"
+#include "presentation/page/startup/startup_view_model.h"
 #include "widget/video_play/lookup/player_english_subtitle_view_model.h"
 
 void registerPresentation(std::vector<RegistrationStep> &steps)
@@ -25,6 +31,17 @@ void registerPresentation(std::vector<RegistrationStep> &steps)
             return std::make_shared<PlayerEnglishSubtitleViewModel>(
                 l.get<Translator>(), optional.template operator()<DictionaryRepository>(),
                 optional.template operator()<LeitnerRepository>());
+        });
+    }));
+
+    // Start-up screen.
+    steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
+        c.registerFactory<StartupViewModel>([](ServiceLocator &l) {
+            // The movie-source refresh is skipped where no movie-source repository is wired.
+            auto makhzan = l.isRegistered<MakhzanRepository>() ? l.get<MakhzanRepository>() : nullptr;
+            return std::make_shared<StartupViewModel>(l.get<DictionaryRepository>(), l.get<AppRepository>(),
+                                                      l.get<SharedPreferencesHelper>(), makhzan,
+                                                      l.get<LeitnerRepository>());
         });
     }));
 }

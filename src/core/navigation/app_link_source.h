@@ -2,11 +2,17 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 // The stream of links and files handed to the running application (a second
 // launch forwards its argument here through the single-instance socket). The
 // argument the application itself was started with is kept apart as the
 // initial link; it is not part of the stream.
+//
+// While the application starts, no screen that could open a link exists yet
+// (and the start-up screen replaces the whole page stack when it is done), so
+// links are held instead of emitted: while hold() is in force, and whenever
+// nobody listens. release() hands the held ones over, in arrival order.
 class AppLinkSource : public QObject
 {
     Q_OBJECT
@@ -16,11 +22,22 @@ public:
     void setInitialLink(const QString &link) { _initial = link; }
     QString initialLink() const { return _initial; }
 
-    void deliver(const QString &link) { emit linkReceived(link); }
+    void deliver(const QString &link);
+
+    void hold() { _holding = true; }
+    bool isHolding() const { return _holding; }
+    // Ends holding and gives the held links, oldest first.
+    QStringList release();
+
+    // Whether the text is a link of the application's URL scheme rather than a
+    // file (a path or a file URL).
+    static bool isSchemeLink(const QString &text);
 
 signals:
     void linkReceived(const QString &link);
 
 private:
     QString _initial;
+    QStringList _held;
+    bool _holding = false;
 };
