@@ -59,10 +59,10 @@ int main(int argc, char **argv)
     KestoImpl kesto;
     LocalDbSettings settings = LocalDbSettings::defaults();
     settings.dictionaryAssetPath = QStringLiteral(VESK_BINARY_DIR "/bin/" VESK_DICTIONARY_ASSET_DEFAULT);
-    wait(LocalDatabase::getDatabase(test_adapters::registerAll, dir.path(), kesto));
+    wait(LocalDatabase::getDatabase(dir.path(), kesto));
     auto box = wait(LocalDatabase::getLiteDatabaseEntries(settings, kesto));
     auto entries = std::make_shared<EntriesDbServiceImpl>(box);
-    DictionaryRepositoryImpl repo(entries, settings);
+    DictionaryRepositoryImpl repo(nullptr, entries, settings);
 
     QElapsedTimer t;
     t.start();

@@ -2,6 +2,10 @@
 
 // Header-only on purpose: every layer (services, repositories, views) reads the
 // build configuration, while the container that chooses it lives in the app.
+// The defaults of the on-disk data's settings are generated with the dictionary
+// asset, into an include folder given to the data layer and those above it.
+
+#include "data/datasource/local/local_db_defaults.h"
 
 #include <QByteArray>
 #include <QString>
@@ -53,6 +57,39 @@ public:
     // A PEM file holding the RSA private key of the movie-source links; empty
     // means "makhzan_private_key.pem" beside the program.
     QString makhzanPrivateKeyFile() const { return setting("MAKHZAN_PRIVATE_KEY_FILE", QString()); }
+
+    // The on-disk data: the dictionary asset's path (relative to the program's
+    // directory) and the inputs of its zip password and of the box key. The
+    // passwords are built from these at run time; none of them is ever logged.
+    // The box key must stay the same between runs, or the stored words are lost.
+    virtual QString dictionaryAssetPath() const
+    {
+        return setting("DICTIONARY_ASSET", QStringLiteral(VESK_DICTIONARY_ASSET_DEFAULT));
+    }
+    virtual QString liteDbPasswordTime() const
+    {
+        return setting("LITE_DB_PASSWORD_TIME", QStringLiteral(VESK_LITE_DB_PASSWORD_TIME_DEFAULT));
+    }
+    virtual QString liteDbPasswordText() const
+    {
+        return setting("LITE_DB_PASSWORD_TEXT", QStringLiteral(VESK_LITE_DB_PASSWORD_TEXT_DEFAULT));
+    }
+    virtual QString liteDbPasswordBase64() const
+    {
+        return setting("LITE_DB_PASSWORD_BASE64", QStringLiteral(VESK_LITE_DB_PASSWORD_BASE64_DEFAULT));
+    }
+    virtual QString kestoDbPasswordTime() const
+    {
+        return setting("KESTO_DB_PASSWORD_TIME", QStringLiteral("2021-09-02 20:13:45.000"));
+    }
+    virtual QString kestoDbPasswordText() const
+    {
+        return setting("KESTO_DB_PASSWORD_TEXT", QStringLiteral("VeskKestoStore"));
+    }
+    virtual QString kestoDbPasswordBase64() const
+    {
+        return setting("KESTO_DB_PASSWORD_BASE64", QStringLiteral("bGVhcm5lci13b3Jkcy1ib3g="));
+    }
 };
 
 class ProdConfig : public AppConfig

@@ -9,10 +9,17 @@
 
 #include "app/config/app_config.h"
 #include "core/util/log.h"
+#include "data/datasource/local/entries_db_service.h"
+#include "data/datasource/local/leitner_word_db_service.h"
+#include "data/datasource/local/local_database.h"
+#include "data/datasource/local/makhzan_base_info_db_service.h"
+#include "data/datasource/local/saved_word_category_db_service.h"
 #include "data/datasource/remote/api_remote_data_sources.h"
 #include "data/datasource/remote/auth_remote_data_source.h"
 #include "data/repository/api_repositories.h"
 #include "data/repository/auth_repository_impl.h"
+#include "data/repository/dictionary_repository_impl.h"
+#include "data/repository/leitner_repository_impl.h"
 #include "data/repository/makhzan_repository.h"
 #include "data/service/api_services_impl.h"
 #include "data/service/auth_service_impl.h"
@@ -20,8 +27,29 @@
 #include "data/service/http/secure_token_storage.h"
 #include "data/service/http/token_interceptor.h"
 
+namespace {
+
+// A box of the application's store, opened with the key built from AppConfig's
+// settings once the collection has placed the store.
+template<class V>
+RegistrationStep boxStep(QFuture<std::shared_ptr<Box<V>>> (*open)(const LocalDbSettings &, KestoImpl &))
+{
+    return [open](ServiceLocator &c, RegisterModule &) {
+        return c.registerSingletonAsync<Box<V>>([open](ServiceLocator &l) {
+            l.get<BoxCollection>();
+            return open(LocalDbSettings::fromConfig(*l.get<AppConfig>()), Kesto);
+        });
+    };
+}
+
+} // namespace
+
 void registerData(std::vector<RegistrationStep> &steps)
 {
+    // The box store in the application-support directory, with the record adapters.
+    steps.push_back([](ServiceLocator &c, RegisterModule &) {
+        return c.registerSingletonAsync<BoxCollection>([](ServiceLocator &) { return LocalDatabase::getDatabase(); });
+    });
     steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &m) {
         c.registerLazySingleton<SecureCredentialStore>([](ServiceLocator &) { return RegisterModule{}.secureStorage(); });
     }));
@@ -39,6 +67,30 @@ void registerData(std::vector<RegistrationStep> &steps)
     steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
         c.registerLazySingleton<SharedPreferencesHelper>([](ServiceLocator &l) {
             return std::make_shared<SharedPreferencesHelper>(l.get<PreferencesStore>());
+        });
+    }));
+
+    // The four encrypted boxes and their tables.
+    steps.push_back(boxStep<DictionaryEntry>(&LocalDatabase::getLiteDatabaseEntries));
+    steps.push_back(boxStep<MakhzanBaseInfo>(&LocalDatabase::getLiteDatabasemakhzanBaseInfo));
+    steps.push_back(boxStep<LeitnerWord>(&LocalDatabase::getLiteDatabaseLeitnerWord));
+    steps.push_back(boxStep<SavedWordCategory>(&LocalDatabase::getLiteDatabaseSavedWordCategory));
+    steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
+        c.registerLazySingleton<EntriesDbService>([](ServiceLocator &l) {
+            return std::make_shared<EntriesDbServiceImpl>(l.get<Box<DictionaryEntry>>());
+        });
+        c.registerLazySingleton<LeitnerWordDbService>([](ServiceLocator &l) {
+            return std::make_shared<LeitnerWordDbServiceImpl>(l.get<Box<LeitnerWord>>());
+        });
+        c.registerLazySingleton<MakhzanBaseInfoDbService>([](ServiceLocator &l) {
+            return std::make_shared<MakhzanBaseInfoDbServiceImpl>(l.get<Box<MakhzanBaseInfo>>());
+        });
+        c.registerLazySingleton<SavedWordCategoryDbService>([](ServiceLocator &l) {
+            return std::make_shared<SavedWordCategoryDbServiceImpl>(l.get<Box<SavedWordCategory>>());
+        });
+        c.registerLazySingleton<LeitnerRepository>([](ServiceLocator &l) {
+            auto categories = l.get<SavedWordCategoryDbService>();
+            return std::make_shared<LeitnerRepositoryImpl>(categories, l.get<LeitnerWordDbService>());
         });
     }));
 
@@ -116,5 +168,15 @@ void registerData(std::vector<RegistrationStep> &steps)
         c.registerLazySingleton<DiscountRepository>([](ServiceLocator &l) { return std::make_shared<DiscountRepositoryImpl>(l.get<DiscountRemoteDataSource>()); });
         c.registerLazySingleton<AppRepository>([](ServiceLocator &l) { return std::make_shared<AppRepositoryImpl>(l.get<AppService>()); });
         c.registerLazySingleton<SubtitleRepository>([](ServiceLocator &) { return std::make_shared<SubtitleRepositoryImpl>(); });
+    }));
+
+    // The dictionary: the server's entries and the offline one.
+    steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
+        c.registerLazySingleton<DictionaryRepository>([](ServiceLocator &l) {
+            auto remote = l.get<DictionaryRemoteDataSource>();
+            auto entries = l.get<EntriesDbService>();
+            return std::make_shared<DictionaryRepositoryImpl>(remote, entries,
+                                                              LocalDbSettings::fromConfig(*l.get<AppConfig>()));
+        });
     }));
 }

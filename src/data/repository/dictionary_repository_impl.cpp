@@ -1,48 +1,27 @@
 #include "data/repository/dictionary_repository_impl.h"
 
-#include "core/util/snack_bar_helper.h"
+#include "core/util/log.h"
 #include "data/datasource/local/lite_db_archive.h"
 #include "data/datasource/local/lite_db_entries.h"
-#include "data/service/http/http_types.h"
+#include "data/repository/repository_support.h"
 
-#include <QDebug>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
+
+using namespace repository_support;
 
 namespace {
 
 using EntryList = QList<std::pair<int, std::shared_ptr<DictionaryEntry>>>;
 
-QString errorText(const std::exception_ptr &error)
+struct Imported
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-bool isHttpError(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const HttpError &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-void reportError(const char *operation, const std::exception_ptr &error)
-{
-    qWarning().noquote() << operation << errorText(error);
-    SnackBarHelper::showErrorSnackbar(
-        SnackBarHelper::text(isHttpError(error) ? "error_message_network_error" : "error"));
-}
+    qsizetype count = 0;
+    QFuture<void> write;
+};
 
 // The start of a byte list's text form, "[91, 123, ...", without building all of it.
 QString byteListStart(const QByteArray &bytes, int chars)
@@ -70,16 +49,16 @@ EntryList readAsset(const QString &path, const QByteArray &password, const std::
     LiteDbArchive archive = LiteDbArchive::read(zipBytes, password);
     zipBytes = QByteArray();
     progress(15);
-    qDebug().noquote() << "NUMBER OF FILES " + QString::number(archive.fileCount);
-    qDebug().noquote() << "NUMBER OF FILES " + QString::number(archive.firstFile.size());
-    qDebug().noquote() << "NUMBER OF FILES " + byteListStart(archive.firstFile, 100);
-    qDebug().noquote() << "NUMBER OF FILES " + QString::fromUtf8(archive.firstFile.left(400)).left(100);
+    Log::d(QStringLiteral("NUMBER OF FILES ") + QString::number(archive.fileCount));
+    Log::d(QStringLiteral("NUMBER OF FILES ") + QString::number(archive.firstFile.size()));
+    Log::d(QStringLiteral("NUMBER OF FILES ") + byteListStart(archive.firstFile, 100));
+    Log::d(QStringLiteral("NUMBER OF FILES ") + QString::fromUtf8(archive.firstFile.left(400)).left(100));
 
     std::vector<DictionaryEntry> entries = LiteDbEntries::decode(archive.firstFile, [&](qsizetype done, qsizetype total) {
         progress(15 + int(60 * done / qMax<qsizetype>(1, total)));
     });
     archive.firstFile = QByteArray();
-    qDebug().noquote() << "NUMBER OF FILES " + QString::number(entries.size());
+    Log::d(QStringLiteral("NUMBER OF FILES ") + QString::number(entries.size()));
 
     EntryList list;
     list.reserve(qsizetype(entries.size()));
@@ -93,31 +72,21 @@ EntryList readAsset(const QString &path, const QByteArray &password, const std::
 
 } // namespace
 
-DictionaryRepositoryImpl::DictionaryRepositoryImpl(std::shared_ptr<EntriesDbService> entriesDbService,
-                                                   LocalDbSettings settings, EntryFetcher getEntryRemote,
-                                                   QObject *parent)
-    : QObject(parent), _entriesDbService(std::move(entriesDbService)), _settings(std::move(settings)),
-      _getEntryRemote(std::move(getEntryRemote))
+DictionaryRepositoryImpl::DictionaryRepositoryImpl(
+    std::shared_ptr<DictionaryRemoteDataSource> dictionaryRemoteDataSource,
+    std::shared_ptr<EntriesDbService> entriesDbService, LocalDbSettings settings, QObject *parent)
+    : QObject(parent), _dictionaryRemoteDataSource(std::move(dictionaryRemoteDataSource)),
+      _entriesDbService(std::move(entriesDbService)), _settings(std::move(settings))
 {
 }
 
 QFuture<Result<DictionaryEntry>> DictionaryRepositoryImpl::getEntry(int id)
 {
-    try {
-        if (!_getEntryRemote)
+    return guardCall<DictionaryEntry>(this, OnError::Standard, [&] {
+        if (!_dictionaryRemoteDataSource)
             throw std::logic_error("no dictionary data source");
-        return _getEntryRemote(id).then(this, [](QFuture<Result<DictionaryEntry>> answer) {
-            try {
-                return answer.result();
-            } catch (...) {
-                reportError("getEntry", std::current_exception());
-                return Result<DictionaryEntry>::caught();
-            }
-        });
-    } catch (...) {
-        reportError("getEntry", std::current_exception());
-        return QtFuture::makeReadyFuture(Result<DictionaryEntry>::caught());
-    }
+        return _dictionaryRemoteDataSource->getEntry(id);
+    });
 }
 
 QList<DictionaryEntry> DictionaryRepositoryImpl::findWord(const QString &text)
@@ -125,7 +94,7 @@ QList<DictionaryEntry> DictionaryRepositoryImpl::findWord(const QString &text)
     try {
         return _entriesDbService->searchWord(text);
     } catch (...) {
-        reportError("findWord", std::current_exception());
+        report(std::current_exception(), OnError::Standard);
         return {};
     }
 }
@@ -135,7 +104,7 @@ QList<DictionarySteam> DictionaryRepositoryImpl::searchSteam(const QString &text
     try {
         return _entriesDbService->searchSteam(text);
     } catch (...) {
-        reportError("searchSteam", std::current_exception());
+        report(std::current_exception(), OnError::Standard);
         return {};
     }
 }
@@ -143,7 +112,7 @@ QList<DictionarySteam> DictionaryRepositoryImpl::searchSteam(const QString &text
 bool DictionaryRepositoryImpl::hasLiteDbEntries() const
 {
     try {
-        return !_entriesDbService->getAll().isEmpty();
+        return _entriesDbService->length() > 0;
     } catch (...) {
         return false;
     }
@@ -165,8 +134,8 @@ QFuture<Result<Empty>> DictionaryRepositoryImpl::initLiteDb()
                 emit self->liteDbProgress(percent);
         }, Qt::QueuedConnection);
     };
-    auto fail = [promise, progress](const std::exception_ptr &error) {
-        reportError("initLiteDb", error);
+    auto fail = [promise](const std::exception_ptr &error) {
+        report(error, OnError::Standard);
         promise->addResult(Result<Empty>::caught());
         promise->finish();
     };
@@ -174,37 +143,44 @@ QFuture<Result<Empty>> DictionaryRepositoryImpl::initLiteDb()
     const QString path = _settings.resolvedDictionaryAssetPath();
     const QByteArray password = getLiteDbPassword(_settings).toUtf8();
     // Each step takes the previous future whole, so a failure reaches `fail` as surely as a success goes on.
-    QtConcurrent::run([path, password, progress] { return readAsset(path, password, progress); })
-        .then(this, [this, promise, progress, fail](QFuture<EntryList> read) {
-            EntryList list;
-            try {
-                list = read.result();
-            } catch (...) {
-                fail(std::current_exception());
-                return;
-            }
-            const qsizetype count = list.size();
-            QFuture<void> write;
-            try {
-                // One write of all entries; "done" only once the box has them on disk.
-                write = _entriesDbService->insertOrUpdateListAsync(list);
-            } catch (...) {
-                fail(std::current_exception());
-                return;
-            }
-            list.clear();
-            write.then(this, [promise, progress, fail, count](QFuture<void> written) {
-                try {
-                    written.waitForFinished();
-                } catch (...) {
-                    fail(std::current_exception());
-                    return;
-                }
-                qDebug().noquote() << "initLiteDb stored " + QString::number(count);
-                progress(100);
-                promise->addResult(Result<Empty>::succeeded(Empty()));
-                promise->finish();
-            });
+    QtConcurrent::run([path, password, progress, entries = _entriesDbService] {
+        Imported imported;
+        EntryList list = readAsset(path, password, progress);
+        imported.count = list.size();
+        // The store encodes a write on the calling thread: this one, not the UI thread.
+        imported.write = entries->insertOrUpdateListAsync(list);
+        return imported;
+    }).then(this, [this, promise, progress, fail](QFuture<Imported> read) {
+        Imported imported;
+        try {
+            imported = read.result();
+        } catch (...) {
+            fail(std::current_exception());
+            return;
+        }
+        // The written batches move the progress on from 80.
+        auto *watcher = new QFutureWatcher<void>(this);
+        connect(watcher, &QFutureWatcherBase::progressValueChanged, this, [watcher, progress](int value) {
+            const int batches = watcher->progressMaximum();
+            if (batches > 0)
+                progress(80 + 19 * value / batches);
         });
+        watcher->setFuture(imported.write);
+        const qsizetype count = imported.count;
+        // "Done" only once the box has every entry on disk.
+        imported.write.then(this, [watcher, promise, progress, fail, count](QFuture<void> written) {
+            watcher->deleteLater();
+            try {
+                written.waitForFinished();
+            } catch (...) {
+                fail(std::current_exception());
+                return;
+            }
+            Log::d(QStringLiteral("initLiteDb stored ") + QString::number(count));
+            progress(100);
+            promise->addResult(Result<Empty>::succeeded(Empty()));
+            promise->finish();
+        });
+    });
     return result;
 }

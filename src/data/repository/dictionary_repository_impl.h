@@ -2,11 +2,11 @@
 
 #include "data/datasource/local/entries_db_service.h"
 #include "data/datasource/local/local_db_settings.h"
+#include "data/datasource/remote/api_remote_data_sources.h"
 #include "data/repository/dictionary_repository.h"
 
 #include <QObject>
 
-#include <functional>
 #include <memory>
 
 class DictionaryRepositoryImpl : public QObject, public DictionaryRepository
@@ -14,11 +14,9 @@ class DictionaryRepositoryImpl : public QObject, public DictionaryRepository
     Q_OBJECT
 
 public:
-    // The server entry's call (GET "/api/dictionary/entry?id="); wired by the container.
-    using EntryFetcher = std::function<QFuture<Result<DictionaryEntry>>(int id)>;
-
-    DictionaryRepositoryImpl(std::shared_ptr<EntriesDbService> entriesDbService, LocalDbSettings settings,
-                             EntryFetcher getEntryRemote = {}, QObject *parent = nullptr);
+    DictionaryRepositoryImpl(std::shared_ptr<DictionaryRemoteDataSource> dictionaryRemoteDataSource,
+                             std::shared_ptr<EntriesDbService> entriesDbService, LocalDbSettings settings,
+                             QObject *parent = nullptr);
 
     QFuture<Result<DictionaryEntry>> getEntry(int id) override;
     QList<DictionaryEntry> findWord(const QString &text) override;
@@ -31,7 +29,7 @@ signals:
     void liteDbProgress(int percent);
 
 private:
+    std::shared_ptr<DictionaryRemoteDataSource> _dictionaryRemoteDataSource;
     std::shared_ptr<EntriesDbService> _entriesDbService;
     LocalDbSettings _settings;
-    EntryFetcher _getEntryRemote;
 };

@@ -1,27 +1,16 @@
 #include "data/repository/leitner_repository_impl.h"
 
+#include "core/util/log.h"
 #include "core/util/snack_bar_helper.h"
+#include "data/repository/repository_support.h"
 
-#include <QDebug>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPromise>
 
 namespace {
 
-QString errorText(const std::exception_ptr &error)
+void reportError(const std::exception_ptr &error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-void reportError(const char *operation, const std::exception_ptr &error)
-{
-    qWarning().noquote() << operation << errorText(error);
-    SnackBarHelper::showErrorSnackbar(SnackBarHelper::text("error"));
+    repository_support::report(error, repository_support::OnError::LogAndErrorSnackbar);
 }
 
 template<typename T>
@@ -57,10 +46,10 @@ QList<std::shared_ptr<LeitnerWord>> LeitnerRepositoryImpl::getLeitnerWords()
 {
     try {
         auto words = _leitnerWordDbService->getAll();
-        qInfo().noquote() << "getLeitnerWords " + listText(words);
+        Log::i(QStringLiteral("getLeitnerWords ") + listText(words));
         return words;
     } catch (...) {
-        reportError("getLeitnerWords", std::current_exception());
+        reportError(std::current_exception());
         return {};
     }
 }
@@ -70,7 +59,7 @@ QList<std::shared_ptr<SavedWordCategory>> LeitnerRepositoryImpl::getSavedWordCat
     try {
         return _savedWordCategoryDbService->getAll();
     } catch (...) {
-        reportError("getSavedWordCategories", std::current_exception());
+        reportError(std::current_exception());
         return {};
     }
 }
@@ -92,7 +81,7 @@ QFuture<void> LeitnerRepositoryImpl::addWordToLeitner(const DictionaryEntry &ent
     try {
         const LeitnerWord word = LeitnerWord::build(entry.text, entry.id, QDateTime::currentDateTime());
         return _leitnerWordDbService->insertAsync(word).then(this, [word] {
-            qInfo().noquote() << "addWordToLeitner " + word.toString();
+            Log::i(QStringLiteral("addWordToLeitner ") + word.toString());
         });
     } catch (...) {
         return failedFuture<void>(std::current_exception());
@@ -137,12 +126,12 @@ QFuture<Result<QString>> LeitnerRepositoryImpl::addSavedWordCategory(const QStri
                     written.waitForFinished();
                     return Result<QString>::succeeded(QString());
                 } catch (...) {
-                    reportError("addSavedWordCategory", std::current_exception());
+                    reportError(std::current_exception());
                     return Result<QString>::caught();
                 }
             });
     } catch (...) {
-        reportError("addSavedWordCategory", std::current_exception());
+        reportError(std::current_exception());
         return QtFuture::makeReadyFuture(Result<QString>::caught());
     }
 }

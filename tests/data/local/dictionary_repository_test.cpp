@@ -20,7 +20,7 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(zip);
         f.close();
-        return std::make_unique<DictionaryRepositoryImpl>(entries, s);
+        return std::make_unique<DictionaryRepositoryImpl>(nullptr, entries, s);
     }
     QByteArray password() const { return getLiteDbPassword(settings).toUtf8(); }
     QByteArray aesZipOf(const QByteArray &json) const { return lite_db_fixture::aesZip(json, password()); }
@@ -83,7 +83,7 @@ TEST_F(DictionaryRepositoryTest, MissingAssetFailsAndEmptyBoxAsksForImport)
 {
     LocalDbSettings s = settings;
     s.dictionaryAssetPath = dir.filePath("missing.ttf");
-    DictionaryRepositoryImpl repo(entries, s);
+    DictionaryRepositoryImpl repo(nullptr, entries, s);
     EXPECT_FALSE(repo.hasLiteDbEntries());
     const Result<Empty> r = awaitFuture(repo.initLiteDb());
     EXPECT_EQ(r.code, 601);
@@ -96,7 +96,7 @@ TEST_F(DictionaryRepositoryTest, WholeGeneratedAssetImportsAndIndexedSearchesEqu
     LocalDbSettings s = settings;
     s.dictionaryAssetPath = QStringLiteral(VESK_BINARY_DIR "/bin/" VESK_DICTIONARY_ASSET_DEFAULT);
     ASSERT_TRUE(QFile::exists(s.dictionaryAssetPath)) << "the build makes the dictionary asset";
-    DictionaryRepositoryImpl repo(entries, s);
+    DictionaryRepositoryImpl repo(nullptr, entries, s);
     QElapsedTimer timer;
     timer.start();
     const Result<Empty> r = awaitFuture(repo.initLiteDb(), 120000);

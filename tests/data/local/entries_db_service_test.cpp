@@ -139,3 +139,44 @@ TEST_F(EntriesDbServiceTest, BoxFilesLieInTheGivenDirectory)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EntriesDbServiceTest, ListWritesInBatchesIndexWhatTheBoxHolds)
+{
+    // Two and a half batches: the index of a first write is built from the values.
+    const int n = int(EntriesDbServiceImpl::kWriteBatch * 5 / 2);
+    QList<std::pair<int, std::shared_ptr<DictionaryEntry>>> first;
+    for (int i = 0; i < n; ++i)
+        first.append({i, std::make_shared<DictionaryEntry>(entry(i, {QStringLiteral("w%1").arg(i)}))});
+    QFuture<void> write = entries->insertOrUpdateListAsync(first);
+    awaitFuture(write);
+    EXPECT_EQ(write.progressMaximum(), 3);
+    EXPECT_EQ(write.progressValue(), 3);
+    awaitFuture(entries->indexReady());
+    ASSERT_TRUE(entries->isIndexed());
+    EXPECT_EQ(entries->length(), n);
+    EXPECT_EQ(ids(entries->searchWord(QStringLiteral("W%1").arg(n - 1))), QList<int>{n - 1});
+
+    // Into a box that holds entries the index covers the old ones and the new ones.
+    const QList<std::pair<int, std::shared_ptr<DictionaryEntry>>> second{
+        {1, std::make_shared<DictionaryEntry>(entry(1, {"replaced"}))},
+        {n, std::make_shared<DictionaryEntry>(entry(n, {"w2", "added"}))}};
+    awaitFuture(entries->insertOrUpdateListAsync(second));
+    awaitFuture(entries->indexReady());
+    for (const QString word : {"w1", "replaced", "w2", "added", "w0"})
+        EXPECT_EQ(ids(entries->searchWord(word)), ids(entries->walkSearchWord(word))) << word.toStdString();
+    EXPECT_EQ(ids(entries->searchWord("w2")), (QList<int>{2, n}));
+    EXPECT_TRUE(entries->searchWord("w1").isEmpty());
+
+    // An empty list writes nothing and still completes.
+    awaitFuture(entries->insertOrUpdateListAsync({}));
+    awaitFuture(entries->indexReady());
+    EXPECT_TRUE(entries->isIndexed());
+
+    reopen();
+    EXPECT_EQ(entries->length(), n + 1);
+    EXPECT_EQ(entries->get(1)->steams.value(0).text, QStringLiteral("replaced"));
+}
+
+} // namespace

@@ -1,3 +1,4 @@
+#include "app/config/app_config.h"
 #include "data/datasource/local/local_db_settings.h"
 
 #include <gtest/gtest.h>
@@ -36,4 +37,39 @@ TEST(LocalDbSettings, ShortBoxPasswordIsRefused)
     s.kestoDbPasswordBase64.clear();
     s.kestoDbPasswordTime = QDateTime();
     EXPECT_THROW(getKestoDbKey(s), std::invalid_argument);
+}
+
+namespace {
+
+class ChangedConfig : public ProdConfig
+{
+public:
+    QString kestoDbPasswordText() const override { return text; }
+    QString liteDbPasswordTime() const override { return time; }
+    QString text = QStringLiteral("VeskKestoStore");
+    QString time = QStringLiteral(VESK_LITE_DB_PASSWORD_TIME_DEFAULT);
+};
+
+} // namespace
+
+TEST(LocalDbSettings, ComeFromTheBuildConfiguration)
+{
+    // The stored words are read with this key on every machine: it must never change.
+    EXPECT_EQ(getKestoDbKey(LocalDbSettings::fromConfig(ProdConfig())), QByteArray("-renraelerotSotseKkseV000.54:31:"));
+    EXPECT_EQ(LocalDbSettings::fromConfig(DevConfig()).dictionaryAssetPath,
+              QStringLiteral(VESK_DICTIONARY_ASSET_DEFAULT));
+
+    ChangedConfig changed;
+    EXPECT_EQ(getKestoDbKey(LocalDbSettings::fromConfig(changed)), getKestoDbKey(LocalDbSettings::defaults()));
+    changed.text = QStringLiteral("OtherStore");
+    EXPECT_NE(getKestoDbKey(LocalDbSettings::fromConfig(changed)), getKestoDbKey(LocalDbSettings::defaults()));
+
+    // A deployment overrides a setting through its environment variable.
+    qputenv("VESK_LITE_DB_PASSWORD_TEXT", "Deployed");
+    EXPECT_EQ(LocalDbSettings::fromConfig(ProdConfig()).liteDbPasswordText, QStringLiteral("Deployed"));
+    qunsetenv("VESK_LITE_DB_PASSWORD_TEXT");
+
+    // An unreadable date-time would quietly change a password: refused.
+    changed.time = QStringLiteral("18 July 2021");
+    EXPECT_THROW(LocalDbSettings::fromConfig(changed), std::invalid_argument);
 }

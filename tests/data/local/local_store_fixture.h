@@ -5,7 +5,6 @@
 #include "data/datasource/local/leitner_word_db_service.h"
 #include "data/datasource/local/local_database.h"
 #include "data/datasource/local/saved_word_category_db_service.h"
-#include "data/local/test_record_adapters.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -51,7 +50,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         kesto = std::make_unique<KestoImpl>();
-        awaitFuture(LocalDatabase::getDatabase(test_adapters::registerAll, dir.path(), *kesto));
+        awaitFuture(LocalDatabase::getDatabase(dir.path(), *kesto));
         open();
     }
     void TearDown() override { awaitFuture(kesto->close()); }

@@ -29,6 +29,8 @@ public:
     // All pairs in one write (values by handle, so a large import is not copied again).
     virtual QFuture<void> insertOrUpdateListAsync(const QList<std::pair<K, Handle>> &values) = 0;
     virtual QFuture<void> removeAsync(const K &key) = 0;
+    // The number of stored values.
+    virtual qsizetype length() const { return getAll().size(); }
 };
 
 template<class K, class V, class Interface = BaseDbService<K, V>>
@@ -64,6 +66,7 @@ public:
     }
 
     QFuture<void> removeAsync(const K &key) override { return _box->deleteKey(KestoKey(key)); }
+    qsizetype length() const override { return _box->length(); }
 
     const std::shared_ptr<Box<V>> &box() const { return _box; }
 

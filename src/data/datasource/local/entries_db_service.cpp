@@ -135,7 +135,67 @@ QFuture<void> EntriesDbServiceImpl::insertOrUpdateAsync(const std::optional<int>
 
 QFuture<void> EntriesDbServiceImpl::insertOrUpdateListAsync(const QList<std::pair<int, Handle>> &values)
 {
-    return _afterWrite(BaseDbServiceImpl::insertOrUpdateListAsync(values));
+    // Into an empty box the values are all it will hold: their index is built
+    // from them now, beside the write, instead of from the box afterwards.
+    std::optional<IndexFuture> prebuilt;
+    if (!values.isEmpty() && _box->isEmpty()) {
+        std::vector<DictionarySearchIndex::Source> sources;
+        sources.reserve(size_t(values.size()));
+        for (const auto &[key, entry] : values) {
+            if (!entry)
+                continue;
+            DictionarySearchIndex::Source source{key, {}};
+            source.forms.reserve(entry->steams.size());
+            for (const auto &steam : entry->steams)
+                source.forms.append(steam.text);
+            sources.push_back(std::move(source));
+        }
+        prebuilt = QtConcurrent::run([sources = std::move(sources)]() mutable {
+            return DictionarySearchIndex::build(std::move(sources));
+        });
+    }
+
+    const qsizetype batches = (values.size() + kWriteBatch - 1) / kWriteBatch;
+    auto written = std::make_shared<QPromise<void>>();
+    written->setProgressRange(0, int(batches));
+    written->start();
+    QFuture<void> all = written->future();
+    const quint64 generation = _beginWrite();
+    if (batches == 0) {
+        written->finish();
+        return _endWrite(all, generation, prebuilt);
+    }
+
+    QList<QFuture<void>> writes;
+    writes.reserve(batches);
+    auto done = std::make_shared<std::atomic<int>>(0);
+    for (qsizetype from = 0; from < values.size(); from += kWriteBatch) {
+        const qsizetype n = std::min(kWriteBatch, values.size() - from);
+        QList<std::pair<KestoKey, Handle>> batch;
+        batch.reserve(n);
+        for (qsizetype i = from; i < from + n; ++i)
+            batch.append({KestoKey(values[i].first), values[i].second});
+        QFuture<void> write = _box->putAll(batch);
+        // The store finishes the writes of a box in order.
+        write.then(QtFuture::Launch::Sync, [written, done] { written->setProgressValue(++*done); })
+            .onFailed([](const std::exception_ptr &) {});
+        writes.append(write);
+    }
+    QtFuture::whenAll(writes.begin(), writes.end())
+        .then(QtFuture::Launch::Sync, [written, batches](const QList<QFuture<void>> &finished) {
+            for (const auto &f : finished) {
+                try {
+                    QFuture<void>(f).waitForFinished(); // rethrows a failed batch (all are finished)
+                } catch (...) {
+                    written->setException(std::current_exception());
+                    written->finish();
+                    return;
+                }
+            }
+            written->setProgressValue(int(batches));
+            written->finish();
+        });
+    return _endWrite(all, generation, prebuilt);
 }
 
 QFuture<void> EntriesDbServiceImpl::removeAsync(const int &key)
@@ -145,27 +205,70 @@ QFuture<void> EntriesDbServiceImpl::removeAsync(const int &key)
 
 QFuture<void> EntriesDbServiceImpl::_afterWrite(QFuture<void> write)
 {
+    return _endWrite(write, _beginWrite());
+}
+
+quint64 EntriesDbServiceImpl::_beginWrite()
+{
     // The box shows a write in memory at once, so the index is dropped now and
     // rebuilt when the last pending write has finished (or failed and been undone).
-    {
-        std::lock_guard lock(_state->mutex);
-        ++_state->generation;
-        _state->index.reset();
-        ++_state->pendingWrites;
-    }
+    std::lock_guard lock(_state->mutex);
+    _state->index.reset();
+    ++_state->pendingWrites;
+    return ++_state->generation;
+}
+
+QFuture<void> EntriesDbServiceImpl::_endWrite(QFuture<void> write, quint64 generation, std::optional<IndexFuture> prebuilt)
+{
     auto state = _state;
     auto box = _box;
-    write.then(QtFuture::Launch::Sync, [] {}).onFailed([](const std::exception_ptr &) {}).then(
-        QtFuture::Launch::Sync, [state, box] {
-            bool last;
-            {
-                std::lock_guard lock(state->mutex);
-                last = --state->pendingWrites == 0;
-            }
-            if (last)
-                _rebuildIndex(state, box);
-        });
+    write.then(QtFuture::Launch::Sync, [state, box, generation, prebuilt](QFuture<void> finished) {
+        bool succeeded = true;
+        try {
+            finished.waitForFinished();
+        } catch (...) {
+            succeeded = false;
+        }
+        bool last, unchanged;
+        {
+            std::lock_guard lock(state->mutex);
+            last = --state->pendingWrites == 0;
+            unchanged = state->generation == generation;
+        }
+        if (!last)
+            return;
+        if (succeeded && unchanged && prebuilt) {
+            IndexFuture ready = *prebuilt;
+            ready.then(QtFuture::Launch::Sync, [state, generation](QFuture<std::shared_ptr<const DictionarySearchIndex>> built) {
+                std::shared_ptr<const DictionarySearchIndex> index;
+                try {
+                    index = built.result();
+                } catch (...) {
+                }
+                _install(state, generation, index);
+            });
+            return;
+        }
+        _rebuildIndex(state, box);
+    });
     return write;
+}
+
+void EntriesDbServiceImpl::_install(const std::shared_ptr<IndexState> &state, quint64 generation,
+                                    std::shared_ptr<const DictionarySearchIndex> index)
+{
+    std::vector<std::shared_ptr<QPromise<void>>> ready;
+    {
+        std::lock_guard lock(state->mutex);
+        if (state->generation != generation || state->pendingWrites > 0)
+            return;
+        state->index = std::move(index);
+        ready.swap(state->waiting);
+    }
+    for (auto &p : ready) {
+        p->start();
+        p->finish();
+    }
 }
 
 void EntriesDbServiceImpl::_rebuildIndex(std::shared_ptr<IndexState> state, std::shared_ptr<Box<DictionaryEntry>> box)
@@ -196,18 +299,7 @@ void EntriesDbServiceImpl::_rebuildIndex(std::shared_ptr<IndexState> state, std:
         } catch (...) {
             // A closed box: the searches raise the box's own error; waiters are released.
         }
-        std::vector<std::shared_ptr<QPromise<void>>> ready;
-        {
-            std::lock_guard lock(state->mutex);
-            if (state->generation != generation || state->pendingWrites > 0)
-                return;
-            state->index = index;
-            ready.swap(state->waiting);
-        }
-        for (auto &p : ready) {
-            p->start();
-            p->finish();
-        }
+        _install(state, generation, index);
     });
 }
 

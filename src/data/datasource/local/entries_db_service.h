@@ -22,9 +22,18 @@ public:
 // The table of dictionary entries. The searches answer from an index built off
 // the UI thread when the table is made and after each write through it; until the
 // index is ready they walk the entries, with the same answers.
+//
+// insertOrUpdateListAsync may be called from a worker thread (the import does):
+// the store encodes a write on the calling thread. It writes in batches, so the
+// next batch is encoded while the store writes the previous one; the future's
+// progress counts written batches. A failed batch fails the future, and the
+// batches already written stay (a later import puts every entry again).
 class EntriesDbServiceImpl : public BaseDbServiceImpl<int, DictionaryEntry, EntriesDbService>
 {
 public:
+    // Entries per batch of a list write.
+    static constexpr qsizetype kWriteBatch = 4096;
+
     explicit EntriesDbServiceImpl(std::shared_ptr<Box<DictionaryEntry>> box);
     ~EntriesDbServiceImpl() override;
 
@@ -48,7 +57,14 @@ private:
     struct IndexState;
 
     QList<DictionarySteam> _steamsOf(const std::vector<int> &keys, const QString &cleaned) const;
+    using IndexFuture = QFuture<std::shared_ptr<const DictionarySearchIndex>>;
     QFuture<void> _afterWrite(QFuture<void> write);
+    // Drops the index for a write; the generation it returns is handed to _endWrite.
+    quint64 _beginWrite();
+    // `prebuilt`, when given, is the index of the box's content after a successful write.
+    QFuture<void> _endWrite(QFuture<void> write, quint64 generation, std::optional<IndexFuture> prebuilt = std::nullopt);
+    static void _install(const std::shared_ptr<IndexState> &state, quint64 generation,
+                         std::shared_ptr<const DictionarySearchIndex> index);
     static void _rebuildIndex(std::shared_ptr<IndexState> state, std::shared_ptr<Box<DictionaryEntry>> box);
 
     std::shared_ptr<IndexState> _state;

@@ -1,6 +1,8 @@
 #include "data/datasource/local/local_database.h"
 
-#include <QDebug>
+#include "core/models/adapters/record_adapters.h"
+#include "core/util/log.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -14,8 +16,7 @@ QString LocalDatabase::applicationSupportDirectory()
     return dir;
 }
 
-QFuture<std::shared_ptr<BoxCollection>> LocalDatabase::getDatabase(const AdapterRegistration &registerAdapters,
-                                                                   const QString &directory, KestoImpl &kesto)
+QFuture<std::shared_ptr<BoxCollection>> LocalDatabase::getDatabase(const QString &directory, KestoImpl &kesto)
 {
     QString path;
     try {
@@ -27,11 +28,10 @@ QFuture<std::shared_ptr<BoxCollection>> LocalDatabase::getDatabase(const Adapter
         failed.finish();
         return failed.future();
     }
-    qInfo().noquote() << "getApplicationSupportDirectory : " + path;
+    Log::i(QStringLiteral("getApplicationSupportDirectory : ") + path);
     KestoImpl *store = &kesto;
-    return KestoX::initForApp(path, kesto).then([registerAdapters, path, store] {
-        if (registerAdapters)
-            registerAdapters(*store);
+    return KestoX::initForApp(path, kesto).then([path, store] {
+        registerRecordAdapters(*store);
         return BoxCollection::open(QStringLiteral("LiteDb"),
                                    {QStringLiteral("entries"), QStringLiteral("makhzanBaseInfo"),
                                     QStringLiteral("leitnerWord"), QStringLiteral("savedWordCategory")},

@@ -7,22 +7,17 @@
 #include "data/datasource/local/local_db_settings.h"
 #include "store/kesto.h"
 
-#include <functional>
-
 // Places the box store and opens the application's four encrypted boxes.
 class LocalDatabase
 {
 public:
-    // Registers the application's type adapters, in the order 0, 1, 2, 3, 4, 7, 6, 5.
-    using AdapterRegistration = std::function<void(KestoImpl &)>;
-
     // The platform's application-support directory (made when missing).
     static QString applicationSupportDirectory();
 
     // Gives the store its home (`directory`, or the application-support directory when
-    // empty), registers the adapters and opens the collection "LiteDb".
-    static QFuture<std::shared_ptr<BoxCollection>> getDatabase(const AdapterRegistration &registerAdapters,
-                                                               const QString &directory = {},
+    // empty), registers the application's record adapters (type ids 0, 1, 2, 3, 4, 7, 6, 5)
+    // and opens the collection "LiteDb".
+    static QFuture<std::shared_ptr<BoxCollection>> getDatabase(const QString &directory = {},
                                                                KestoImpl &kesto = Kesto);
 
     // The cipher of the four boxes, keyed by bytes 10 to 41 of the box password.

@@ -1,6 +1,6 @@
 #include "data/datasource/local/local_db_settings.h"
 
-#include "data/datasource/local/local_db_defaults.h"
+#include "app/config/app_config.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,9 +12,13 @@ namespace {
 
 const char *const kDateTimeFormat = "yyyy-MM-dd HH:mm:ss.zzz";
 
-QDateTime parseTime(const char *text)
+QDateTime parseTime(const QString &text)
 {
-    return QDateTime::fromString(QString::fromLatin1(text), QString::fromLatin1(kDateTimeFormat));
+    const QDateTime time = QDateTime::fromString(text, QString::fromLatin1(kDateTimeFormat));
+    // An unreadable setting would silently change the password, and with the box key every stored word.
+    if (!time.isValid())
+        throw std::invalid_argument("a password date-time setting is not of the form yyyy-MM-dd HH:mm:ss.zzz");
+    return time;
 }
 
 QString joinPieces(const QDateTime &time, const QString &text, const QByteArray &base64)
@@ -25,17 +29,23 @@ QString joinPieces(const QDateTime &time, const QString &text, const QByteArray 
 
 } // namespace
 
-LocalDbSettings LocalDbSettings::defaults()
+LocalDbSettings LocalDbSettings::fromConfig(const AppConfig &config)
 {
     LocalDbSettings s;
-    s.dictionaryAssetPath = QString::fromUtf8(VESK_DICTIONARY_ASSET_DEFAULT);
-    s.liteDbPasswordTime = parseTime(VESK_LITE_DB_PASSWORD_TIME_DEFAULT);
-    s.liteDbPasswordText = QString::fromUtf8(VESK_LITE_DB_PASSWORD_TEXT_DEFAULT);
-    s.liteDbPasswordBase64 = QByteArray(VESK_LITE_DB_PASSWORD_BASE64_DEFAULT);
-    s.kestoDbPasswordTime = parseTime("2021-09-02 20:13:45.000");
-    s.kestoDbPasswordText = QStringLiteral("VeskKestoStore");
-    s.kestoDbPasswordBase64 = QByteArrayLiteral("bGVhcm5lci13b3Jkcy1ib3g=");
+    s.dictionaryAssetPath = config.dictionaryAssetPath();
+    s.liteDbPasswordTime = parseTime(config.liteDbPasswordTime());
+    s.liteDbPasswordText = config.liteDbPasswordText();
+    s.liteDbPasswordBase64 = config.liteDbPasswordBase64().toUtf8();
+    s.kestoDbPasswordTime = parseTime(config.kestoDbPasswordTime());
+    s.kestoDbPasswordText = config.kestoDbPasswordText();
+    s.kestoDbPasswordBase64 = config.kestoDbPasswordBase64().toUtf8();
     return s;
+}
+
+LocalDbSettings LocalDbSettings::defaults()
+{
+    // Only the virtual settings are read, and their defaults are shared by every configuration.
+    return fromConfig(ProdConfig());
 }
 
 QString LocalDbSettings::resolvedDictionaryAssetPath() const

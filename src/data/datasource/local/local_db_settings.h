@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+class AppConfig;
+
 // Settings of the on-disk data: where the dictionary asset lies and the inputs
 // of the dictionary's zip password and of the box key. AppConfig hands these
 // over; the defaults are the values the build packs the dictionary with.
@@ -20,6 +22,9 @@ struct LocalDbSettings
     QString kestoDbPasswordText;
     QByteArray kestoDbPasswordBase64;
 
+    // The settings of the build configuration.
+    static LocalDbSettings fromConfig(const AppConfig &config);
+    // The built-in values (those of a configuration without overrides).
     static LocalDbSettings defaults();
 
     QString resolvedDictionaryAssetPath() const;
