@@ -1,8 +1,10 @@
 #include "app/start_up.h"
 
+#include "app/config/app_config.h"
 #include "app/constants.h"
 #include "core/di/configure_dependencies.h"
 #include "core/navigation/app_router.h"
+#include "core/util/analytics/ambilytics_session.h"
 #include "core/util/app_paths.h"
 #include "core/util/localization.h"
 #include "core/util/log.h"
@@ -43,10 +45,21 @@ struct FontFile
 
 void registerWindowsSchema() {}
 
-QFuture<void> initAnalytics(const QString &appInstanceId)
+QFuture<void> startAnalytics(const QString &appInstanceId)
 {
-    Q_UNUSED(appInstanceId);
-    return done();
+    auto config = locator().get<AppConfig>();
+    const AnalyticsSettings settings{config->analyticsHost(), config->analyticsApiSecret(), config->analyticsAppId()};
+    auto prefs = locator().get<SharedPreferencesHelper>();
+    // A "userId" of its own for the installation; nothing reads it afterwards.
+    auto ensureUserId = [prefs]() -> QFuture<void> {
+        const auto stored = prefs->userId();
+        if (stored && !stored->isEmpty())
+            return done();
+        return prefs->setUserId(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    };
+    // The session catches its own errors: analytics never stops the start, and
+    // its posts are not awaited.
+    return initAnalytics(appInstanceId, settings, ensureUserId);
 }
 
 StartUp::StartUp(QQmlApplicationEngine &engine, QElapsedTimer sinceLaunch, QObject *parent)
@@ -86,7 +99,7 @@ QFuture<void> StartUp::run(const QString &environment)
         .then(this, [this] {
             // 10.
             auto prefs = locator().get<SharedPreferencesHelper>();
-            return initAnalytics(prefs->analyticsAppInstanceId().value_or(QString()));
+            return startAnalytics(prefs->analyticsAppInstanceId().value_or(QString()));
         })
         .unwrap()
         .then(this, [this] { _runRootView(); });
@@ -98,7 +111,7 @@ QFuture<void> StartUp::_ensureAnalyticsId()
     const auto id = prefs->analyticsAppInstanceId();
     if (id && !id->isEmpty())
         return done();
-    return prefs->setAnalyticsAppInstanceId(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return prefs->setAnalyticsAppInstanceId(UniqIdGenerator::generate());
 }
 
 QFuture<void> StartUp::_loadFonts()

@@ -41,8 +41,9 @@ private:
     QQuickWindow *_window = nullptr;
 };
 
-// Stand-ins until their own parts exist: the URL scheme is not registered
-// (on Linux it will be a desktop-entry handler), and the analytics session
-// sends nothing.
+// Stand-in until its own part exists: the URL scheme is not registered (on
+// Linux it will be a desktop-entry handler).
 void registerWindowsSchema();
-QFuture<void> initAnalytics(const QString &appInstanceId);
+// The analytics session with the stream settings of the build configuration
+// and the installation's identifier.
+QFuture<void> startAnalytics(const QString &appInstanceId);

@@ -5,10 +5,16 @@
 #include "core/di/view_model_factory_impl.h"
 #include "core/navigation/app_router.h"
 #include "core/navigation/route_guard.h"
+#include "core/util/analytics/analytic_service.h"
 
 void registerCore(std::vector<RegistrationStep> &steps)
 {
     steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
+        // One strategy for every action; its logger writes nothing.
+        c.registerLazySingleton<AnalyticService>([](ServiceLocator &) {
+            return std::make_shared<AnalyticService>(
+                std::vector<std::shared_ptr<AnalyticStrategyBase>>{std::make_shared<MyAnalyticStrategy>()});
+        });
         c.registerSingleton<AppConfig>(std::make_shared<ProdConfig>(), {QStringLiteral("prod")});
         c.registerSingleton<AppConfig>(std::make_shared<TestConfig>(), {QStringLiteral("test")});
         c.registerSingleton<AppConfig>(std::make_shared<DevConfig>(), {QStringLiteral("dev")});

@@ -14,6 +14,8 @@
 #include "data/datasource/local/local_database.h"
 #include "data/datasource/local/makhzan_base_info_db_service.h"
 #include "data/datasource/local/saved_word_category_db_service.h"
+#include <QCoreApplication>
+#include <QDir>
 #include "data/datasource/remote/api_remote_data_sources.h"
 #include "data/datasource/remote/auth_remote_data_source.h"
 #include "data/repository/api_repositories.h"
@@ -23,6 +25,7 @@
 #include "data/repository/makhzan_repository.h"
 #include "data/service/api_services_impl.h"
 #include "data/service/auth_service_impl.h"
+#include "data/service/crypto/rsa_encrypter.h"
 #include "data/service/http/http_clients.h"
 #include "data/service/http/secure_token_storage.h"
 #include "data/service/http/token_interceptor.h"
@@ -154,6 +157,30 @@ void registerData(std::vector<RegistrationStep> &steps)
         c.registerLazySingleton<DiscountRemoteDataSource>([](ServiceLocator &l) { return std::make_shared<DiscountRemoteDataSourceImpl>(l.get<DiscountService>()); });
         c.registerLazySingleton<MakhzanRemoteDataSource>([](ServiceLocator &l) { return std::make_shared<MakhzanRemoteDataSourceImpl>(l.get<MakhzanService>()); });
         c.registerLazySingleton<SubtitleRemoteDataSource>([](ServiceLocator &) { return std::make_shared<SubtitleRemoteDataSourceImpl>(); });
+
+        // The movie source: the RSA encrypter (its key file is a setting of the
+        // installation) and the record under key 1 of the box "makhzanBaseInfo".
+        c.registerLazySingleton<LazyRsaEncrypter>([](ServiceLocator &l) {
+            QString keyFile = l.get<AppConfig>()->makhzanPrivateKeyFile();
+            if (keyFile.isEmpty())
+                keyFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("makhzan_private_key.pem"));
+            return std::make_shared<LazyRsaEncrypter>(keyFile);
+        });
+        c.registerLazySingleton<MakhzanRepository>([](ServiceLocator &l) {
+            auto encrypter = l.get<LazyRsaEncrypter>();
+            auto db = l.get<MakhzanBaseInfoDbService>();
+            MakhzanInfoStore store{
+                [db]() -> std::optional<MakhzanBaseInfo> {
+                    const auto stored = db->get(MakhzanRepositoryImpl::kInfoKey);
+                    if (!stored)
+                        return std::nullopt;
+                    return *stored;
+                },
+                [db](const MakhzanBaseInfo &info) { return db->insertOrUpdateAsync(MakhzanRepositoryImpl::kInfoKey, info); },
+            };
+            return std::make_shared<MakhzanRepositoryImpl>(l.get<MakhzanRemoteDataSource>(),
+                                                           [encrypter] { return encrypter->get(); }, store);
+        });
 
         c.registerLazySingleton<AuthRepository>([](ServiceLocator &l) {
             // The movie-source repository is taken from the container when a login needs it.

@@ -59,4 +59,38 @@ TEST(RsaEncrypterTest, LoadsItsKeyFileOffTheUiThread)
     EXPECT_THROW(server_test::await(RsaEncrypter::loadFromFile(QString())), RsaError);
 }
 
+TEST(RsaEncrypterTest, TheLazyEncrypterServesEveryCallerOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("key.pem"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(server_test::testKeyPair().privatePem);
+    file.close();
+
+    // Callers that ask while the key file is still being read each get their own
+    // answer; a later caller gets the same encrypter without a second read.
+    LazyRsaEncrypter lazy(path);
+    QList<QFuture<std::shared_ptr<const RsaEncrypter>>> early;
+    for (int i = 0; i < 5; ++i)
+        early << lazy.get().then(&lazy, [](const std::shared_ptr<const RsaEncrypter> &e) { return e; });
+    std::shared_ptr<const RsaEncrypter> first;
+    for (auto &future : early) {
+        const auto encrypter = server_test::await(future, 10000);
+        ASSERT_TRUE(encrypter);
+        if (!first)
+            first = encrypter;
+        EXPECT_EQ(encrypter, first);
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(server_test::await(lazy.get()), first) << "the key is read once";
+
+    LazyRsaEncrypter missing(dir.filePath(QStringLiteral("missing.pem")));
+    auto a = missing.get();
+    auto b = missing.get();
+    EXPECT_THROW(server_test::await(a), RsaError);
+    EXPECT_THROW(server_test::await(b), RsaError);
+    EXPECT_THROW(server_test::await(missing.get()), RsaError);
+}
+
 } // namespace
