@@ -17,6 +17,7 @@
 
 #include "presentation/resource/strings.h"
 
+#include <QDir>
 #include <QQmlComponent>
 #include <QSignalSpy>
 #include <QQmlEngine>
@@ -175,6 +176,9 @@ TEST_F(EnglishLookup, AWordFoundOfflineOpensItsPagesAndAsksNoTranslation)
     EXPECT_TRUE(waitUntil([&] { return popupOpen("liteTooltip"); }, 5000)) << "the entries popup opens";
     EXPECT_FALSE(isShown("translationStrip"));
     EXPECT_EQ(translateRequests(), 0);
+    QDir().mkpath(QStringLiteral(VESK_BINARY_DIR "/screenshots/lookup"));
+    waitUntil([] { return false; }, 300);
+    window->grabWindow().save(QStringLiteral(VESK_BINARY_DIR "/screenshots/lookup/entries_popup.png"));
 
     // The page lists the definitions by position, the secondary text beside its line.
     const QVariantList lines = PlayerEnglishSubtitleWidgetState::definitionLines(d.dbDictionaryEntriesVariant()[0].toMap());

@@ -68,6 +68,19 @@ Rectangle {
             maxWidth: parent.width - 45
             text: root.record.currentText
             tips: root.record.currentWordTips
+            onSelect: text => englishLookup.select(text)
+        }
+
+        // The look-up of the English line's selection: its strip and popups above the line.
+        PlayerEnglishSubtitleWidget {
+            id: englishLookup
+            objectName: "englishLookup"
+            showLine: false
+            visible: englishLine.visible
+            sentence: root.record.currentSentence
+            maxWidth: parent.width - 45
+            anchors.bottom: englishLine.top
+            anchors.horizontalCenter: englishLine.horizontalCenter
         }
 
         WordTipsWidget {
