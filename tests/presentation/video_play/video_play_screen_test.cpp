@@ -1,10 +1,15 @@
+#include "core/di/service_locator.h"
+#include "core/di/view_model_factory_impl.h"
 #include "core/navigation/app_link_source.h"
+#include "core/util/dialog_helper.h"
 #include "page/video_play/video_play_screen_state.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QProcess>
 #include <QQmlEngine>
@@ -12,6 +17,7 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +34,8 @@ bool waitUntil(const std::function<bool()> &done, int ms = 20000)
         if (t.elapsed() > ms)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // deleteLater() is not run by processEvents() outside a running loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(5);
     }
     return true;
@@ -63,11 +71,33 @@ double brightShare(const QImage &image, const QRectF &area)
     return double(bright) / (r.width() * r.height());
 }
 
+// Takes the dialogs the screen opens, so the test can answer them.
+struct CapturedDialogs : ArtDialogPresenter
+{
+    QList<QPointer<ArtDialogState>> states;
+    void present(ArtDialogState *state) override { states.append(state); }
+    ~CapturedDialogs() override
+    {
+        ArtSweetAlert::clearPresenter(this);
+        for (const auto &s : states)
+            delete s.data();
+    }
+};
+
 class VideoPlayScreenTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        // The container as the screen sees it: the factory and the player's view model.
+        auto &c = ServiceLocator::instance();
+        c.reset();
+        c.setEnvironment(QStringLiteral("test"));
+        c.registerSingleton<ViewModelFactory>(std::make_shared<ViewModelFactoryImpl>(c));
+        c.registerFactory<VideoPlayViewModel>([](ServiceLocator &) {
+            return std::make_shared<VideoPlayViewModel>(VideoPlayData{}, nullptr, nullptr);
+        });
+        ArtSweetAlert::setPresenter(&dialogs);
         ASSERT_TRUE(dir.isValid());
         clip = dir.filePath("clip.mp4");
         ASSERT_TRUE(makeClip(clip, "testsrc")) << "ffmpeg failed";
@@ -85,17 +115,41 @@ protected:
         view.show();
         root = view.rootObject();
         ASSERT_TRUE(root);
-        screen = root->property("screen").value<VideoPlayScreenState *>();
+        screen = qobject_cast<VideoPlayScreenState *>(root);
         ASSERT_TRUE(screen);
+        ASSERT_TRUE(screen->playViewModel()) << "no view model from the factory";
+    }
+    void TearDown() override { ServiceLocator::instance().reset(); }
+
+    QPointF centreOf(QQuickItem *item) const
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    }
+    void mouse(QEvent::Type type, QPointF p)
+    {
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, p, view.mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &e);
+        QCoreApplication::processEvents();
+    }
+    // The word box of the English line with this token index.
+    QQuickItem *englishWord(QQuickItem *line, int index) const
+    {
+        QVariant item;
+        QMetaObject::invokeMethod(line, "wordItem", Q_RETURN_ARG(QVariant, item), Q_ARG(QVariant, index));
+        return item.value<QQuickItem *>();
     }
 
-    QString currentText() const { return screen->viewModel()->value().currentSentence.text; }
-    QString nativeText() const { return screen->viewModel()->value().currentSentenceNative.text; }
+    const VideoPlayData &record() const { return screen->playViewModel()->value(); }
+    QString currentText() const { return record().currentSentence.text; }
+    QString nativeText() const { return record().currentSentenceNative.text; }
     qint64 position() const { return screen->player() ? screen->player()->position() : -1; }
 
     QTemporaryDir dir;
     QString clip;
     QQuickView view;
+    CapturedDialogs dialogs;
     QQuickItem *root = nullptr;
     VideoPlayScreenState *screen = nullptr;
 };
@@ -105,34 +159,89 @@ TEST_F(VideoPlayScreenTest, studiesAClipSentenceBySentence)
     screen->openEnglishSubtitle(dir.filePath("en.srt"));
     screen->openNativeSubtitle(dir.filePath("fa.srt"));
     screen->initializeVideoPlayer(clip);
-    ASSERT_TRUE(waitUntil([&] { return screen->viewModel()->value().videoInitialized(); }));
+    ASSERT_TRUE(waitUntil([&] { return record().videoInitialized(); }));
     ASSERT_TRUE(waitUntil([&] { return currentText() == "Hello world"; })) << position();
     screen->playerPause();
     EXPECT_EQ(nativeText(), QString::fromUtf8("سلام دنیا"));
 
-    // Both lines are drawn over the picture.
+    // Both lines are drawn over the picture, with the learner's panel.
     auto *english = root->findChild<QQuickItem *>("englishLine");
     auto *native = root->findChild<QQuickItem *>("nativeLine");
     auto *video = root->findChild<QQuickItem *>("videoItem");
     ASSERT_TRUE(english && native && video);
     ASSERT_TRUE(waitUntil([&] { return video->property("framesRendered").toInt() > 0; }));
+    auto *panel = root->findChild<QQuickItem *>("controlPanel");
+    ASSERT_TRUE(panel);
+    for (const char *name : {"forward", "backward", "nextSentence", "prevSentence", "repeat", "textToSpeech",
+                             "config", "playSpeed", "displayMode", "speedUp", "speedDown"}) {
+        auto *button = panel->findChild<QQuickItem *>(name);
+        ASSERT_TRUE(button) << name;
+        EXPECT_TRUE(button->isVisible()) << name;
+        // The icon's font is really there and holds the glyph (no empty box).
+        auto *content = button->property("contentItem").value<QQuickItem *>();
+        if (!content)
+            continue;
+        const QFont font = content->property("font").value<QFont>();
+        const QString glyph = content->property("text").toString();
+        EXPECT_EQ(QFontInfo(font).family(), font.family()) << name;
+        ASSERT_FALSE(glyph.isEmpty()) << name;
+        EXPECT_TRUE(QFontMetrics(font).inFontUcs4(glyph.toUcs4().first())) << name;
+    }
     waitUntil([] { return false; }, 300);
     const QImage shot = view.grabWindow();
     shot.save(QDir(QStringLiteral(VESK_BINARY_DIR)).filePath("video_play_screen.png"));
     const QRectF englishRect = english->mapRectToScene(QRectF(0, 0, english->width(), english->height()));
     const QRectF nativeRect = native->mapRectToScene(QRectF(0, 0, native->width(), native->height()));
+    const QRectF videoRect = video->mapRectToScene(QRectF(0, 0, video->width(), video->height()));
     EXPECT_TRUE(english->isVisible());
     EXPECT_TRUE(native->isVisible());
     EXPECT_GT(englishRect.width(), 100);
     EXPECT_GT(brightShare(shot, englishRect), 0.02);
     EXPECT_GT(brightShare(shot, nativeRect), 0.02);
-    EXPECT_TRUE(video->mapRectToScene(QRectF(0, 0, video->width(), video->height())).contains(englishRect.center()));
+    EXPECT_TRUE(videoRect.contains(englishRect.center()));
+    EXPECT_TRUE(videoRect.contains(nativeRect.center()));
+    EXPECT_LT(nativeRect.center().y(), englishRect.center().y());
+
+    // A drag over the English line from the second word back to the first
+    // hands both words over in sentence order.
+    QStringList selected;
+    int selections = 0;
+    QObject::connect(screen, &VideoPlayScreenState::englishSelected, [&](const QString &, const QStringList &words) {
+        selected = words;
+        ++selections;
+    });
+    // The pointer over the picture shows the control bar, which lifts the
+    // English line: the drag starts once the line has moved.
+    auto *overlay = root->findChild<QQuickItem *>("overlay");
+    ASSERT_TRUE(overlay);
+    for (int i = 0; i < 20 && !overlay->property("controlsVisible").toBool(); ++i) {
+        mouse(QEvent::MouseMove, QPointF(200 + i, 150));
+        waitUntil([] { return false; }, 50);
+    }
+    ASSERT_TRUE(overlay->property("controlsVisible").toBool());
+    waitUntil([] { return false; }, 200);
+    QQuickItem *first = englishWord(english, 0);
+    QQuickItem *second = englishWord(english, 1);
+    ASSERT_TRUE(first && second);
+    const QPointF from = centreOf(second);
+    const QPointF to = centreOf(first);
+    mouse(QEvent::MouseButtonPress, from);
+    mouse(QEvent::MouseMove, (from + to) / 2);
+    mouse(QEvent::MouseMove, to);
+    mouse(QEvent::MouseButtonRelease, to);
+    EXPECT_EQ(selections, 1);
+    EXPECT_EQ(selected, QStringList({"Hello", "world"}));
+    EXPECT_EQ(screen->englishSelection(), "Hello world ");
+    EXPECT_FALSE(screen->isPlaying()) << "selecting words does not touch playback here";
 
     // Next goes to the second sentence, previous back to the first.
     screen->playerNextSentence();
     ASSERT_TRUE(waitUntil([&] { return currentText() == "Second sentence"; })) << position();
     EXPECT_GE(position(), 3000);
     EXPECT_LT(position(), 3600);
+    EXPECT_EQ(nativeText(), QString::fromUtf8("جمله دوم"));
+    waitUntil([] { return false; }, 300);
+    view.grabWindow().save(QDir(QStringLiteral(VESK_BINARY_DIR)).filePath("video_play_screen_next.png"));
     screen->playerPrevSentence();
     ASSERT_TRUE(waitUntil([&] { return currentText() == "Hello world"; })) << position();
     EXPECT_GE(position(), 500);
@@ -151,18 +260,27 @@ TEST_F(VideoPlayScreenTest, studiesAClipSentenceBySentence)
     screen->playerNextSentence();
     ASSERT_TRUE(waitUntil([&] { return currentText() == "Third one"; })) << position();
 
-    // A subtitle that fails keeps the one shown.
-    write(dir.filePath("broken.srt"), "1\n00:00:01,000 --> 00:00:0,2,3\nx\n");
+    // The English delay shifts the line at once, and a negative seek target stays at the start.
+    screen->setEnglishSubtitleDelay(true);
+    EXPECT_EQ(record().englishSubtitleDelay, 500);
+    EXPECT_TRUE(currentText().isEmpty()) << "7000 + 500 ms delay: the third sentence starts later";
+    EXPECT_EQ(screen->logMessage(), "English Subtitle Delay: 500");
+    screen->playerSeekTo(-3000);
+    ASSERT_TRUE(waitUntil([&] { return position() >= 0 && position() < 400; })) << position();
+
+    // A subtitle that fails keeps the one shown and says so.
+    screen->playerSeekTo(7600);
+    ASSERT_TRUE(waitUntil([&] { return currentText() == "Third one"; })) << position();
     screen->openEnglishSubtitle(dir.filePath("missing.srt"));
-    waitUntil([] { return false; }, 300);
+    ASSERT_TRUE(waitUntil([&] { return screen->logMessage().contains("missing.srt"); }));
     EXPECT_EQ(currentText(), "Third one");
-    EXPECT_EQ(screen->viewModel()->value().englishPathValue(), dir.filePath("en.srt"));
+    EXPECT_EQ(record().englishPathValue(), dir.filePath("en.srt"));
 }
 
 TEST_F(VideoPlayScreenTest, aFileFromAnotherLaunchOpensInTheRunningPlayer)
 {
     screen->initializeVideoPlayer(clip);
-    ASSERT_TRUE(waitUntil([&] { return screen->viewModel()->value().videoInitialized(); }));
+    ASSERT_TRUE(waitUntil([&] { return record().videoInitialized(); }));
     MpvPlayer *first = screen->player();
 
     const QString other = dir.filePath("other.mp4");
@@ -171,17 +289,34 @@ TEST_F(VideoPlayScreenTest, aFileFromAnotherLaunchOpensInTheRunningPlayer)
     AppLinkSource::instance().deliver(other);
     EXPECT_NE(screen->player(), first);
     ASSERT_TRUE(waitUntil([&] { return screen->player() && screen->player()->isLoaded(); }));
-    EXPECT_TRUE(screen->viewModel()->value().videoPathValue().endsWith("other.mp4"));
+    EXPECT_TRUE(record().videoPathValue().endsWith("other.mp4"));
 
-    // A subtitle handed over asks for its role; anything else is refused.
-    int questions = 0, errors = 0;
-    QObject::connect(screen, &VideoPlayScreenState::subtitleRoleQuestion, [&] { ++questions; });
-    QObject::connect(screen, &VideoPlayScreenState::errorMessage, [&] { ++errors; });
-    write(dir.filePath("s.srt"), "1\n00:00:00,500 --> 00:00:03,000\nHi\n");
-    screen->onAppLink(dir.filePath("s.srt"));
-    screen->onAppLink(dir.filePath("notes.xyzzy"));
-    EXPECT_EQ(questions, 1);
-    EXPECT_EQ(errors, 1);
+    // A subtitle handed over asks for its role: "Translated" makes it the native one.
+    write(dir.filePath("s.srt"), "1\n00:00:00,000 --> 00:00:09,000\n\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85\n");
+    AppLinkSource::instance().deliver(dir.filePath("s.srt"));
+    ASSERT_EQ(dialogs.states.size(), 1);
+    ArtDialogState *question = dialogs.states.first();
+    EXPECT_EQ(question->text(), "Is the opened file an English subtitle or a Translated subtitle?");
+    EXPECT_EQ(question->confirmText(), "English");
+    EXPECT_EQ(question->denyText(), "Translated");
+    EXPECT_EQ(question->cancelText(), "Don't use");
+    question->deny();
+    ASSERT_TRUE(waitUntil([&] { return record().hasSubtitleNative(); }));
+    EXPECT_FALSE(record().hasSubtitle());
+    EXPECT_TRUE(record().nativePathValue().endsWith("s.srt"));
+    ASSERT_TRUE(waitUntil([&] { return nativeText() == QString::fromUtf8("سلام"); }));
+
+    // "Don't use" changes nothing; anything else is refused with the error dialog.
+    AppLinkSource::instance().deliver(dir.filePath("s.srt"));
+    ASSERT_EQ(dialogs.states.size(), 2);
+    const VideoPlayData before = record();
+    dialogs.states.last()->cancel();
+    waitUntil([] { return false; }, 200);
+    EXPECT_EQ(record(), before);
+    AppLinkSource::instance().deliver(dir.filePath("notes.xyzzy"));
+    ASSERT_EQ(dialogs.states.size(), 3);
+    EXPECT_EQ(dialogs.states.last()->text(), "The file is not supported.");
+    EXPECT_EQ(dialogs.states.last()->title(), "Error!");
 }
 
 } // namespace

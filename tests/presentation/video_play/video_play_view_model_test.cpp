@@ -1,10 +1,14 @@
+#include "data/shared_preference/secure_storage_helper.h"
+#include "data/shared_preference/settings_record_readers.h"
 #include "page/video_play/video_play_view_model.h"
+#include "widget/dictionary/text_to_speech_engine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -50,7 +54,7 @@ protected:
     }
     QTemporaryDir dir;
     QString english, native;
-    VideoPlayViewModel vm;
+    VideoPlayViewModel vm{VideoPlayData{}, nullptr, nullptr};
 };
 
 TEST_F(VideoPlayViewModelTest, eachSubtitleFollowsItsOwnDelay)
@@ -69,7 +73,7 @@ TEST_F(VideoPlayViewModelTest, eachSubtitleFollowsItsOwnDelay)
 TEST_F(VideoPlayViewModelTest, refreshReportsOnlyChanges)
 {
     int changes = 0;
-    QObject::connect(&vm, &VideoPlayViewModel::dataChanged, [&] { ++changes; });
+    QObject::connect(&vm, &VideoPlayViewModel::stateDataChanged, [&] { ++changes; });
     EXPECT_TRUE(vm.refreshSubtitles(1500));
     EXPECT_FALSE(vm.refreshSubtitles(1600));
     EXPECT_EQ(changes, 1);
@@ -92,6 +96,56 @@ TEST_F(VideoPlayViewModelTest, aFileThatFailsKeepsTheSubtitleAndItsPath)
     ASSERT_TRUE(vm.value().subtitle);
     EXPECT_EQ(*vm.value().subtitle, before);
     EXPECT_EQ(vm.value().englishPathValue(), english);
+}
+
+// The voice the learner chose is read from the real secure store (a private
+// keyring) and selected in the real speech engine.
+TEST(VideoPlayViewModelVoice, storedVoiceIsSelectedAndAMalformedOneChangesNothing)
+{
+    TextToSpeechEngine engine;
+    QList<QVariantMap> english;
+    for (const QVariantMap &v : engine.voices())
+        if (v.value("locale").toString().startsWith(QLatin1String("en")))
+            english.append(v);
+    ASSERT_FALSE(english.isEmpty()) << "no English voice in the engine";
+    const QVariantMap wanted = english.last();
+    // Start from another voice, so the selection is seen.
+    for (const QVariantMap &v : engine.voices())
+        if (v.value("name") != wanted.value("name") && engine.setVoice(v).result())
+            break;
+
+    auto storage = std::make_shared<SecureStorageHelper>(std::make_shared<SecureCredentialStore>(
+        QStringLiteral("vesk-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    // Stored with the underscore form of the locale, as the settings screen may write it.
+    const QString locale = wanted.value("locale").toString().replace('-', '_');
+    ASSERT_TRUE(waitFor(setTTSVoice(*storage, TextToSpeechVoiceModel(locale, wanted.value("name").toString()))
+                            .then([] { return true; })));
+
+    VideoPlayViewModel vm(VideoPlayData{}, &engine, storage);
+    QFuture<void> init = vm.init();
+    QElapsedTimer t;
+    t.start();
+    while (!init.isFinished() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(init.isFinished());
+    EXPECT_EQ(engine.currentVoice().value("name"), wanted.value("name"));
+
+    // A stored text that is not a voice fails the start; the engine keeps its voice.
+    const QVariantMap before = engine.currentVoice();
+    ASSERT_TRUE(waitFor(storage->setTtsVoiceText(QStringLiteral("{\"locale\": 3}")).then([] { return true; })));
+    QFuture<void> broken = vm.init();
+    t.restart();
+    while (!broken.isFinished() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(broken.isFinished());
+    bool failed = false;
+    try {
+        broken.waitForFinished();
+    } catch (...) {
+        failed = true;
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(engine.currentVoice(), before);
 }
 
 } // namespace

@@ -13,7 +13,9 @@ RoundButton {
               rightMargin: 10 }
     width: 56; height: 56
     focusPolicy: Qt.NoFocus
-    text: isOpen ? "\u2715" : "\u{1F4C2}"
+    text: isOpen ? "\ue5cd" : "\ue2c8"
+    font.family: ShellTheme.iconFont
+    font.pixelSize: 24
     ToolTip.visible: hovered
     ToolTip.delay: 2000
     ToolTip.text: isOpen ? closeText : selectFileText

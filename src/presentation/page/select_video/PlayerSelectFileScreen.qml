@@ -27,30 +27,36 @@ Item {
         SelectFileDragDrop {
             objectName: "videoArea"
             width: parent.width
+            dragHint: Strings.drag_file_here
+            orText: Strings.or_
             buttonText: root.selectFileText
             fileText: root.videoPath
             allowedExtensions: PlayerSelectFileChecker.mediaExtensions
-            icon: Text { text: "\u{1F3AC}"; font.pixelSize: 40; color: "#C4C8BC" }
+            icon: Text { text: "\ue02c"; font.family: ShellTheme.iconFont; font.pixelSize: 40; color: "#C4C8BC" }
             onSelected: (path) => { if (PlayerSelectFileChecker.acceptVideo(path)) root.videoSelected(path) }
         }
         SelectFileDragDrop {
             objectName: "englishArea"
             visible: root.hasEnglishSlot
             width: parent.width
+            dragHint: Strings.drag_file_here
+            orText: Strings.or_
             buttonText: root.selectEnglishSubtitleText
             fileText: root.englishSubtitlePath
             allowedExtensions: PlayerSelectFileChecker.subtitleExtensions
-            icon: Text { text: "\u{1F5B9}"; font.pixelSize: 40; color: "#C4C8BC" }
+            icon: Text { text: "\ue048"; font.family: ShellTheme.iconFont; font.pixelSize: 40; color: "#C4C8BC" }
             onSelected: (path) => { if (PlayerSelectFileChecker.acceptSubtitle(path)) root.englishSubtitleSelected(path) }
         }
         SelectFileDragDrop {
             objectName: "nativeArea"
             visible: root.hasNativeSlot
             width: parent.width
+            dragHint: Strings.drag_file_here
+            orText: Strings.or_
             buttonText: root.selectNativeSubtitleText
             fileText: root.nativeSubtitlePath
             allowedExtensions: PlayerSelectFileChecker.subtitleExtensions
-            icon: Text { text: "\u{1F5B9}"; rotation: 180; font.pixelSize: 40; color: "#C4C8BC" }
+            icon: Text { text: "\ue8e2"; font.family: ShellTheme.iconFont; font.pixelSize: 40; color: "#C4C8BC" }
             onSelected: (path) => { if (PlayerSelectFileChecker.acceptSubtitle(path)) root.nativeSubtitleSelected(path) }
         }
     }

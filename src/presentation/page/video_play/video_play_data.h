@@ -3,6 +3,7 @@
 #include "core/models/subtitle_content_type.h"
 #include "core/models/vesk_sentence.h"
 #include "core/models/vesk_subtitle.h"
+#include "presentation/base/state_data.h"
 
 #include <QMetaType>
 #include <QString>
@@ -11,11 +12,10 @@
 #include <optional>
 
 // The state record of the local-file player, replaced whole on every change.
-class VideoPlayData
+// The second flag is always the negation of isLoading.
+struct VideoPlayData : StateData
 {
     Q_GADGET
-    Q_PROPERTY(bool isLoading MEMBER isLoading)
-    Q_PROPERTY(bool isEmpty MEMBER isEmpty)
     Q_PROPERTY(bool hasSubtitle READ hasSubtitle)
     Q_PROPERTY(bool hasSubtitleNative READ hasSubtitleNative)
     Q_PROPERTY(VeskSentence currentSentence MEMBER currentSentence)
@@ -32,8 +32,6 @@ class VideoPlayData
     Q_PROPERTY(int nativeSubtitleDelay MEMBER nativeSubtitleDelay)
 
 public:
-    bool isLoading = false;
-    bool isEmpty = false;
     std::optional<VeskSubtitle> subtitle;
     std::optional<VeskSubtitle> subtitleNative;
     VeskSentence currentSentence = VeskSentence::empty();
@@ -62,7 +60,19 @@ public:
     QString englishPathValue() const { return englishSubtitleFilePath.value_or(QString()); }
     QString nativePathValue() const { return nativeSubtitleFilePath.value_or(QString()); }
 
-    bool operator==(const VideoPlayData &) const = default;
+    bool operator==(const VideoPlayData &o) const
+    {
+        return sameFlags(o) && subtitle == o.subtitle && subtitleNative == o.subtitleNative
+            && currentSentence == o.currentSentence && currentSentenceNative == o.currentSentenceNative
+            && isVideoPlayerInitializedSuccessfull == o.isVideoPlayerInitializedSuccessfull
+            && showSelectFile == o.showSelectFile && videoPath == o.videoPath
+            && englishSubtitleFilePath == o.englishSubtitleFilePath
+            && nativeSubtitleFilePath == o.nativeSubtitleFilePath
+            && englishSubtitleDelay == o.englishSubtitleDelay && nativeSubtitleDelay == o.nativeSubtitleDelay
+            && useEmbeddedSubAsEnglishSubtitle == o.useEmbeddedSubAsEnglishSubtitle
+            && useEmbeddedSubAsNativeSubtitle == o.useEmbeddedSubAsNativeSubtitle
+            && isEmbeddedSubtitle == o.isEmbeddedSubtitle && subtitleContentType == o.subtitleContentType;
+    }
 };
 
 Q_DECLARE_METATYPE(VideoPlayData)

@@ -1,9 +1,13 @@
 #include "page/video_play/video_play_screen_state.h"
 
+#include "app/constants.h"
+#include "core/navigation/app_link_source.h"
+#include "core/util/dialog_helper.h"
+#include "core/util/file_type_checker.h"
+#include "core/util/log.h"
 #include "page/video_play/sentence_navigation.h"
 #include "page/video_play/wake_lock.h"
-#include "core/navigation/app_link_source.h"
-#include "core/util/file_type_checker.h"
+#include "widget/_base/frame_controller.h"
 #include "widget/player/mpv_player.h"
 
 #include <QDebug>
@@ -24,31 +28,59 @@ QString localName(const QString &name)
 
 } // namespace
 
-VideoPlayScreenState::VideoPlayScreenState(QObject *parent)
-    : VideoPlayScreenState(nullptr, parent)
-{}
-
-VideoPlayScreenState::VideoPlayScreenState(VideoPlayViewModel *viewModel, QObject *parent)
-    : QObject(parent)
-    , _viewModel(viewModel ? viewModel : new VideoPlayViewModel(this))
+VideoPlayScreenState::VideoPlayScreenState(QQuickItem *parent)
+    : ScreenState(parent)
     , _wakeLock(new WakeLock(this))
 {
-    if (!_viewModel->parent())
-        _viewModel->setParent(this);
+    setViewModelType(QStringLiteral("VideoPlayViewModel"));
 }
 
 VideoPlayScreenState::~VideoPlayScreenState()
 {
+    disconnect(_linkSubscription);
     _releasePlayer();
 }
 
-void VideoPlayScreenState::setWindow(QQuickWindow *window)
+VideoPlayViewModel *VideoPlayScreenState::playViewModel() const
 {
-    if (_window == window)
+    return qobject_cast<VideoPlayViewModel *>(viewModel());
+}
+
+void VideoPlayScreenState::componentComplete()
+{
+    ScreenState::componentComplete();
+    // After the first frame: the voice, then the files handed to the application.
+    QTimer::singleShot(0, this, &VideoPlayScreenState::_start);
+}
+
+void VideoPlayScreenState::_start()
+{
+    if (auto *vm = playViewModel())
+        vm->init();
+    _getApplinks();
+}
+
+void VideoPlayScreenState::_getApplinks()
+{
+    // Every file handed to the application: the one it was started with, then
+    // every one a later launch forwards. The base screen still handles the
+    // application's own links.
+    qDebug() << "app link initialed";
+    AppLinkSource &links = AppLinkSource::instance();
+    disconnect(_linkSubscription);
+    _linkSubscription = connect(&links, &AppLinkSource::linkReceived, this, &VideoPlayScreenState::onIncomingLink);
+    if (!links.initialLink().isEmpty())
+        onIncomingLink(links.initialLink());
+}
+
+void VideoPlayScreenState::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    ScreenState::itemChange(change, value);
+    if (change != ItemSceneChange)
         return;
     if (_window)
         disconnect(_window, nullptr, this, nullptr);
-    _window = window;
+    _window = value.window;
     if (_window) {
         connect(_window, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
             onWindowEvent(state == Qt::WindowFullScreen ? QStringLiteral("enter-full-screen")
@@ -56,16 +88,13 @@ void VideoPlayScreenState::setWindow(QQuickWindow *window)
                                                          : QStringLiteral("resized"));
         });
     }
-    emit windowChanged();
 }
 
-void VideoPlayScreenState::setRootSize(const QSizeF &size)
+void VideoPlayScreenState::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    if (_rootSize == size)
-        return;
-    _rootSize = size;
-    emit rootSizeChanged();
-    onWindowEvent(QStringLiteral("resized"));
+    ScreenState::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        onWindowEvent(QStringLiteral("resized"));
 }
 
 bool VideoPlayScreenState::isMediaFile(const QString &path)
@@ -78,19 +107,7 @@ bool VideoPlayScreenState::isSubtitleFile(const QString &path)
     return isSubtitle(localName(path));
 }
 
-void VideoPlayScreenState::start()
-{
-    _viewModel->init();
-    // Files opened with the application: the one it started with, then every
-    // one a later launch forwards.
-    qDebug() << "app link initialed";
-    AppLinkSource &links = AppLinkSource::instance();
-    connect(&links, &AppLinkSource::linkReceived, this, &VideoPlayScreenState::onAppLink, Qt::UniqueConnection);
-    if (!links.initialLink().isEmpty())
-        onAppLink(links.initialLink());
-}
-
-void VideoPlayScreenState::onAppLink(const QString &uriText)
+void VideoPlayScreenState::onIncomingLink(const QString &uriText)
 {
     qDebug().noquote() << "app link detected 2 " << uriText;
     qDebug().noquote() << "selectef file mimy type : " << mimeTypeOf(localName(uriText));
@@ -98,12 +115,29 @@ void VideoPlayScreenState::onAppLink(const QString &uriText)
     const QUrl asUrl(uriText);
     const QString path = asUrl.isLocalFile() ? asUrl.toString()
                                              : QUrl::fromLocalFile(QFileInfo(uriText).absoluteFilePath()).toString();
-    if (isVideoOrAudio(localName(uriText)))
+    if (isVideoOrAudio(localName(uriText))) {
         initializeVideoPlayer(path, true);
-    else if (isSubtitle(localName(uriText)))
-        emit subtitleRoleQuestion(path);
-    else
-        emit errorMessage(QStringLiteral("The file is not supported."), QStringLiteral("Error!"));
+    } else if (isSubtitle(localName(uriText))) {
+        _askSubtitleRole(path);
+    } else {
+        ErrorDialogOptions options;
+        options.title = QStringLiteral("Error!");
+        DialogHelper::showError(QStringLiteral("The file is not supported."), options);
+    }
+}
+
+void VideoPlayScreenState::_askSubtitleRole(const QString &path)
+{
+    QPointer<VideoPlayScreenState> self(this);
+    DialogHelper::showQuestion([] {},
+                               [self, path] {
+                                   if (self)
+                                       self->openEnglishSubtitle(path, true);
+                               },
+                               [self, path] {
+                                   if (self)
+                                       self->openNativeSubtitle(path, true);
+                               });
 }
 
 void VideoPlayScreenState::_releasePlayer()
@@ -145,7 +179,8 @@ void VideoPlayScreenState::initializeVideoPlayer(const QString &path, bool isUri
 void VideoPlayScreenState::_loadVideo(const QString &path, bool isUriEncoded)
 {
     MpvPlayer *player = _player;
-    _viewModel->onVideoFileSelect(path);
+    if (auto *vm = playViewModel())
+        vm->onVideoFileSelect(path);
     // The video item attaches its output when it takes the player; opening waits
     // for its render context.
     player->attachVideoOutput(QStringLiteral("auto"));
@@ -153,7 +188,8 @@ void VideoPlayScreenState::_loadVideo(const QString &path, bool isUriEncoded)
     connect(player, &MpvPlayer::opened, this, [this, player] {
         if (player != _player)
             return;
-        _viewModel->videoPlayerInitialized();
+        if (auto *vm = playViewModel())
+            vm->videoPlayerInitialized();
         player->disableSubtitleTrack();
         _videoPlayerListener();
     }, Qt::SingleShotConnection);
@@ -179,10 +215,16 @@ void VideoPlayScreenState::_loadVideo(const QString &path, bool isUriEncoded)
 
 void VideoPlayScreenState::_videoPlayerListener()
 {
-    if (!_player)
+    auto *vm = playViewModel();
+    if (!_player || !vm)
         return;
-    _viewModel->refreshSubtitles(_player->position());
-    _viewModel->hideTranslation();
+    try {
+        vm->refreshSubtitles(_player->position());
+        vm->hideTranslation();
+    } catch (const std::exception &e) {
+        // The next position report tries again.
+        qDebug() << "position listener:" << e.what();
+    }
 }
 
 void VideoPlayScreenState::openEnglishSubtitle(const QString &path, bool fromUri)
@@ -197,13 +239,19 @@ void VideoPlayScreenState::openNativeSubtitle(const QString &path, bool fromUri)
 
 QFuture<bool> VideoPlayScreenState::openSubtitle(const QString &path, bool fromUri, bool english)
 {
-    QFuture<bool> read = english ? _viewModel->initEnglishSubtitleFromFile(path, fromUri)
-                                 : _viewModel->initNativeSubtitleFromFile(path, fromUri);
+    auto *vm = playViewModel();
+    if (!vm)
+        return QtFuture::makeReadyFuture(false);
+    vm->onSelectEmbeddedVideoSub(false, false);
+    QFuture<bool> read = english ? vm->initEnglishSubtitleFromFile(path, fromUri)
+                                 : vm->initNativeSubtitleFromFile(path, fromUri);
     return read.then(this, [this, path, english](bool ok) {
         if (!ok) {
+            // The role keeps its subtitle; the learner is told which file failed.
             setLogMessage((english ? QStringLiteral("English subtitle could not be read: ")
                                    : QStringLiteral("Native subtitle could not be read: "))
-                          + QFileInfo(QUrl(path).isLocalFile() ? QUrl(path).toLocalFile() : path).fileName());
+                          + QFileInfo(localName(path)).fileName());
+            emit subtitleReadFailed(english, path);
         }
         _videoPlayerListener();
         return ok;
@@ -212,14 +260,20 @@ QFuture<bool> VideoPlayScreenState::openSubtitle(const QString &path, bool fromU
 
 void VideoPlayScreenState::setEnglishSubtitleDelay(bool increase)
 {
-    const int delay = _viewModel->changeEnglishSubtitleDelay(increase);
+    auto *vm = playViewModel();
+    if (!vm)
+        return;
+    const int delay = vm->changeEnglishSubtitleDelay(increase);
     setLogMessage(QStringLiteral("English Subtitle Delay: ") + QString::number(delay));
     _videoPlayerListener();
 }
 
 void VideoPlayScreenState::setNativeSubtitleDelay(bool increase)
 {
-    const int delay = _viewModel->changeNativeSubtitleDelay(increase);
+    auto *vm = playViewModel();
+    if (!vm)
+        return;
+    const int delay = vm->changeNativeSubtitleDelay(increase);
     setLogMessage(QStringLiteral("Native Subtitle Delay: ") + QString::number(delay));
     _videoPlayerListener();
 }
@@ -238,6 +292,7 @@ void VideoPlayScreenState::playerSeekTo(qint64 ms)
 {
     if (!_player)
         return;
+    // libmpv counts a negative absolute seek from the end: every target stays inside the medium.
     const qint64 target = SentenceNavigation::clampSeek(ms, _player->duration());
     qDebug() << "playerSeekTo " << target;
     MpvPlayer *player = _player;
@@ -270,32 +325,42 @@ void VideoPlayScreenState::playerBackward()
 
 void VideoPlayScreenState::playerPrevSentence()
 {
-    if (const auto t = _viewModel->getPrevSentenceStartTime())
-        playerSeekTo(*t + _viewModel->value().englishSubtitleDelay);
+    auto *vm = playViewModel();
+    if (!vm)
+        return;
+    if (const auto t = vm->getPrevSentenceStartTime())
+        playerSeekTo(*t + vm->value().englishSubtitleDelay);
 }
 
 void VideoPlayScreenState::playerNextSentence()
 {
-    if (const auto t = _viewModel->getNextSentenceStartTime())
-        playerSeekTo(*t + _viewModel->value().englishSubtitleDelay);
+    auto *vm = playViewModel();
+    if (!vm)
+        return;
+    if (const auto t = vm->getNextSentenceStartTime())
+        playerSeekTo(*t + vm->value().englishSubtitleDelay);
 }
 
 void VideoPlayScreenState::playerReplaySentence()
 {
-    if (!_player)
+    auto *vm = playViewModel();
+    if (!_player || !vm)
         return;
-    playerSeekTo(_viewModel->value().currentSentence.startMs + _viewModel->value().englishSubtitleDelay);
+    playerSeekTo(vm->value().currentSentence.startMs + vm->value().englishSubtitleDelay);
     if (!_player->isPlaying())
         _player->play();
 }
 
 void VideoPlayScreenState::ttsSentence()
 {
-    const QString text = _viewModel->value().currentSentence.text;
+    auto *vm = playViewModel();
+    if (!vm)
+        return;
+    const QString text = vm->value().currentSentence.text;
     if (text.isEmpty())
         return;
     playerPause();
-    _viewModel->textToSpeech(text);
+    vm->textToSpeech(text);
 }
 
 void VideoPlayScreenState::playerPause()
@@ -322,7 +387,8 @@ void VideoPlayScreenState::playerChangeSpeed(int tenths)
 
 void VideoPlayScreenState::toggleDisplayMode()
 {
-    _videoDisplayMode = _videoDisplayMode == VideoRatio ? Stretched : VideoRatio;
+    _videoDisplayMode = _videoDisplayMode == QLatin1String("video_ratio") ? QStringLiteral("stretched")
+                                                                          : QStringLiteral("video_ratio");
     initDisplayVideoAspectRatio();
 }
 
@@ -332,35 +398,38 @@ void VideoPlayScreenState::initDisplayVideoAspectRatio()
     if (_player && _player->aspectRatio() > 0)
         a = _player->aspectRatio();
     _videoAspectRatio = a;
-    if (_videoDisplayMode == Stretched) {
-        double w = _rootSize.width();
-        double h = _rootSize.height();
+    if (_videoDisplayMode == QLatin1String("stretched")) {
+        double w = width();
+        double h = height();
         if ((w <= 0 || h <= 0) && _window) {
             w = _window->width();
             h = _window->height();
         }
+        Log::i(QStringLiteral("view size : w: ") + QString::number(w) + QStringLiteral(" - h: ") + QString::number(h));
         _displayVideoAspectRatio = (w > 0 && h > 0) ? w / h : a;
+        Log::i(QStringLiteral("displayVideoAspectRatio :  ") + QString::number(_displayVideoAspectRatio));
     } else {
         _displayVideoAspectRatio = a;
     }
-    qDebug() << "videoDisplayMode : " << _videoDisplayMode << " , videoAspect : " << a
-             << " , displayVideoAspectRatio : " << _displayVideoAspectRatio;
+    qDebug() << "2 videoDisplayMode : " << _videoDisplayMode << " , videoAspectRatio : " << _videoAspectRatio;
     emit displayChanged();
 }
 
 void VideoPlayScreenState::toggleFullScreen()
 {
-    setFullScreen(!_fullScreen);
+    setFullScreen(!IS_FULLSCREEN);
 }
 
 void VideoPlayScreenState::setFullScreen(bool value)
 {
-    if (_window) {
+    if (isDesktopApp && _window) {
         if (value)
             _window->showFullScreen();
         else
             _window->showNormal();
     }
+    IS_FULLSCREEN = value;
+    AppWindowState::instance()->setFullScreen(value);
     if (_fullScreen != value) {
         _fullScreen = value;
         emit fullScreenChanged();
@@ -375,4 +444,14 @@ void VideoPlayScreenState::onWindowEvent(const QString &name)
                                      QStringLiteral("resized"), QStringLiteral("resize")};
     if (handled.contains(name))
         QTimer::singleShot(0, this, &VideoPlayScreenState::initDisplayVideoAspectRatio);
+}
+
+void VideoPlayScreenState::onEnglishSelect(const QString &text)
+{
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return;
+    _englishSelection = text;
+    _englishSelectionWords = words;
+    emit englishSelected(text, words);
 }

@@ -1,64 +1,59 @@
 #pragma once
 
-#include "page/video_play/video_play_view_model.h"
-#include "widget/player/mpv_player.h"
+#include "presentation/page/video_play/video_play_view_model.h"
+#include "presentation/base/screen_state.h"
+#include "presentation/widget/player/mpv_player.h"
 
-#include <QQuickWindow>
-
-#include <QObject>
 #include <QPointer>
-#include <QSizeF>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 class WakeLock;
 
-// The view side of the local-file player: owns the libmpv player, follows its
-// position into the view model, and runs the panel's and the shortcuts' actions.
-class VideoPlayScreenState : public QObject
+// The screen of the local-file player (its QML root item): owns the libmpv
+// player, follows its position into the view model, and runs the panel's and
+// the shortcuts' actions. Its view model comes from the factory
+// (viewModelType "VideoPlayViewModel").
+class VideoPlayScreenState : public ScreenState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(VideoPlayViewModel *viewModel READ viewModel CONSTANT)
+    Q_PROPERTY(VideoPlayViewModel *playViewModel READ playViewModel NOTIFY viewModelChanged)
     Q_PROPERTY(MpvPlayer *player READ player NOTIFY playerChanged)
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
     Q_PROPERTY(QString logMessage READ logMessage NOTIFY logMessageChanged)
     Q_PROPERTY(int logRefreshkey READ logRefreshkey NOTIFY logMessageChanged)
-    // 0 = the video's own ratio, 1 = stretched to the screen area.
-    Q_PROPERTY(int videoDisplayMode READ videoDisplayMode NOTIFY displayChanged)
+    // "video_ratio" (the video's own ratio) or "stretched" (the ratio of the screen area).
+    Q_PROPERTY(QString videoDisplayMode READ videoDisplayMode NOTIFY displayChanged)
     Q_PROPERTY(double displayVideoAspectRatio READ displayVideoAspectRatio NOTIFY displayChanged)
     Q_PROPERTY(int playSpeed READ playSpeed NOTIFY playSpeedChanged)
     Q_PROPERTY(bool fullScreen READ isFullScreen NOTIFY fullScreenChanged)
-    Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY windowChanged)
-    Q_PROPERTY(QSizeF rootSize READ rootSize WRITE setRootSize NOTIFY rootSizeChanged)
+    // The English line's last finished selection: the words in sentence order,
+    // each followed by one space, and the words alone. Empty until the first one.
+    Q_PROPERTY(QString englishSelection READ englishSelection NOTIFY englishSelected)
+    Q_PROPERTY(QStringList englishSelectionWords READ englishSelectionWords NOTIFY englishSelected)
 
 public:
-    enum DisplayMode { VideoRatio = 0, Stretched = 1 };
-    Q_ENUM(DisplayMode)
-
-    explicit VideoPlayScreenState(QObject *parent = nullptr);
-    VideoPlayScreenState(VideoPlayViewModel *viewModel, QObject *parent = nullptr);
+    explicit VideoPlayScreenState(QQuickItem *parent = nullptr);
     ~VideoPlayScreenState() override;
 
-    VideoPlayViewModel *viewModel() const { return _viewModel; }
+    VideoPlayViewModel *playViewModel() const;
     MpvPlayer *player() const { return _player; }
     bool isPlaying() const { return _isPlaying; }
     QString logMessage() const { return _logMessage; }
     int logRefreshkey() const { return _logRefreshkey; }
-    int videoDisplayMode() const { return _videoDisplayMode; }
+    QString videoDisplayMode() const { return _videoDisplayMode; }
     double displayVideoAspectRatio() const { return _displayVideoAspectRatio; }
     int playSpeed() const { return _playSpeed; }
     bool isFullScreen() const { return _fullScreen; }
-    QQuickWindow *window() const { return _window; }
-    void setWindow(QQuickWindow *window);
-    QSizeF rootSize() const { return _rootSize; }
-    void setRootSize(const QSizeF &size);
+    QString englishSelection() const { return _englishSelection; }
+    QStringList englishSelectionWords() const { return _englishSelectionWords; }
     WakeLock *wakeLock() const { return _wakeLock; }
 
-    Q_INVOKABLE void start();
     Q_INVOKABLE static bool isMediaFile(const QString &path);
     Q_INVOKABLE static bool isSubtitleFile(const QString &path);
     // A file handed to the application from outside (a second launch, an "open with").
-    Q_INVOKABLE void onAppLink(const QString &uriText);
+    Q_INVOKABLE void onIncomingLink(const QString &uriText);
     Q_INVOKABLE void initializeVideoPlayer(const QString &path, bool isUriEncoded = false);
     Q_INVOKABLE void openEnglishSubtitle(const QString &path, bool fromUri = false);
     Q_INVOKABLE void openNativeSubtitle(const QString &path, bool fromUri = false);
@@ -81,6 +76,9 @@ public:
     Q_INVOKABLE void toggleFullScreen();
     Q_INVOKABLE void setFullScreen(bool value);
     Q_INVOKABLE void onWindowEvent(const QString &name);
+    // The English line hands over a released selection (words each followed by
+    // one space); a selection of tip words only never arrives here.
+    Q_INVOKABLE void onEnglishSelect(const QString &text);
 
 signals:
     void playerChanged();
@@ -89,28 +87,36 @@ signals:
     void displayChanged();
     void playSpeedChanged();
     void fullScreenChanged();
-    void windowChanged();
-    void rootSizeChanged();
-    // Asks the learner whether a subtitle handed from outside is English or translated.
-    void subtitleRoleQuestion(const QString &path);
-    void errorMessage(const QString &message, const QString &title);
+    // A subtitle file could not be read; its role keeps the subtitle it had.
+    void subtitleReadFailed(bool english, const QString &path);
+    // A finished selection of the English line, for the lookup to attach to.
+    void englishSelected(const QString &text, const QStringList &words);
+
+protected:
+    void componentComplete() override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
+    void _start();
+    void _getApplinks();
     void _loadVideo(const QString &path, bool isUriEncoded);
     void _videoPlayerListener();
     void _releasePlayer();
+    void _askSubtitleRole(const QString &path);
 
-    QPointer<VideoPlayViewModel> _viewModel;
     QPointer<MpvPlayer> _player;
     QPointer<QQuickWindow> _window;
     WakeLock *_wakeLock = nullptr;
     bool _isPlaying = false;
     QString _logMessage;
     int _logRefreshkey = 0;
-    int _videoDisplayMode = VideoRatio;
+    QString _videoDisplayMode = QStringLiteral("video_ratio");
     double _videoAspectRatio = 1.0;
     double _displayVideoAspectRatio = 1.0;
     int _playSpeed = 10;
     bool _fullScreen = false;
-    QSizeF _rootSize;
+    QString _englishSelection;
+    QStringList _englishSelectionWords;
+    QMetaObject::Connection _linkSubscription;
 };

@@ -1,20 +1,12 @@
 #include "page/video_play/video_play_view_model.h"
 
 #include "core/util/subtitle_parser.h"
+#include "data/shared_preference/secure_storage_helper.h"
+#include "data/shared_preference/settings_record_readers.h"
 #include "page/video_play/sentence_navigation.h"
 #include "widget/dictionary/text_to_speech_engine.h"
 
 #include <QDebug>
-
-namespace {
-
-VideoPlayViewModel::SubtitleReader &defaultReader()
-{
-    static VideoPlayViewModel::SubtitleReader reader = &SubtitleParser::parse;
-    return reader;
-}
-
-} // namespace
 
 QVariantList VideoPlayData::currentWordTips() const
 {
@@ -24,29 +16,20 @@ QVariantList VideoPlayData::currentWordTips() const
     return out;
 }
 
-VideoPlayViewModel::VideoPlayViewModel(QObject *parent)
-    : VideoPlayViewModel(TextToSpeechEngine::shared(), defaultReader(), parent)
-{}
-
-VideoPlayViewModel::VideoPlayViewModel(TextToSpeechEngine *engine, SubtitleReader reader, QObject *parent)
-    : QObject(parent)
+VideoPlayViewModel::VideoPlayViewModel(VideoPlayData initial, TextToSpeechEngine *engine,
+                                       std::shared_ptr<SecureStorageHelper> storage, SubtitleReader reader)
+    : ViewModel(std::move(initial))
     , _engine(engine)
-    , _reader(std::move(reader))
+    , _secureStorage(std::move(storage))
+    , _reader(reader ? std::move(reader) : SubtitleReader(&SubtitleParser::parse))
 {}
 
-void VideoPlayViewModel::setDefaultSubtitleReader(SubtitleReader reader)
+void VideoPlayViewModel::_updateState(const std::function<void(VideoPlayData &)> &change)
 {
-    defaultReader() = std::move(reader);
-}
-
-void VideoPlayViewModel::setStateData(const VideoPlayData &data)
-{
-    VideoPlayData next = data;
+    VideoPlayData next = value();
+    change(next);
     next.isEmpty = !next.isLoading;
-    if (next == _data)
-        return;
-    _data = next;
-    emit dataChanged();
+    setStateData(next);
 }
 
 QFuture<void> VideoPlayViewModel::init()
@@ -56,45 +39,43 @@ QFuture<void> VideoPlayViewModel::init()
 
 QFuture<void> VideoPlayViewModel::initTTS()
 {
-    if (!_voiceReader || !_engine)
+    if (!_secureStorage || !_engine)
         return QtFuture::makeReadyFuture();
-    return _voiceReader()
-        .then(this, [this](const QVariantMap &voice) {
-            if (!voice.isEmpty() && _engine)
-                _engine->setVoice(voice);
-        })
-        .onFailed(this, [] { qDebug() << "initTTS: the stored voice could not be read"; });
+    // The storage is kept alive by the capture until the read has answered.
+    return ttsVoice(*_secureStorage).then(this, [this, keep = _secureStorage](const std::optional<TextToSpeechVoiceModel> &voice) {
+        if (voice && _engine)
+            _engine->setVoice(voice->toMap());
+    });
 }
 
 void VideoPlayViewModel::onVideoFileSelect(const QString &path)
 {
-    VideoPlayData d = _data;
-    d.videoPath = path;
-    setStateData(d);
+    _updateState([&](VideoPlayData &d) { d.videoPath = path; });
 }
 
 void VideoPlayViewModel::videoPlayerInitialized()
 {
-    VideoPlayData d = _data;
-    d.isVideoPlayerInitializedSuccessfull = true;
-    setStateData(d);
+    _updateState([](VideoPlayData &d) { d.isVideoPlayerInitializedSuccessfull = true; });
 }
 
 void VideoPlayViewModel::onSelectSubtile(std::optional<QString> englishSub, std::optional<QString> nativeSub)
 {
-    VideoPlayData d = _data;
-    if (englishSub)
-        d.englishSubtitleFilePath = englishSub;
-    if (nativeSub)
-        d.nativeSubtitleFilePath = nativeSub;
-    setStateData(d);
+    _updateState([&](VideoPlayData &d) {
+        if (englishSub)
+            d.englishSubtitleFilePath = englishSub;
+        if (nativeSub)
+            d.nativeSubtitleFilePath = nativeSub;
+    });
+}
+
+void VideoPlayViewModel::onSelectEmbeddedVideoSub(bool, bool)
+{
+    _updateState([](VideoPlayData &) {});
 }
 
 void VideoPlayViewModel::setShowSelectFile(bool show)
 {
-    VideoPlayData d = _data;
-    d.showSelectFile = show;
-    setStateData(d);
+    _updateState([&](VideoPlayData &d) { d.showSelectFile = show; });
 }
 
 QFuture<bool> VideoPlayViewModel::initEnglishSubtitleFromFile(const QString &path, bool fromUri)
@@ -109,8 +90,6 @@ QFuture<bool> VideoPlayViewModel::initNativeSubtitleFromFile(const QString &path
 
 QFuture<bool> VideoPlayViewModel::_readSubtitle(const QString &path, bool fromUri, bool english)
 {
-    if (!_reader)
-        return QtFuture::makeReadyFuture(false);
     QFuture<std::optional<VeskSubtitle>> read;
     try {
         read = _reader(path, fromUri);
@@ -127,15 +106,15 @@ QFuture<bool> VideoPlayViewModel::_readSubtitle(const QString &path, bool fromUr
                       return false;
                   // The path is published with the subtitle only, so the panel
                   // never names a file that did not load.
-                  VideoPlayData d = _data;
-                  if (english) {
-                      d.subtitle = subtitle;
-                      d.englishSubtitleFilePath = path;
-                  } else {
-                      d.subtitleNative = subtitle;
-                      d.nativeSubtitleFilePath = path;
-                  }
-                  setStateData(d);
+                  _updateState([&](VideoPlayData &d) {
+                      if (english) {
+                          d.subtitle = subtitle;
+                          d.englishSubtitleFilePath = path;
+                      } else {
+                          d.subtitleNative = subtitle;
+                          d.nativeSubtitleFilePath = path;
+                      }
+                  });
                   return true;
               })
         .onFailed(this, [] {
@@ -146,16 +125,16 @@ QFuture<bool> VideoPlayViewModel::_readSubtitle(const QString &path, bool fromUr
 
 std::optional<VeskSentence> VideoPlayViewModel::getCurrentSentence(qint64 positionMs) const
 {
-    if (!_data.subtitle)
+    if (!value().subtitle)
         return std::nullopt;
-    return SentenceNavigation::current(_data.subtitle->sentences, positionMs, _data.englishSubtitleDelay);
+    return SentenceNavigation::current(value().subtitle->sentences, positionMs, value().englishSubtitleDelay);
 }
 
 std::optional<VeskSentence> VideoPlayViewModel::getCurrentSentenceNative(qint64 positionMs) const
 {
-    if (!_data.subtitleNative)
+    if (!value().subtitleNative)
         return std::nullopt;
-    return SentenceNavigation::current(_data.subtitleNative->sentences, positionMs, _data.nativeSubtitleDelay);
+    return SentenceNavigation::current(value().subtitleNative->sentences, positionMs, value().nativeSubtitleDelay);
 }
 
 bool VideoPlayViewModel::refreshSubtitles(qint64 positionMs)
@@ -163,45 +142,43 @@ bool VideoPlayViewModel::refreshSubtitles(qint64 positionMs)
     _lastPositionMs = positionMs;
     const VeskSentence english = getCurrentSentence(positionMs).value_or(VeskSentence::empty());
     const VeskSentence native = getCurrentSentenceNative(positionMs).value_or(VeskSentence::empty());
-    if (english == _data.currentSentence && native == _data.currentSentenceNative)
+    if (english == value().currentSentence && native == value().currentSentenceNative)
         return false;
-    VideoPlayData d = _data;
-    d.currentSentence = english;
-    d.currentSentenceNative = native;
-    setStateData(d);
+    _updateState([&](VideoPlayData &d) {
+        d.currentSentence = english;
+        d.currentSentenceNative = native;
+    });
     return true;
 }
 
 std::optional<qint64> VideoPlayViewModel::getPrevSentenceStartTime() const
 {
-    if (!_data.subtitle)
+    if (!value().subtitle)
         return std::nullopt;
-    return SentenceNavigation::prevStart(_data.subtitle->sentences, _data.currentSentence, _lastPositionMs,
-                                         _data.englishSubtitleDelay);
+    return SentenceNavigation::prevStart(value().subtitle->sentences, value().currentSentence, _lastPositionMs,
+                                         value().englishSubtitleDelay);
 }
 
 std::optional<qint64> VideoPlayViewModel::getNextSentenceStartTime() const
 {
-    if (!_data.subtitle)
+    if (!value().subtitle)
         return std::nullopt;
-    return SentenceNavigation::nextStart(_data.subtitle->sentences, _data.currentSentence, _lastPositionMs,
-                                         _data.englishSubtitleDelay);
+    return SentenceNavigation::nextStart(value().subtitle->sentences, value().currentSentence, _lastPositionMs,
+                                         value().englishSubtitleDelay);
 }
 
 int VideoPlayViewModel::changeEnglishSubtitleDelay(bool increase)
 {
-    VideoPlayData d = _data;
-    d.englishSubtitleDelay += increase ? 500 : -500;
-    setStateData(d);
-    return d.englishSubtitleDelay;
+    const int delay = value().englishSubtitleDelay + (increase ? 500 : -500);
+    _updateState([&](VideoPlayData &d) { d.englishSubtitleDelay = delay; });
+    return delay;
 }
 
 int VideoPlayViewModel::changeNativeSubtitleDelay(bool increase)
 {
-    VideoPlayData d = _data;
-    d.nativeSubtitleDelay += increase ? 500 : -500;
-    setStateData(d);
-    return d.nativeSubtitleDelay;
+    const int delay = value().nativeSubtitleDelay + (increase ? 500 : -500);
+    _updateState([&](VideoPlayData &d) { d.nativeSubtitleDelay = delay; });
+    return delay;
 }
 
 QFuture<void> VideoPlayViewModel::textToSpeech(const QString &text)

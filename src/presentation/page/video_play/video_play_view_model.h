@@ -1,48 +1,47 @@
 #pragma once
 
-#include "page/video_play/video_play_data.h"
+#include "presentation/page/video_play/video_play_data.h"
+#include "presentation/base/view_model.h"
 
 #include <QFuture>
-#include <QObject>
 #include <QPointer>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class SecureStorageHelper;
 class TextToSpeechEngine;
 
 // The logic of the local-file player: two subtitles read from files, each
 // followed at the position shifted by its own delay, and the sentence steps.
-class VideoPlayViewModel : public QObject
+class VideoPlayViewModel : public ViewModel<VideoPlayData>
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(VideoPlayData data READ value NOTIFY dataChanged)
+    QML_UNCREATABLE("Created by the view-model factory")
+    Q_PROPERTY(VideoPlayData data READ value NOTIFY stateDataChanged)
 
 public:
     using SubtitleReader =
         std::function<QFuture<std::optional<VeskSubtitle>>(const QString &path, bool fromUri)>;
-    using VoiceReader = std::function<QFuture<QVariantMap>()>;
 
-    explicit VideoPlayViewModel(QObject *parent = nullptr);
-    VideoPlayViewModel(TextToSpeechEngine *engine, SubtitleReader reader, QObject *parent = nullptr);
-
-    const VideoPlayData &value() const { return _data; }
-    void setStateData(const VideoPlayData &data);
-
-    void setVoiceReader(VoiceReader reader) { _voiceReader = std::move(reader); }
-    // The reader used by view models made from QML; the container sets it.
-    static void setDefaultSubtitleReader(SubtitleReader reader);
+    // Without a storage no voice is chosen; without a reader the subtitle
+    // parser reads the files.
+    VideoPlayViewModel(VideoPlayData initial, TextToSpeechEngine *engine,
+                       std::shared_ptr<SecureStorageHelper> storage, SubtitleReader reader = {});
 
     QFuture<void> init();
+    // Selects the stored voice; fails when the stored voice cannot be read, and
+    // the engine then keeps its voice.
     QFuture<void> initTTS();
     Q_INVOKABLE void onVideoFileSelect(const QString &path);
     Q_INVOKABLE void videoPlayerInitialized();
     void onSelectSubtile(std::optional<QString> englishSub, std::optional<QString> nativeSub);
+    void onSelectEmbeddedVideoSub(bool asEnglish, bool asNative);
     Q_INVOKABLE void setShowSelectFile(bool show);
-    Q_INVOKABLE void toggleShowSelectFile() { setShowSelectFile(!_data.showSelectFile); }
+    Q_INVOKABLE void toggleShowSelectFile() { setShowSelectFile(!value().showSelectFile); }
 
     // Read a subtitle file for a role. The future gives false when the file could
     // not be read; the role then keeps its subtitle and its path.
@@ -58,19 +57,17 @@ public:
 
     Q_INVOKABLE int changeEnglishSubtitleDelay(bool increase);
     Q_INVOKABLE int changeNativeSubtitleDelay(bool increase);
+    // This screen never fills a translation.
     void hideTranslation() {}
 
     QFuture<void> textToSpeech(const QString &text);
 
-signals:
-    void dataChanged();
-
 private:
+    void _updateState(const std::function<void(VideoPlayData &)> &change);
     QFuture<bool> _readSubtitle(const QString &path, bool fromUri, bool english);
 
-    VideoPlayData _data;
     QPointer<TextToSpeechEngine> _engine;
+    std::shared_ptr<SecureStorageHelper> _secureStorage;
     SubtitleReader _reader;
-    VoiceReader _voiceReader;
     qint64 _lastPositionMs = 0;
 };

@@ -3,7 +3,7 @@ import Vesk
 
 PlayerIconButton {
     property MpvPlayer player
-    glyph: player && player.playing ? "\u275A\u275A" : "\u25B6"
+    glyph: player && player.playing ? "\ue034" : "\ue037"
     glyphSize: 28 * 0.8
     onClicked: if (player) player.playOrPause()
 }

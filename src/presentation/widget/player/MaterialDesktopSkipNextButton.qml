@@ -6,6 +6,6 @@ PlayerIconButton {
     property MpvPlayer player
     visible: player !== null && player.playlistCount >= 2
     width: visible ? implicitWidth : 0
-    glyph: "\u23ED"
+    glyph: "\ue044"
     onClicked: player.next()
 }

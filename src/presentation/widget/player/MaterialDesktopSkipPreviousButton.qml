@@ -6,6 +6,6 @@ PlayerIconButton {
     property MpvPlayer player
     visible: player !== null && player.playlistCount >= 2
     width: visible ? implicitWidth : 0
-    glyph: "\u23EE"
+    glyph: "\ue045"
     onClicked: player.previous()
 }

@@ -25,7 +25,7 @@ Row {
         Row {
             id: row
             PlayerIconButton {
-                glyph: root.volume <= 0 ? "\u{1F507}" : (root.volume < 50 ? "\u{1F509}" : "\u{1F50A}")
+                glyph: root.volume <= 0 ? "\ue04f" : (root.volume < 50 ? "\ue04d" : "\ue050")
                 glyphSize: 22.4
                 onClicked: if (root.player) root.player.setVolume(muteState.press(root.volume))
             }

@@ -31,7 +31,7 @@ Item {
     Row {
         visible: root.hasBack
         anchors { top: parent.top; left: parent.left }
-        PlayerIconButton { objectName: "backButton"; glyph: "\u2190"; tip: "Back"; onClicked: root.back() }
+        PlayerIconButton { objectName: "backButton"; glyph: "\ue5c4"; tip: "Back"; onClicked: root.back() }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: root.movieTitle
@@ -54,13 +54,13 @@ Item {
                 if (children[i].visible) w += children[i].width
             return Math.min(w, width)
         }
-        PlayerIconButton { objectName: "forward"; tip: "Forward 5s"; glyph: "\u21BB"; visible: root.isVideoInitialized; onClicked: root.forward() }
-        PlayerIconButton { objectName: "backward"; tip: "Backward 5s"; glyph: "\u21BA"; visible: root.isVideoInitialized; onClicked: root.backward() }
-        PlayerIconButton { objectName: "nextSentence"; tip: "Next sentence"; glyph: "\u23ED"; visible: root.hasSubtitle; onClicked: root.nextSentence() }
-        PlayerIconButton { objectName: "prevSentence"; tip: "Previous sentence"; glyph: "\u23EE"; visible: root.hasSubtitle; onClicked: root.prevSentence() }
-        PlayerIconButton { objectName: "repeat"; tip: "Repeat"; glyph: "\u27F2"; visible: root.isVideoInitialized && root.hasSubtitle; onClicked: root.repeat() }
-        PlayerIconButton { objectName: "textToSpeech"; tip: "Subtitle text to speech"; glyph: "\u{1F50A}"; visible: root.hasSubtitle; onClicked: root.textToSpeech() }
-        PlayerIconButton { objectName: "config"; tip: "Config"; glyph: "\u2699"; visible: root.isVideoInitialized && root.hasSubtitle; onClicked: root.config() }
+        PlayerIconButton { objectName: "forward"; tip: "Forward 5s"; glyph: "\ue058"; visible: root.isVideoInitialized; onClicked: root.forward() }
+        PlayerIconButton { objectName: "backward"; tip: "Backward 5s"; glyph: "\ue05b"; visible: root.isVideoInitialized; onClicked: root.backward() }
+        PlayerIconButton { objectName: "nextSentence"; tip: "Next sentence"; glyph: "\ue044"; visible: root.hasSubtitle; onClicked: root.nextSentence() }
+        PlayerIconButton { objectName: "prevSentence"; tip: "Previous sentence"; glyph: "\ue045"; visible: root.hasSubtitle; onClicked: root.prevSentence() }
+        PlayerIconButton { objectName: "repeat"; tip: "Repeat"; glyph: "\ue041"; visible: root.isVideoInitialized && root.hasSubtitle; onClicked: root.repeat() }
+        PlayerIconButton { objectName: "textToSpeech"; tip: "Subtitle text to speech"; glyph: "\ue91f"; visible: root.hasSubtitle; onClicked: root.textToSpeech() }
+        PlayerIconButton { objectName: "config"; tip: "Config"; glyph: "\ue8b8"; visible: root.isVideoInitialized && root.hasSubtitle; onClicked: root.config() }
         Column {
             objectName: "playSpeed"
             visible: root.isVideoInitialized
@@ -69,7 +69,7 @@ Item {
             ToolTip.delay: 2000
             ToolTip.text: "Play speed"
             HoverHandler { id: speedHover }
-            PlayerIconButton { objectName: "speedUp"; height: 32; glyph: "\u25B2"; glyphSize: 16; onClicked: root.playSpeedChange(root.playSpeed + 2) }
+            PlayerIconButton { objectName: "speedUp"; height: 32; glyph: "\ue316"; glyphSize: 24; onClicked: root.playSpeedChange(root.playSpeed + 2) }
             Text {
                 objectName: "speedLabel"
                 width: 48; height: 28
@@ -78,12 +78,12 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
-            PlayerIconButton { objectName: "speedDown"; height: 32; glyph: "\u25BC"; glyphSize: 16; onClicked: root.playSpeedChange(root.playSpeed - 2) }
+            PlayerIconButton { objectName: "speedDown"; height: 32; glyph: "\ue313"; glyphSize: 24; onClicked: root.playSpeedChange(root.playSpeed - 2) }
         }
         PlayerIconButton {
             objectName: "displayMode"
             tip: "Display mode"
-            glyph: root.videoDisplayMode === "stretched" ? "\u21F2" : "\u25AD"
+            glyph: root.videoDisplayMode === "stretched" ? "\uea10" : "\ue85b"
             visible: root.isVideoInitialized
             onClicked: root.displayModeChange()
         }

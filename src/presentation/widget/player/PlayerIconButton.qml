@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
+import Vesk
 
-// A round icon button of the player views. It never takes keyboard focus, so
+// A round icon button of the player views; its glyph is a Material Icons
+// code point, so it never depends on which fallback font has a symbol. It never takes keyboard focus, so
 // Space always reaches the player's shortcuts instead of clicking it.
 ToolButton {
     id: root
@@ -17,6 +19,7 @@ ToolButton {
     contentItem: Text {
         text: root.glyph
         color: root.glyphColor
+        font.family: ShellTheme.iconFont
         font.pixelSize: root.glyphSize
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

@@ -1,4 +1,5 @@
 import QtQuick
+import Vesk
 
 // The native-language sentence at the top of the video, with a tab that hides it.
 Column {
@@ -26,8 +27,9 @@ Column {
         }
         Text {
             anchors.centerIn: parent
-            text: root.shown ? "\u25B2" : "\u25BC"
-            font.pixelSize: 12
+            text: root.shown ? "\ue5ce" : "\ue5cf"
+            font.family: ShellTheme.iconFont
+            font.pixelSize: 16
             color: "#F9FAFB"
         }
         MouseArea {
