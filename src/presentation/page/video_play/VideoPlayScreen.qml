@@ -39,10 +39,13 @@ VideoPlayScreenState {
                 id: englishLookup
                 objectName: "englishLookup"
                 showLine: false
-                sentence: root.record ? root.record.currentSentence : null
                 maxWidth: parent.width
                 anchors.bottom: englishLine.top
                 anchors.horizontalCenter: englishLine.horizontalCenter
+                Binding on sentence {
+                    when: root.record !== null
+                    value: root.record ? root.record.currentSentence : undefined
+                }
             }
         }
     }
