@@ -235,7 +235,7 @@ TEST_F(LookupEndToEnd, DISABLED_AWordDraggedOverIsSavedToTheLeitnerBoxAndSurvive
         boxDir = QFileInfo(files.next()).absolutePath();
     ASSERT_FALSE(boxDir.isEmpty()) << "no Leitner box file";
     KestoImpl kesto;
-    auto collection = LocalDatabase::getDatabase([](KestoImpl &k) { registerRecordAdapters(k); }, boxDir, kesto);
+    auto collection = LocalDatabase::getDatabase(boxDir, kesto);
     ASSERT_TRUE(waitFor(collection, 30000));
     auto box = LocalDatabase::getLiteDatabaseLeitnerWord(LocalDbSettings::defaults(), kesto);
     ASSERT_TRUE(waitFor(box, 30000));

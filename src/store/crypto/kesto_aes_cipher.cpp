@@ -7,7 +7,6 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
-#include <atomic>
 #include <cstring>
 
 namespace {
@@ -16,25 +15,16 @@ namespace {
     throw KestoError(QStringLiteral("The encryption key has to be a 32 byte (256 bit) array."), KestoError::Kind::Argument);
 }
 
-// One context per thread and direction: boxes sharing a cipher run their I/O on different threads.
-// A context remembers whose key it holds, so a run of values under one key sets the key up once and
-// only changes the IV.
+// One context per thread: boxes sharing a cipher run their I/O on different threads.
 struct CipherContext
 {
     EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
-    quint64 keyId = 0;
     ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
 };
-CipherContext &threadContext(bool encrypt)
+EVP_CIPHER_CTX *threadContext()
 {
-    thread_local CipherContext contexts[2];
-    return contexts[encrypt ? 1 : 0];
-}
-
-quint64 nextKeyId()
-{
-    static std::atomic<quint64> counter{0};
-    return ++counter;
+    thread_local CipherContext context;
+    return context.ctx;
 }
 
 [[noreturn]] void cryptoFailure()
@@ -72,28 +62,10 @@ KestoAesCipher::~KestoAesCipher()
 void KestoAesCipher::_init(const QByteArray &key)
 {
     _key = QByteArray(key.constData(), key.size()); // a private copy
-    _keyId = nextKeyId();
     unsigned char digest[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const unsigned char *>(_key.constData()), 32, digest);
     _keyCrc = Crc32::compute(QByteArrayView(reinterpret_cast<const char *>(digest), SHA256_DIGEST_LENGTH));
     OPENSSL_cleanse(digest, sizeof digest);
-}
-
-EVP_CIPHER_CTX *KestoAesCipher::_context(bool encrypt, const quint8 *iv) const
-{
-    CipherContext &c = threadContext(encrypt);
-    const auto *key = reinterpret_cast<const unsigned char *>(_key.constData());
-    const bool fresh = c.keyId != _keyId;
-    // Padding stays off: the last block is padded (and checked) here by the format's own rule.
-    const int ok = encrypt ? EVP_EncryptInit_ex(c.ctx, fresh ? EVP_aes_256_cbc() : nullptr, nullptr, fresh ? key : nullptr, iv)
-                           : EVP_DecryptInit_ex(c.ctx, fresh ? EVP_aes_256_cbc() : nullptr, nullptr, fresh ? key : nullptr, iv);
-    if (ok != 1) {
-        c.keyId = 0;
-        cryptoFailure();
-    }
-    EVP_CIPHER_CTX_set_padding(c.ctx, 0);
-    c.keyId = _keyId;
-    return c.ctx;
 }
 
 void KestoAesCipher::generateIv(quint8 *iv) const
@@ -106,7 +78,11 @@ qsizetype KestoAesCipher::encrypt(const quint8 *plain, qsizetype plainLength, qu
 {
     quint8 *dst = out + outOffset;
     generateIv(dst);
-    EVP_CIPHER_CTX *ctx = _context(true, dst);
+    EVP_CIPHER_CTX *ctx = threadContext();
+    if (EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char *>(_key.constData()),
+                           dst) != 1)
+        cryptoFailure();
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
     const qsizetype full = plainLength / 16 * 16;
     int written = 0;
     if (full > 0 && EVP_EncryptUpdate(ctx, dst + 16, &written, plain, static_cast<int>(full)) != 1)
@@ -128,8 +104,12 @@ qsizetype KestoAesCipher::decrypt(const quint8 *in, qsizetype inOffset, qsizetyp
     if (inLength < 32 || (inLength - 16) % 16 != 0)
         throw KestoError(QStringLiteral("Invalid length of an encrypted value."), KestoError::Kind::Argument);
     const quint8 *src = in + inOffset;
+    EVP_CIPHER_CTX *ctx = threadContext();
+    if (EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char *>(_key.constData()),
+                           src) != 1)
+        cryptoFailure();
     // The padding rule below is the stored format's own, so OpenSSL's check stays off.
-    EVP_CIPHER_CTX *ctx = _context(false, src);
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
     const qsizetype n = inLength - 16;
     int written = 0;
     if (EVP_DecryptUpdate(ctx, out, &written, src + 16, static_cast<int>(n)) != 1 || written != n)

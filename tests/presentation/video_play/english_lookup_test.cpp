@@ -1,4 +1,5 @@
 // The English line's look-up over real boxes and a loopback translation service.
+#include "data/datasource/remote/api_remote_data_sources.h"
 #include "data/local/local_store_fixture.h"
 #include "support/fake_api_server.h"
 #include "support/future_wait.h"
@@ -88,8 +89,8 @@ protected:
         awaitFuture(entries->indexReady());
         apiClient = http_clients::makeAuthTokenClient(server.baseUrl(), &context);
         auto service = std::make_shared<DictionaryServiceImpl>(apiClient);
-        dictionary = std::make_shared<DictionaryRepositoryImpl>(entries, settings,
-                                                                [service](int id) { return service->getEntry(id); });
+        dictionary = std::make_shared<DictionaryRepositoryImpl>(
+            std::make_shared<DictionaryRemoteDataSourceImpl>(service), entries, settings);
         leitnerRepository = std::make_shared<LeitnerRepositoryImpl>(categories, leitner);
         translator = std::make_shared<TranslatorImpl>(server.baseUrl(), kKey, 3000);
 
