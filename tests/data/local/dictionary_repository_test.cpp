@@ -28,8 +28,7 @@ protected:
     SnackBarRecorder snackBars;
 };
 
-// Disabled: passes alone, fails beside the whole suite; to be made independent of load.
-TEST_F(DictionaryRepositoryTest, DISABLED_ImportOutcomes)
+TEST_F(DictionaryRepositoryTest, ImportOutcomes)
 {
     const QByteArray good = R"([{"i":2,"t":"b","ps":"bee","s":"short","d":[{"i":7,"t":"gloss","ot":"noun","ps":1,
         "e":[{"i":1,"t":"ex","tt":"tr"}]}],"st":[{"i":3,"t":"b","ei":2}]},

@@ -98,10 +98,7 @@ TEST_F(EntriesDbServiceTest, SearchesAnswerTheTableBothWalkedAndIndexed)
     EXPECT_EQ(marked[0].entryText, QStringLiteral("head1"));
 }
 
-// Disabled: since the box's writes join buffered groups, the index's wait after
-// single writes never ends here (the rebuild after the last write is not reached).
-// Open fault; the table operations themselves are covered by the import tests.
-TEST_F(EntriesDbServiceTest, DISABLED_TableOperationsAndTheIndexFollowWrites)
+TEST_F(EntriesDbServiceTest, TableOperationsAndTheIndexFollowWrites)
 {
     awaitFuture(entries->insertOrUpdateAsync(std::nullopt, entry(5, {"alpha"})));
     awaitFuture(entries->insertAsync(entry(6, {"beta"})));

@@ -9,6 +9,7 @@ struct EntriesDbServiceImpl::IndexState
 {
     std::mutex mutex;
     std::shared_ptr<const DictionarySearchIndex> index; // of the content at `generation`, or none
+    bool settled = false; // the index of the current content is in use, or could not be built
     quint64 generation = 0;
     int pendingWrites = 0;
     std::vector<std::shared_ptr<QPromise<void>>> waiting;
@@ -130,6 +131,10 @@ QFuture<void> EntriesDbServiceImpl::insertAsync(const DictionaryEntry &value)
 
 QFuture<void> EntriesDbServiceImpl::insertOrUpdateAsync(const std::optional<int> &key, const DictionaryEntry &value)
 {
+    // Without a key the base adds through insertAsync, which is ours and already
+    // counts the write.
+    if (!key)
+        return insertAsync(value);
     return _afterWrite(BaseDbServiceImpl::insertOrUpdateAsync(key, value));
 }
 
@@ -156,18 +161,15 @@ QFuture<void> EntriesDbServiceImpl::insertOrUpdateListAsync(const QList<std::pai
     }
 
     const qsizetype batches = (values.size() + kWriteBatch - 1) / kWriteBatch;
-    auto written = std::make_shared<QPromise<void>>();
-    written->setProgressRange(0, int(batches));
-    written->start();
-    QFuture<void> all = written->future();
+    auto out = std::make_shared<QPromise<void>>();
+    out->setProgressRange(0, int(batches));
+    out->start();
     const quint64 generation = _beginWrite();
-    if (batches == 0) {
-        written->finish();
-        return _endWrite(all, generation, prebuilt);
-    }
 
-    QList<QFuture<void>> writes;
-    writes.reserve(batches);
+    // Each batch's future gets one continuation, the count; the futures of the
+    // counts (which carry a failed batch's error) are what is awaited.
+    QList<QFuture<void>> counted;
+    counted.reserve(batches);
     auto done = std::make_shared<std::atomic<int>>(0);
     for (qsizetype from = 0; from < values.size(); from += kWriteBatch) {
         const qsizetype n = std::min(kWriteBatch, values.size() - from);
@@ -175,27 +177,18 @@ QFuture<void> EntriesDbServiceImpl::insertOrUpdateListAsync(const QList<std::pai
         batch.reserve(n);
         for (qsizetype i = from; i < from + n; ++i)
             batch.append({KestoKey(values[i].first), values[i].second});
-        QFuture<void> write = _box->putAll(batch);
         // The store finishes the writes of a box in order.
-        write.then(QtFuture::Launch::Sync, [written, done] { written->setProgressValue(++*done); })
-            .onFailed([](const std::exception_ptr &) {});
-        writes.append(write);
+        counted.append(_box->putAll(batch).then(QtFuture::Launch::Sync,
+                                                [out, done] { out->setProgressValue(++*done); }));
     }
-    QtFuture::whenAll(writes.begin(), writes.end())
-        .then(QtFuture::Launch::Sync, [written, batches](const QList<QFuture<void>> &finished) {
-            for (const auto &f : finished) {
-                try {
-                    QFuture<void>(f).waitForFinished(); // rethrows a failed batch (all are finished)
-                } catch (...) {
-                    written->setException(std::current_exception());
-                    written->finish();
-                    return;
-                }
-            }
-            written->setProgressValue(int(batches));
-            written->finish();
-        });
-    return _endWrite(all, generation, prebuilt);
+    if (counted.isEmpty())
+        return _endWrite(QtFuture::makeReadyFuture(), generation, prebuilt, out);
+    QFuture<void> all = QtFuture::whenAll(counted.begin(), counted.end())
+                            .then(QtFuture::Launch::Sync, [](const QList<QFuture<void>> &finished) {
+                                for (const auto &f : finished)
+                                    QFuture<void>(f).waitForFinished(); // rethrows a failed batch
+                            });
+    return _endWrite(all, generation, prebuilt, out);
 }
 
 QFuture<void> EntriesDbServiceImpl::removeAsync(const int &key)
@@ -214,20 +207,26 @@ quint64 EntriesDbServiceImpl::_beginWrite()
     // rebuilt when the last pending write has finished (or failed and been undone).
     std::lock_guard lock(_state->mutex);
     _state->index.reset();
+    _state->settled = false;
     ++_state->pendingWrites;
     return ++_state->generation;
 }
 
-QFuture<void> EntriesDbServiceImpl::_endWrite(QFuture<void> write, quint64 generation, std::optional<IndexFuture> prebuilt)
+QFuture<void> EntriesDbServiceImpl::_endWrite(QFuture<void> write, quint64 generation, std::optional<IndexFuture> prebuilt,
+                                             std::shared_ptr<QPromise<void>> out)
 {
+    if (!out) {
+        out = std::make_shared<QPromise<void>>();
+        out->start();
+    }
     auto state = _state;
     auto box = _box;
-    write.then(QtFuture::Launch::Sync, [state, box, generation, prebuilt](QFuture<void> finished) {
-        bool succeeded = true;
+    write.then(QtFuture::Launch::Sync, [state, box, generation, prebuilt, out](QFuture<void> finished) {
+        std::exception_ptr error;
         try {
             finished.waitForFinished();
         } catch (...) {
-            succeeded = false;
+            error = std::current_exception();
         }
         bool last, unchanged;
         {
@@ -235,23 +234,27 @@ QFuture<void> EntriesDbServiceImpl::_endWrite(QFuture<void> write, quint64 gener
             last = --state->pendingWrites == 0;
             unchanged = state->generation == generation;
         }
-        if (!last)
-            return;
-        if (succeeded && unchanged && prebuilt) {
-            IndexFuture ready = *prebuilt;
-            ready.then(QtFuture::Launch::Sync, [state, generation](QFuture<std::shared_ptr<const DictionarySearchIndex>> built) {
-                std::shared_ptr<const DictionarySearchIndex> index;
-                try {
-                    index = built.result();
-                } catch (...) {
-                }
-                _install(state, generation, index);
-            });
-            return;
+        if (last) {
+            if (!error && unchanged && prebuilt) {
+                IndexFuture ready = *prebuilt;
+                ready.then(QtFuture::Launch::Sync,
+                           [state, generation](QFuture<std::shared_ptr<const DictionarySearchIndex>> built) {
+                               std::shared_ptr<const DictionarySearchIndex> index;
+                               try {
+                                   index = built.result();
+                               } catch (...) {
+                               }
+                               _install(state, generation, index);
+                           });
+            } else {
+                _rebuildIndex(state, box);
+            }
         }
-        _rebuildIndex(state, box);
+        if (error)
+            out->setException(error);
+        out->finish();
     });
-    return write;
+    return out->future();
 }
 
 void EntriesDbServiceImpl::_install(const std::shared_ptr<IndexState> &state, quint64 generation,
@@ -263,6 +266,7 @@ void EntriesDbServiceImpl::_install(const std::shared_ptr<IndexState> &state, qu
         if (state->generation != generation || state->pendingWrites > 0)
             return;
         state->index = std::move(index);
+        state->settled = true;
         ready.swap(state->waiting);
     }
     for (auto &p : ready) {
@@ -278,6 +282,7 @@ void EntriesDbServiceImpl::_rebuildIndex(std::shared_ptr<IndexState> state, std:
         std::lock_guard lock(state->mutex);
         generation = ++state->generation;
         state->index.reset();
+        state->settled = false;
     }
     QtConcurrent::run([state, box, generation] {
         std::shared_ptr<const DictionarySearchIndex> index;
@@ -312,7 +317,7 @@ bool EntriesDbServiceImpl::isIndexed() const
 QFuture<void> EntriesDbServiceImpl::indexReady() const
 {
     std::lock_guard lock(_state->mutex);
-    if (_state->index)
+    if (_state->settled)
         return QtFuture::makeReadyFuture();
     auto promise = std::make_shared<QPromise<void>>();
     _state->waiting.push_back(promise);

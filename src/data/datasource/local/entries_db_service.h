@@ -5,6 +5,7 @@
 #include "data/datasource/local/dictionary_search_index.h"
 
 #include <QFuture>
+#include <QPromise>
 
 #include <atomic>
 #include <mutex>
@@ -61,8 +62,13 @@ private:
     QFuture<void> _afterWrite(QFuture<void> write);
     // Drops the index for a write; the generation it returns is handed to _endWrite.
     quint64 _beginWrite();
-    // `prebuilt`, when given, is the index of the box's content after a successful write.
-    QFuture<void> _endWrite(QFuture<void> write, quint64 generation, std::optional<IndexFuture> prebuilt = std::nullopt);
+    // Takes the write's only continuation and returns a future of its own that
+    // finishes, with the write's outcome, once the index has been seen to. A
+    // future keeps one continuation, so the caller's never displaces this one.
+    // `prebuilt`, when given, is the index of the box's content after a successful
+    // write; `out`, when given, is the promise to finish (it may carry progress).
+    QFuture<void> _endWrite(QFuture<void> write, quint64 generation, std::optional<IndexFuture> prebuilt = std::nullopt,
+                            std::shared_ptr<QPromise<void>> out = nullptr);
     static void _install(const std::shared_ptr<IndexState> &state, quint64 generation,
                          std::shared_ptr<const DictionarySearchIndex> index);
     static void _rebuildIndex(std::shared_ptr<IndexState> state, std::shared_ptr<Box<DictionaryEntry>> box);
