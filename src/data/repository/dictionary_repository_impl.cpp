@@ -127,11 +127,16 @@ QFuture<Result<Empty>> DictionaryRepositoryImpl::initLiteDb()
 
     QPointer<DictionaryRepositoryImpl> self(this);
     // Progress goes to the future (any thread) and to the signal on this object's thread.
-    auto progress = [self, promise](int percent) {
+    // It comes from the reading thread and from the write's watcher, so a late value
+    // can arrive after a higher one: the signal only ever moves forward.
+    auto shown = std::make_shared<int>(-1);
+    auto progress = [self, promise, shown](int percent) {
         promise->setProgressValue(percent);
-        QMetaObject::invokeMethod(self, [self, percent] {
-            if (self)
-                emit self->liteDbProgress(percent);
+        QMetaObject::invokeMethod(self, [self, percent, shown] {
+            if (!self || percent <= *shown)
+                return;
+            *shown = percent;
+            emit self->liteDbProgress(percent);
         }, Qt::QueuedConnection);
     };
     auto fail = [promise](const std::exception_ptr &error) {
