@@ -156,6 +156,7 @@ struct Config
     int runs = 3;
     QString dir;
     bool encrypted = false;
+    int engines = 7; // bit per engine, all by default
 };
 
 QList<int> benchKey()
@@ -526,6 +527,8 @@ int main(int argc, char **argv)
             c.runs = std::atoi(argv[i + 1]);
         else if (a == "--dir")
             c.dir = QString::fromUtf8(argv[i + 1]);
+        else if (a == "--only") // one engine alone, for profiling: kesto, sqlite or lmdb
+            c.engines = a.size() && QByteArray(argv[i + 1]) == "sqlite" ? 2 : QByteArray(argv[i + 1]) == "lmdb" ? 4 : 1;
     }
     {
         const auto records = makeRecords(std::min(c.n, 2000));
@@ -544,7 +547,7 @@ int main(int argc, char **argv)
         std::vector<Figures> runs[3];
         for (int r = 0; r < c.runs; ++r)
             for (int e = 0; e < 3; ++e)
-                runs[e].push_back(runChild(Engine(e), c));
+                runs[e].push_back((c.engines & (1 << e)) ? runChild(Engine(e), c) : Figures{});
         Figures m[3];
         for (int e = 0; e < 3; ++e) {
             auto pick = [&](double Figures::*field) {

@@ -41,6 +41,9 @@ public:
     void open();
     void initialize(const TypeRegistry *registry, const std::function<void(FramePtr)> &sink) override;
     qint64 writeFrames(const QByteArray &bytes) override;
+    // Cuts the file back to `offset` (the start of a batch that failed part-way); a box whose file
+    // cannot be cut back refuses further writes.
+    void truncateTo(qint64 offset);
     std::vector<qint64> compact(const std::vector<FramePtr> &frames) override;
     void close() override;
 

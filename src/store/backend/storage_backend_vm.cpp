@@ -1,5 +1,7 @@
 #include "store/backend/storage_backend.h"
 
+#include "store/binary/binary_reader.h"
+
 #include "store/crypto/kesto_cipher.h"
 #include "store/kesto_error.h"
 
@@ -16,6 +18,8 @@
 namespace {
 constexpr int kFileMode = 0600; // box files are the user's alone
 constexpr qint64 kBufferSize = 64000;
+// Reading a box goes through a buffer of this size (a larger frame grows it).
+constexpr qint64 kReadChunk = 1 << 20;
 
 QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
@@ -103,14 +107,60 @@ void StorageBackendVm::initialize(const TypeRegistry *registry, const std::funct
     const qint64 size = _ops->fileSize(_fd);
     if (size < 0)
         _fail(QStringLiteral("Could not read the size of box file"), _path);
-    QByteArray bytes(size, Qt::Uninitialized);
-    if (readUpTo(*_ops, _fd, bytes.data(), size, 0) != size)
-        throw KestoError(QStringLiteral("Could not read box file \"") + _path + QStringLiteral("\"."), KestoError::Kind::Io);
 
-    const qint64 stop = FrameHelper::framesFromBytes(bytes, sink, registry, _cipher.get());
+    // One pass through a small buffer that is reused: the file is never held in memory whole.
+    QByteArray buffer(std::min<qint64>(kReadChunk, std::max<qint64>(size, 16)), Qt::Uninitialized);
+    qint64 bufferStart = 0; // file offset of buffer[0]
+    qint64 bufferFill = 0;  // valid bytes in the buffer
+    qint64 offset = 0;      // file offset of the next frame
+    // Makes [offset, offset + count) present in the buffer; false when the file ends first.
+    const auto ensure = [&](qint64 count) {
+        if (offset + count <= bufferStart + bufferFill)
+            return true;
+        if (offset + count > size)
+            return false;
+        const qint64 keep = bufferStart + bufferFill - offset;
+        if (count > buffer.size())
+            buffer.resize(count);
+        if (keep > 0)
+            std::memmove(buffer.data(), buffer.constData() + (offset - bufferStart), size_t(keep));
+        bufferStart = offset;
+        bufferFill = std::max<qint64>(keep, 0);
+        const qint64 want = std::min<qint64>(buffer.size(), size - offset) - bufferFill;
+        if (readUpTo(*_ops, _fd, buffer.data() + bufferFill, want, offset + bufferFill) != want)
+            throw KestoError(QStringLiteral("Could not read box file \"") + _path + QStringLiteral("\"."),
+                             KestoError::Kind::Io);
+        bufferFill += want;
+        return true;
+    };
+
+    qint64 stop = -1;
+    bool completeAtStop = false;
+    while (offset < size) {
+        if (!ensure(4)) {
+            stop = offset;
+            break;
+        }
+        const auto *p = reinterpret_cast<const unsigned char *>(buffer.constData() + (offset - bufferStart));
+        const qint64 length = quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+        if (length < 8 || length > size - offset) {
+            stop = offset;
+            break;
+        }
+        ensure(length);
+        BinaryReaderImpl reader(buffer.constData() + (offset - bufferStart), length, registry);
+        FramePtr frame = reader.readFrame(_cipher.get(), offset);
+        if (!frame) {
+            stop = offset;
+            completeAtStop = true;
+            break;
+        }
+        sink(std::move(frame));
+        offset += length;
+    }
     if (stop == -1)
         return;
-    if (stop == 0 && FrameHelper::isCompleteFrameAt(bytes, 0)) {
+    if (stop == 0 && completeAtStop) {
         // A whole first frame that fails its check is not a torn write: most likely the box is
         // opened with another key, or without its key. Truncating here would lose every record.
         throw KestoError(QStringLiteral("The box file \"") + _path +
@@ -124,7 +174,14 @@ void StorageBackendVm::initialize(const TypeRegistry *registry, const std::funct
     if (tfd < 0)
         _fail(QStringLiteral("Could not save the damaged tail of the box to"), tail);
     try {
-        writeAll(*_ops, tfd, bytes.constData() + stop, size - stop, 0);
+        for (qint64 at = stop; at < size;) {
+            const qint64 n = std::min<qint64>(buffer.size(), size - at);
+            if (readUpTo(*_ops, _fd, buffer.data(), n, at) != n)
+                throw KestoError(QStringLiteral("Could not read box file \"") + _path + QStringLiteral("\"."),
+                                 KestoError::Kind::Io);
+            writeAll(*_ops, tfd, buffer.constData(), n, at - stop);
+            at += n;
+        }
         if (_ops->fsync(tfd) != 0)
             _fail(QStringLiteral("Could not flush"), tail);
     } catch (...) {
@@ -157,6 +214,17 @@ qint64 StorageBackendVm::writeFrames(const QByteArray &bytes)
     }
     _writeOffset = start + bytes.size();
     return start;
+}
+
+void StorageBackendVm::truncateTo(qint64 offset)
+{
+    if (_fd < 0 || offset >= _writeOffset)
+        return;
+    if (_ops->ftruncate(_fd, offset) != 0) {
+        _broken = true;
+        return;
+    }
+    _writeOffset = offset;
 }
 
 std::vector<qint64> StorageBackendVm::compact(const std::vector<FramePtr> &frames)

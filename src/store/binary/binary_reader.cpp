@@ -6,6 +6,7 @@
 #include "store/crypto/kesto_cipher.h"
 #include "store/object/kesto_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -300,7 +301,23 @@ KestoValue BinaryReaderImpl::readEncrypted(const KestoCipher &cipher, qsizetype 
     // At least the IV and one block, and whole blocks only.
     if (length < 32 || (length - 16) % 16 != 0)
         throw KestoError(QStringLiteral("Invalid length of an encrypted value."), KestoError::Kind::Argument);
-    QByteArray plain(length, Qt::Uninitialized);
+    // Values are decrypted into a buffer the thread keeps, so loading a box does not allocate per
+    // frame; only an unusually large value gets a buffer of its own.
+    constexpr qsizetype kKeptBuffer = 1 << 16;
+    thread_local QByteArray kept;
+    QByteArray own;
+    QByteArray *buffer = &kept;
+    if (length > kKeptBuffer)
+        buffer = &own;
+    if (buffer->size() < length)
+        buffer->resize(std::max(length, buffer == &kept ? qsizetype(4096) : length));
+    // Taken out while in use, so a nested read on this thread cannot overwrite it.
+    QByteArray plain = std::move(*buffer);
+    struct GiveBack
+    {
+        QByteArray &plain, *buffer;
+        ~GiveBack() { *buffer = std::move(plain); }
+    } giveBack{plain, buffer};
     const qsizetype plainLength = cipher.decrypt(reinterpret_cast<const quint8 *>(_data), _offset, length,
                                                  reinterpret_cast<quint8 *>(plain.data()));
     _offset += length;

@@ -5,6 +5,7 @@
 #include "store/crypto/kesto_cipher.h"
 #include "store/object/kesto_list.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -68,6 +69,13 @@ QByteArray BinaryWriterImpl::takeBytes()
     _buffer = QByteArray();
     _offset = 0;
     return out;
+}
+
+void BinaryWriterImpl::resetBuffer(QByteArray buffer)
+{
+    buffer.resize(std::max<qsizetype>(buffer.capacity(), 64));
+    _buffer = std::move(buffer);
+    _offset = 0;
 }
 
 void BinaryWriterImpl::writeByte(int byte)

@@ -65,6 +65,8 @@ public:
     // The bytes written so far (a view, not a copy).
     QByteArrayView toBytes() const { return QByteArrayView(_buffer.constData(), _offset); }
     QByteArray takeBytes();
+    // Continues in `buffer` (its allocation reused; its contents dropped) with the offset at 0.
+    void resetBuffer(QByteArray buffer);
     qsizetype offset() const { return _offset; }
     qsizetype capacity() const { return _buffer.size(); }
     // Makes sure `count` bytes are free after the write offset.

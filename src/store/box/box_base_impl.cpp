@@ -8,6 +8,8 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <condition_variable>
+#include <numeric>
 #include <unordered_set>
 
 namespace {
@@ -135,9 +137,51 @@ QFuture<void> BoxBaseImpl::deleteAll(const QList<KestoKey> &keys)
     return _writeFrames(std::move(frames));
 }
 
-QFuture<void> BoxBaseImpl::_writeFrames(std::vector<FramePtr> frames)
+namespace {
+// A batch whose encoding passes this size goes to the file in pieces of about this size.
+constexpr qsizetype kStreamPiece = 1 << 20;
+// A group's buffer up to this size is kept for the next group.
+constexpr qsizetype kKeptGroupBuffer = 1 << 20;
+
+void finishAll(const std::vector<std::shared_ptr<QPromise<void>>> &promises, std::exception_ptr error)
+{
+    for (const auto &p : promises) {
+        if (error)
+            p->setException(error);
+        p->finish();
+    }
+}
+} // namespace
+
+struct BoxBaseImpl::PendingWrite
+{
+    std::vector<FramePtr> frames;
+    std::shared_ptr<QPromise<void>> promise;
+};
+
+// Batches that reach the file in one write, in the order they were made.
+struct BoxBaseImpl::WriteGroup
 {
     QByteArray bytes;
+    std::vector<PendingWrite> writes;
+};
+
+// A large batch handed from the encoding caller to the executor piece by piece. The caller never
+// waits for the file; written pieces come back for reuse.
+struct BoxBaseImpl::WriteStream
+{
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<QByteArray> pieces;
+    std::vector<QByteArray> spare;
+    bool done = false;
+    std::exception_ptr error; // the encoding failed part-way
+    std::vector<FramePtr> frames;
+    std::shared_ptr<QPromise<void>> promise;
+};
+
+QFuture<void> BoxBaseImpl::_writeFrames(std::vector<FramePtr> frames)
+{
     try {
         {
             std::lock_guard lock(_mutex);
@@ -146,10 +190,13 @@ QFuture<void> BoxBaseImpl::_writeFrames(std::vector<FramePtr> frames)
         }
         // Encode on the caller's thread: the batch captures the values as they are now, and a key
         // or value that cannot be stored is refused before memory changes.
-        BinaryWriterImpl writer(_kesto);
-        for (const FramePtr &f : frames) {
+        for (const FramePtr &f : frames)
             f->key.validate();
-            f->length = writer.writeFrame(*f, _cipher.get());
+        BinaryWriterImpl writer(_kesto, 1024);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            frames[i]->length = writer.writeFrame(*frames[i], _cipher.get());
+            if (writer.offset() >= kStreamPiece && i + 1 < frames.size())
+                return _streamFrames(std::move(frames), i + 1, writer);
         }
         std::lock_guard lock(_mutex);
         if (!_open)
@@ -159,41 +206,191 @@ QFuture<void> BoxBaseImpl::_writeFrames(std::vector<FramePtr> frames)
             _keystore.checkBinding(*f);
         if (!_keystore.beginTransaction(frames))
             return kestoReadyFuture();
-        bytes = writer.takeBytes();
+        // Posted under the lock, so the file gets the batches in the order memory got them.
+        if (!_openGroup) {
+            auto group = std::make_shared<WriteGroup>();
+            group->bytes = std::move(_spareBuffer);
+            group->bytes.resize(0);
+            _openGroup = group;
+            auto self = shared_from_this();
+            _executor->post([self, group] { self->_runGroup(group); });
+        }
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        _openGroup->bytes.append(writer.toBytes());
+        _openGroup->writes.push_back({std::move(frames), promise});
+        return promise->future();
     } catch (...) {
         return kestoFailedFuture(std::current_exception());
     }
+}
 
-    auto self = shared_from_this();
-    return _sync.syncWrite([self, frames = std::move(frames), bytes = std::move(bytes)] {
-        qint64 start;
-        try {
-            start = self->_backend->writeFrames(bytes);
-        } catch (...) {
-            std::lock_guard lock(self->_mutex);
-            self->_keystore.cancelTransaction();
-            throw;
-        }
-        bool compactNeeded;
+QFuture<void> BoxBaseImpl::_streamFrames(std::vector<FramePtr> frames, size_t encoded, BinaryWriterImpl &writer)
+{
+    auto stream = std::make_shared<WriteStream>();
+    {
+        std::lock_guard lock(_mutex);
+        if (!_open)
+            throw closedError();
+        for (const FramePtr &f : frames)
+            _keystore.checkBinding(*f);
+        if (!_keystore.beginTransaction(frames))
+            return kestoReadyFuture();
+        stream->frames = frames;
+        stream->promise = std::make_shared<QPromise<void>>();
+        stream->promise->start();
+        auto self = shared_from_this();
+        _postInOrder([self, stream] { self->_runStream(stream); });
+    }
+    const auto handOver = [&](bool last) {
+        QByteArray next;
         {
-            std::lock_guard lock(self->_mutex);
-            for (const FramePtr &f : frames) {
-                f->offset = start;
-                start += f->length;
+            std::lock_guard lock(stream->mutex);
+            stream->pieces.push_back(writer.takeBytes());
+            if (!last && !stream->spare.empty()) {
+                next = std::move(stream->spare.back());
+                stream->spare.pop_back();
             }
-            self->_keystore.commitTransaction();
-            compactNeeded = self->_open && !self->_compactionScheduled &&
-                            self->compactionStrategy(self->_keystore.length(), self->_keystore.deletedEntries());
+            stream->done = last;
         }
-        if (compactNeeded) {
-            // The write itself is in the file: a failed compaction is only worth a log line.
-            try {
-                self->_compactNow();
-            } catch (const std::exception &e) {
-                qWarning().noquote() << "Compaction of box" << self->_name << "failed:" << e.what();
+        stream->ready.notify_one();
+        if (!last)
+            writer.resetBuffer(next.capacity() > 0 ? std::move(next) : QByteArray(kStreamPiece + kStreamPiece / 4, Qt::Uninitialized));
+    };
+    // From here memory holds the batch; an encoding failure now undoes it on the executor, as a
+    // failed write does.
+    try {
+        handOver(false);
+        for (size_t i = encoded; i < frames.size(); ++i) {
+            frames[i]->length = writer.writeFrame(*frames[i], _cipher.get());
+            if (writer.offset() >= kStreamPiece && i + 1 < frames.size())
+                handOver(false);
+        }
+        handOver(true);
+    } catch (...) {
+        {
+            std::lock_guard lock(stream->mutex);
+            stream->error = std::current_exception();
+            stream->done = true;
+        }
+        stream->ready.notify_one();
+    }
+    return stream->promise->future();
+}
+
+bool BoxBaseImpl::_commitBatch(std::vector<FramePtr> &frames, qint64 start)
+{
+    for (const FramePtr &f : frames) {
+        f->offset = start;
+        start += f->length;
+    }
+    _keystore.commitTransaction();
+    return _open && !_compactionScheduled && compactionStrategy(_keystore.length(), _keystore.deletedEntries());
+}
+
+void BoxBaseImpl::_compactIfDue(bool due)
+{
+    if (!due)
+        return;
+    // The write itself is in the file: a failed compaction is only worth a log line.
+    try {
+        _compactNow();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Compaction of box" << _name << "failed:" << e.what();
+    }
+}
+
+void BoxBaseImpl::_runGroup(const std::shared_ptr<WriteGroup> &group)
+{
+    std::vector<PendingWrite> writes;
+    QByteArray bytes;
+    {
+        std::lock_guard lock(_mutex);
+        if (_openGroup == group)
+            _openGroup.reset();
+        writes = std::move(group->writes);
+        bytes = std::move(group->bytes);
+    }
+    std::vector<std::shared_ptr<QPromise<void>>> promises;
+    promises.reserve(writes.size());
+    for (const PendingWrite &w : writes)
+        promises.push_back(w.promise);
+
+    qint64 start = 0;
+    std::exception_ptr error;
+    try {
+        if (!_backend)
+            throw closedError();
+        start = _backend->writeFrames(bytes);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    bool compactNeeded = false;
+    {
+        std::lock_guard lock(_mutex);
+        for (PendingWrite &w : writes) {
+            if (error) {
+                _keystore.cancelTransaction();
+                continue;
             }
+            compactNeeded = _commitBatch(w.frames, start) || compactNeeded;
+            start += std::accumulate(w.frames.begin(), w.frames.end(), qint64(0),
+                                     [](qint64 n, const FramePtr &f) { return n + f->length; });
         }
-    });
+        if (bytes.capacity() <= kKeptGroupBuffer && _spareBuffer.capacity() < bytes.capacity())
+            _spareBuffer = std::move(bytes);
+    }
+    if (!error)
+        _compactIfDue(compactNeeded);
+    finishAll(promises, error);
+}
+
+void BoxBaseImpl::_runStream(const std::shared_ptr<WriteStream> &stream)
+{
+    std::exception_ptr error;
+    const qint64 start = _backend ? _backend->writeOffset() : 0;
+    try {
+        if (!_backend)
+            throw closedError();
+        for (;;) {
+            QByteArray piece;
+            {
+                std::unique_lock lock(stream->mutex);
+                stream->ready.wait(lock, [&] { return !stream->pieces.empty() || stream->done; });
+                if (stream->pieces.empty()) {
+                    if (stream->error)
+                        std::rethrow_exception(stream->error);
+                    break;
+                }
+                piece = std::move(stream->pieces.front());
+                stream->pieces.pop_front();
+            }
+            _backend->writeFrames(piece);
+            std::lock_guard lock(stream->mutex);
+            if (stream->spare.size() < 2)
+                stream->spare.push_back(std::move(piece));
+        }
+    } catch (...) {
+        error = std::current_exception();
+        // Whatever part of the batch reached the file goes again, so a reopen sees what memory sees.
+        if (_backend)
+            _backend->truncateTo(start);
+        // Let the encoding caller run to its end without this task (it never waits for it).
+        std::unique_lock lock(stream->mutex);
+        stream->ready.wait(lock, [&] { return stream->done; });
+        stream->pieces.clear();
+    }
+    bool compactNeeded = false;
+    {
+        std::lock_guard lock(_mutex);
+        if (error)
+            _keystore.cancelTransaction();
+        else
+            compactNeeded = _commitBatch(stream->frames, start);
+    }
+    if (!error)
+        _compactIfDue(compactNeeded);
+    finishAll({stream->promise}, error);
 }
 
 void BoxBaseImpl::_compactNow()
@@ -241,7 +438,8 @@ QFuture<void> BoxBaseImpl::compact()
         _compactionScheduled = true;
     }
     auto self = shared_from_this();
-    return _sync.syncReadWrite([self] {
+    std::lock_guard lock(_mutex);
+    return _postInOrder([self] {
         struct Clear
         {
             BoxBaseImpl *box;
@@ -267,7 +465,8 @@ QFuture<void> BoxBaseImpl::close()
     if (_kesto)
         _kesto->_unregisterIfSame(_name, this);
     auto self = shared_from_this();
-    return _sync.syncReadWrite([self] { self->_closeBackend(); });
+    std::lock_guard lock(_mutex);
+    return _postInOrder([self] { self->_closeBackend(); });
 }
 
 void BoxBaseImpl::_closeBackend()

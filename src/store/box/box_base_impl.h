@@ -2,6 +2,7 @@
 
 #include "store/backend/serial_executor.h"
 #include "store/backend/storage_backend.h"
+#include "store/binary/binary_writer.h"
 #include "store/box/keystore.h"
 
 #include <QFuture>
@@ -71,7 +72,25 @@ public:
     std::function<bool(qsizetype, qint64)> compactionStrategy = defaultCompactionStrategy;
 
 private:
+    struct PendingWrite;
+    struct WriteGroup;
+    struct WriteStream;
     QFuture<void> _writeFrames(std::vector<FramePtr> frames);
+    // The rest of a batch too large for one buffer: its frames go to the file in pieces while the
+    // caller encodes the next ones. Called with the batch's first piece encoded in `writer`.
+    QFuture<void> _streamFrames(std::vector<FramePtr> frames, size_t encoded, BinaryWriterImpl &writer);
+    void _runGroup(const std::shared_ptr<WriteGroup> &group); // on the executor
+    void _runStream(const std::shared_ptr<WriteStream> &stream); // on the executor
+    // After a batch is in the file; true when a compaction is due. Called with the lock held.
+    bool _commitBatch(std::vector<FramePtr> &frames, qint64 start);
+    void _compactIfDue(bool due); // on the executor
+    // Posts a task that is not a write, so later writes cannot join an earlier group. Lock held.
+    template <class F>
+    auto _postInOrder(F task)
+    {
+        _openGroup.reset();
+        return _sync.syncReadWrite(std::move(task));
+    }
     void _compactNow(); // on the executor
     void _closeBackend(); // on the executor
 
@@ -87,4 +106,8 @@ private:
     Keystore _keystore;
     bool _open = true;
     bool _compactionScheduled = false;
+    // The write group of the last task posted, while that task has not started: writes made
+    // meanwhile join it and reach the file in one write.
+    std::shared_ptr<WriteGroup> _openGroup;
+    QByteArray _spareBuffer; // a group's buffer, kept for the next group
 };

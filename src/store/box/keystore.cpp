@@ -90,6 +90,7 @@ FramePtr Keystore::insert(const FramePtr &frame, bool notify)
 bool Keystore::beginTransaction(const std::vector<FramePtr> &frames)
 {
     KeyTransaction transaction;
+    transaction.added.reserve(static_cast<qsizetype>(frames.size()));
     for (const FramePtr &frame : frames) {
         if (!frame->deleted)
             transaction.added.append(frame->key);

@@ -7,6 +7,7 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -15,16 +16,25 @@ namespace {
     throw KestoError(QStringLiteral("The encryption key has to be a 32 byte (256 bit) array."), KestoError::Kind::Argument);
 }
 
-// One context per thread: boxes sharing a cipher run their I/O on different threads.
+// One context per thread and direction: boxes sharing a cipher run their I/O on different threads.
+// A context remembers whose key it holds, so a run of values under one key sets the key up once and
+// only changes the IV.
 struct CipherContext
 {
     EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    quint64 keyId = 0;
     ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
 };
-EVP_CIPHER_CTX *threadContext()
+CipherContext &threadContext(bool encrypt)
 {
-    thread_local CipherContext context;
-    return context.ctx;
+    thread_local CipherContext contexts[2];
+    return contexts[encrypt ? 1 : 0];
+}
+
+quint64 nextKeyId()
+{
+    static std::atomic<quint64> counter{0};
+    return ++counter;
 }
 
 [[noreturn]] void cryptoFailure()
@@ -62,10 +72,28 @@ KestoAesCipher::~KestoAesCipher()
 void KestoAesCipher::_init(const QByteArray &key)
 {
     _key = QByteArray(key.constData(), key.size()); // a private copy
+    _keyId = nextKeyId();
     unsigned char digest[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const unsigned char *>(_key.constData()), 32, digest);
     _keyCrc = Crc32::compute(QByteArrayView(reinterpret_cast<const char *>(digest), SHA256_DIGEST_LENGTH));
     OPENSSL_cleanse(digest, sizeof digest);
+}
+
+EVP_CIPHER_CTX *KestoAesCipher::_context(bool encrypt, const quint8 *iv) const
+{
+    CipherContext &c = threadContext(encrypt);
+    const auto *key = reinterpret_cast<const unsigned char *>(_key.constData());
+    const bool fresh = c.keyId != _keyId;
+    // Padding stays off: the last block is padded (and checked) here by the format's own rule.
+    const int ok = encrypt ? EVP_EncryptInit_ex(c.ctx, fresh ? EVP_aes_256_cbc() : nullptr, nullptr, fresh ? key : nullptr, iv)
+                           : EVP_DecryptInit_ex(c.ctx, fresh ? EVP_aes_256_cbc() : nullptr, nullptr, fresh ? key : nullptr, iv);
+    if (ok != 1) {
+        c.keyId = 0;
+        cryptoFailure();
+    }
+    EVP_CIPHER_CTX_set_padding(c.ctx, 0);
+    c.keyId = _keyId;
+    return c.ctx;
 }
 
 void KestoAesCipher::generateIv(quint8 *iv) const
@@ -78,11 +106,7 @@ qsizetype KestoAesCipher::encrypt(const quint8 *plain, qsizetype plainLength, qu
 {
     quint8 *dst = out + outOffset;
     generateIv(dst);
-    EVP_CIPHER_CTX *ctx = threadContext();
-    if (EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char *>(_key.constData()),
-                           dst) != 1)
-        cryptoFailure();
-    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    EVP_CIPHER_CTX *ctx = _context(true, dst);
     const qsizetype full = plainLength / 16 * 16;
     int written = 0;
     if (full > 0 && EVP_EncryptUpdate(ctx, dst + 16, &written, plain, static_cast<int>(full)) != 1)
@@ -104,12 +128,8 @@ qsizetype KestoAesCipher::decrypt(const quint8 *in, qsizetype inOffset, qsizetyp
     if (inLength < 32 || (inLength - 16) % 16 != 0)
         throw KestoError(QStringLiteral("Invalid length of an encrypted value."), KestoError::Kind::Argument);
     const quint8 *src = in + inOffset;
-    EVP_CIPHER_CTX *ctx = threadContext();
-    if (EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char *>(_key.constData()),
-                           src) != 1)
-        cryptoFailure();
     // The padding rule below is the stored format's own, so OpenSSL's check stays off.
-    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    EVP_CIPHER_CTX *ctx = _context(false, src);
     const qsizetype n = inLength - 16;
     int written = 0;
     if (EVP_DecryptUpdate(ctx, out, &written, src + 16, static_cast<int>(n)) != 1 || written != n)

@@ -41,6 +41,9 @@ protected:
 
 private:
     void _init(const QByteArray &key);
+    // The calling thread's context for this key, set to the IV.
+    struct evp_cipher_ctx_st *_context(bool encrypt, const quint8 *iv) const;
     QByteArray _key;
+    quint64 _keyId = 0; // unique per instance, never reused
     quint32 _keyCrc = 0;
 };

@@ -1,0 +1,141 @@
+#include "store_test_util.h"
+#include "test_file_ops.h"
+
+#include <QFileInfo>
+
+#include <thread>
+
+namespace {
+
+struct NotRegistered
+{
+    int x = 0;
+};
+
+// Values large enough that a batch of them passes through the file in several pieces and frames
+// straddle the reader's buffer; the last one is larger than that buffer.
+QList<std::pair<KestoKey, KestoValue>> largeBatch(int first = 0)
+{
+    QList<std::pair<KestoKey, KestoValue>> batch;
+    for (int i = 0; i < 30; ++i)
+        batch.append({first + i, QString("%1:").arg(first + i) + QString(u'\u0633').repeated(60000 + 997 * i)});
+    batch.append({first + 30, QString("z").repeated(3 << 20)});
+    return batch;
+}
+
+} // namespace
+
+class BoxBatches : public StoreFixture
+{
+protected:
+    std::shared_ptr<TestFileOps> ops = std::make_shared<TestFileOps>();
+};
+
+TEST_F(BoxBatches, LargeBatchReopensWholeAndTornCopiesKeepTheWholeFrames)
+{
+    const auto batch = largeBatch();
+    QList<qint64> ends;
+    {
+        auto box = open<KestoValue>("big");
+        kestoAwait(box->put(1000, QString("before")));
+        kestoAwait(box->putAllValues(batch));
+        for (const auto &f : box->keystore().frames())
+            ends.append(f->offset + f->length);
+        std::sort(ends.begin(), ends.end());
+        kestoAwait(box->close());
+    }
+    const QByteArray full = readFileBytes(file("big.kesto"));
+    ASSERT_EQ(full.size(), ends.last());
+    {
+        auto box = open<KestoValue>("big");
+        ASSERT_EQ(box->length(), batch.size() + 1);
+        for (const auto &[key, value] : batch)
+            ASSERT_TRUE(box->getValue(key) == value) << key.toString().toStdString();
+        kestoAwait(box->close());
+    }
+
+    // Cuts inside the first frame of the batch, across the reader's buffer, inside the frame
+    // larger than the buffer and one byte short of the end.
+    for (const qint64 cut : {ends[0] + 3, qint64(1 << 20) + 5, ends[ends.size() - 2] + (1 << 20), full.size() - 1}) {
+        SCOPED_TRACE(cut);
+        writeFileBytes(file("big.kesto"), full.left(cut));
+        auto box = open<KestoValue>("big");
+        const qsizetype whole = std::count_if(ends.begin(), ends.end(), [&](qint64 e) { return e <= cut; });
+        EXPECT_EQ(box->length(), whole);
+        EXPECT_EQ(QFileInfo(file("big.kesto")).size(), ends[whole - 1]);
+        EXPECT_EQ(readFileBytes(file("big.kestotail")), full.mid(ends[whole - 1], cut - ends[whole - 1]));
+        EXPECT_EQ(box->getValue(1000).toString(), "before");
+        for (int i = 0; i + 1 < whole; ++i)
+            ASSERT_TRUE(box->getValue(batch[i].first) == batch[i].second) << i;
+        kestoAwait(box->close());
+    }
+}
+
+TEST_F(BoxBatches, LargeBatchFailingPartWayChangesNothing)
+{
+    struct Case
+    {
+        const char *name;
+        bool failSecondPiece; // else the last value cannot be encoded
+    };
+    for (const Case &c : {Case{"write of the second piece fails", true}, Case{"a late value has no adapter", false}}) {
+        SCOPED_TRACE(c.name);
+        restart(std::make_shared<BackendManager>(ops));
+        QFile::remove(file("part.kesto"));
+        int boxWrites = 0;
+        ops->partialWrites = true;
+        ops->fault = [&](const QString &op, const QString &path) {
+            return op == "pwrite" && path.endsWith("part.kesto") && ++boxWrites == 4 && c.failSecondPiece ? ENOSPC : 0;
+        };
+        auto box = open<KestoValue>("part");
+        kestoAwait(box->put(0, QString("old zero")));
+        kestoAwait(box->put(5000, QString("untouched")));
+        const qint64 size = QFileInfo(file("part.kesto")).size();
+
+        auto batch = largeBatch();
+        if (!c.failSecondPiece)
+            batch.append({4000, KestoValue::fromObject(std::make_shared<NotRegistered>())});
+        const QString error = futureError(box->putAllValues(batch));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(box->length(), 2);
+        EXPECT_EQ(box->getValue(0).toString(), "old zero");
+        EXPECT_EQ(QFileInfo(file("part.kesto")).size(), size);
+
+        kestoAwait(box->put(1, QString("after")));
+        kestoAwait(box->close());
+        auto again = open<KestoValue>("part");
+        EXPECT_EQ(again->length(), 3);
+        EXPECT_EQ(again->getValue(0).toString(), "old zero");
+        EXPECT_EQ(again->getValue(1).toString(), "after");
+        EXPECT_EQ(again->getValue(5000).toString(), "untouched");
+        kestoAwait(again->close());
+        ops->fault = nullptr;
+    }
+}
+
+TEST_F(BoxBatches, WritesFromSeveralThreadsReopenAsMemoryHasThem)
+{
+    auto box = open<KestoValue>("threads");
+    constexpr int kThreads = 3, kPuts = 1500;
+    std::vector<std::thread> threads;
+    std::vector<QFuture<void>> last(kThreads);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kPuts; ++i) {
+                if (i % 100 == 99)
+                    last[t] = box->putAllValues({{i % 40, QString("t%1 batch %2").arg(t).arg(i)}, {40 + t, i}});
+                else
+                    last[t] = box->putValue(i % 40, QString("t%1 put %2").arg(t).arg(i));
+            }
+        });
+    }
+    for (auto &th : threads)
+        th.join();
+    for (auto &f : last)
+        kestoAwait(f);
+    QList<KestoValue> inMemory = box->valueList();
+    kestoAwait(box->close());
+    auto again = open<KestoValue>("threads");
+    EXPECT_EQ(again->keys().size(), 40 + kThreads);
+    EXPECT_TRUE(again->valueList() == inMemory);
+}
