@@ -20,7 +20,9 @@ Timeout 3
 CONF
     trap 'rm -rf "$scratch"' EXIT
     status=0
-    xvfb-run -a -s "-screen 0 1280x800x24" \
+    # -noreset: without it the server regenerates whenever its last client
+    # leaves, and a test connecting at that moment is refused.
+    xvfb-run -a -s "-screen 0 1280x800x24 -noreset" \
         dbus-run-session -- "$0" "$@" || status=$?
     exit $status
 fi
