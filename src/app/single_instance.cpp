@@ -15,6 +15,10 @@
 
 namespace {
 constexpr int kTimeoutMs = 3000;
+// The running instance has taken the connection: it is alive, only perhaps busy
+// (opening a film, a loaded machine). Giving up sooner would report a failure
+// for arguments it goes on to open.
+constexpr int kAnswerTimeoutMs = 20000;
 constexpr qint64 kMaxMessage = 1 << 20;
 }
 
@@ -80,7 +84,7 @@ bool SingleInstance::_forward(const QStringList &arguments)
         return false;
     }
     while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(kTimeoutMs)) {
+        if (!socket.waitForReadyRead(kAnswerTimeoutMs)) {
             _error = QStringLiteral("the running instance did not answer");
             return false;
         }

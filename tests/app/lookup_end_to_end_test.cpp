@@ -1,8 +1,9 @@
 // The learner's main road in the real program: the dictionary imports on the
 // first start, a clip with two subtitles plays, a dragged English word shows
 // its entry, it is saved to the Leitner box and is still there after a restart.
-#include "support/future_wait.h"
+#include "app/app_run_env.h"
 
+#include "app/config/app_config.h"
 #include "core/models/adapters/record_adapters.h"
 #include "data/datasource/local/local_database.h"
 #include "data/datasource/local/local_db_settings.h"
@@ -11,37 +12,39 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
-#include <QThread>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
-#include <QTemporaryDir>
+
+#include <climits>
+#include <cstdio>
 
 namespace {
-const QString kProgram = QStringLiteral(VESK_BINARY_DIR "/bin/vesk");
 
-QString run(const QString &program, const QStringList &args, int timeoutMs = 10000)
+const QString kTitle = QStringLiteral("^V E S K Player$");
+// A box key of this run's own: the test must find it the way the program does.
+const char *const kBoxKeyText = "LookupRunLeitnerBox";
+
+void xdo(const QStringList &args) { runTool(QStringLiteral("xdotool"), args); }
+
+// The display is shared with tests running beside this one: their windows
+// may lie over ours, so ours is raised and focused before it is looked at or
+// touched.
+void bringForward(qulonglong window)
 {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(timeoutMs);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    xdo({QStringLiteral("windowraise"), QString::number(window)});
+    xdo({QStringLiteral("windowfocus"), QString::number(window)});
 }
 
-qulonglong findWindow(qint64 pid)
+QImage shot(qulonglong window)
 {
-    const QString out = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                                                        QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
-                                                        QStringLiteral("^V E S K Player$")});
-    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0).trimmed().toULongLong();
+    bringForward(window);
+    return QGuiApplication::primaryScreen()->grabWindow(WId(window)).toImage().convertToFormat(QImage::Format_RGB32);
 }
-
-QImage shot(qulonglong window) { return QGuiApplication::primaryScreen()->grabWindow(WId(window)).toImage(); }
 
 bool near(QRgb a, QRgb b, int tolerance = 24)
 {
@@ -50,31 +53,44 @@ bool near(QRgb a, QRgb b, int tolerance = 24)
 }
 
 // The bounding box of the pixels near one colour (empty when there are few).
-QRect regionOf(const QImage &image, QRgb colour, QRect within = {})
+QRect regionOf(const QImage &image, QRgb colour, QRect within = {}, int tolerance = 24, int atLeast = 20)
 {
-    if (within.isNull())
-        within = image.rect();
+    within = within.isNull() ? image.rect() : within.intersected(image.rect());
     int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1, count = 0;
     for (int y = within.top(); y <= within.bottom(); y += 2)
         for (int x = within.left(); x <= within.right(); x += 2)
-            if (near(image.pixel(x, y), colour)) {
+            if (near(image.pixel(x, y), colour, tolerance)) {
                 left = qMin(left, x); right = qMax(right, x);
                 top = qMin(top, y); bottom = qMax(bottom, y);
                 ++count;
             }
-    return count < 20 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    return count < atLeast ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-void xdo(const QStringList &args) { run(QStringLiteral("xdotool"), args); }
+// Waits until a colour's region is found and stays put (dialogs grow in, popups slide).
+QRect settledRegion(qulonglong window, QRgb colour, QRect within, int timeoutMs)
+{
+    QRect last, found;
+    waitUntil([&] {
+        const QRect now = regionOf(shot(window), colour, within);
+        if (!now.isNull() && now == last)
+            found = now;
+        last = now;
+        return !found.isNull();
+    }, timeoutMs);
+    return found;
+}
 
 void click(qulonglong window, QPoint p)
 {
-    xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window), QString::number(p.x()), QString::number(p.y()),
-         QStringLiteral("click"), QStringLiteral("1")});
+    bringForward(window);
+    xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window), QString::number(p.x()),
+         QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
 void drag(qulonglong window, QPoint from, QPoint to)
 {
+    bringForward(window);
     const QString w = QString::number(window);
     xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), w, QString::number(from.x()), QString::number(from.y()),
          QStringLiteral("mousedown"), QStringLiteral("1"),
@@ -83,19 +99,14 @@ void drag(qulonglong window, QPoint from, QPoint to)
          QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
-struct AppRun
+void save(const QImage &image, const char *name)
 {
-    QProcess process;
-    QString output;
-    void read() { output += QString::fromUtf8(process.readAll()); }
-    ~AppRun()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-};
+    const QString dir = QStringLiteral(VESK_BINARY_DIR "/screenshots/lookup");
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + QString::fromLatin1(name);
+    image.save(path);
+    std::printf("screenshot: %s\n", qPrintable(path));
+}
 
 class LookupEndToEnd : public ::testing::Test
 {
@@ -103,145 +114,213 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QFile::exists(kProgram));
-        for (const char *sub : {"home", "runtime", "config", "data", "cache"})
-            QDir(dir.path()).mkpath(QString::fromLatin1(sub));
-        QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
-        // Nothing leaves the machine: the word is found offline.
-        env.insert(QStringLiteral("VESK_TRANSLATE_HOST"), QStringLiteral("http://127.0.0.1:9"));
+        // Nothing leaves the machine: the word is found offline, and the
+        // servers the start-up calls refuse at once.
+        for (const char *name : {"VESK_TRANSLATE_HOST", "VESK_API_HOST", "VESK_ANALYTICS_HOST"})
+            run.env.insert(QString::fromLatin1(name), QStringLiteral("http://127.0.0.1:1/"));
+        run.env.insert(QStringLiteral("VESK_KESTO_DB_PASSWORD_TEXT"), QString::fromLatin1(kBoxKeyText));
     }
 
-    void start(AppRun &app, const QStringList &args = {})
-    {
-        app.process.setProcessEnvironment(env);
-        app.process.setProcessChannelMode(QProcess::MergedChannels);
-        app.process.start(kProgram, args);
-        ASSERT_TRUE(app.process.waitForStarted(10000));
-    }
+    // Hands a file to the running program as a second launch does.
     void handOver(const QString &argument)
     {
         QProcess second;
-        second.setProcessEnvironment(env);
+        second.setProcessEnvironment(run.env);
+        second.setProcessChannelMode(QProcess::MergedChannels);
         second.start(kProgram, {argument});
         ASSERT_TRUE(second.waitForFinished(30000));
-        EXPECT_EQ(second.exitCode(), 0);
-    }
-    void quit(AppRun &app, qulonglong window)
-    {
-        xdo({QStringLiteral("windowclose"), QString::number(window)});
-        if (!app.process.waitForFinished(15000))
-            app.process.terminate();
-        app.process.waitForFinished(10000);
+        EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
     }
     void writeFile(const QString &name, const QByteArray &bytes)
     {
-        QFile f(dir.filePath(name));
+        QFile f(run.dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    void save(const QImage &image, const char *name)
+    qulonglong waitForWindow(App &app)
     {
-        const QString path = QStringLiteral(VESK_BINARY_DIR "/Testing/") + QString::fromLatin1(name);
-        image.save(path);
-        std::printf("screenshot: %s\n", qPrintable(path));
+        qulonglong window = 0;
+        waitUntil([&] {
+            app.read();
+            return (window = findWindow(app.process.processId(), kTitle)) != 0 && app.said(QStringLiteral("Window shown"));
+        }, 60000);
+        return window;
+    }
+    // The learner's quit: the close button at the end of the title bar.
+    void quit(App &app, qulonglong window)
+    {
+        waitUntil([&] {
+            click(window, QPoint(900 - 20, 15));
+            return app.process.waitForFinished(2000);
+        }, 20000);
+        if (app.process.state() != QProcess::NotRunning) {
+            ADD_FAILURE() << "the close button did not end the program";
+            app.process.terminate();
+            app.process.waitForFinished(10000);
+        }
     }
 
-    QTemporaryDir dir;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    RunEnv run;
 };
 
 } // namespace
 
-// Needs the start-up screen's dictionary import, the container's dictionary and
-// Leitner repositories and the player's English line wired to the look-up; it
-// is enabled once those are on the same branch.
-TEST_F(LookupEndToEnd, DISABLED_AWordDraggedOverIsSavedToTheLeitnerBoxAndSurvivesARestart)
+TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndSurvivesARestart)
 {
-    // A black clip (the subtitles stand out) with an English and a Persian subtitle.
-    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    // A black clip (the subtitles stand out) with an English and a Persian subtitle
+    // that last beyond anything the test does.
+    const QString clip = run.dir.filePath(QStringLiteral("clip.mp4"));
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                                            QStringLiteral("-i"), QStringLiteral("color=c=black:size=640x360:rate=25:duration=30"),
-                                            QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), clip});
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+                                            QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                            QStringLiteral("color=c=black:size=640x360:rate=10:duration=300"),
+                                            QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                                            QStringLiteral("yuv420p"), clip});
     ASSERT_TRUE(ffmpeg.waitForFinished(30000));
     ASSERT_TRUE(QFile::exists(clip));
-    writeFile(QStringLiteral("clip.en.srt"), "1\n00:00:00,000 --> 00:00:29,000\nrun\n\n");
-    writeFile(QStringLiteral("clip.fa.srt"), "1\n00:00:00,000 --> 00:00:29,000\n\xd8\xaf\xd9\x88\xdb\x8c\xd8\xaf\xd9\x86\n\n");
+    writeFile(QStringLiteral("clip.en.srt"), "1\n00:00:00,000 --> 00:04:59,000\nrun far away\n\n");
+    writeFile(QStringLiteral("clip.fa.srt"), "1\n00:00:00,000 --> 00:04:59,000\n\xd8\xaf\xd9\x88\xdb\x8c\xd8\xaf\xd9\x86\n\n");
 
-    qulonglong window = 0;
     {
-        AppRun app;
-        start(app);
-        ASSERT_TRUE(waitUntil([&] { app.read(); return (window = findWindow(app.process.processId())) != 0; }, 45000))
-            << app.output.toStdString();
-        // The first start imports the dictionary and shows how far it is.
-        ASSERT_TRUE(waitUntil([&] { app.read(); return app.output.contains(QStringLiteral("import")); }, 30000))
-            << app.output.toStdString();
-        save(shot(window), "lookup_import.png");
-        ASSERT_TRUE(waitUntil([&] { app.read(); return app.output.contains(QStringLiteral("/cinema")); }, 60000))
-            << app.output.toStdString();
+        // Opened with the clip: the player takes it once the start-up is done.
+        App app;
+        app.start(run, {clip});
+        const qulonglong window = waitForWindow(app);
+        ASSERT_NE(window, 0u) << app.log();
 
-        handOver(clip);
-        handOver(dir.filePath(QStringLiteral("clip.en.srt")));
-        handOver(dir.filePath(QStringLiteral("clip.fa.srt")));
+        // The first start imports the dictionary and shows how far it is: the
+        // theme's green fills the ring and the bar before the import ends.
+        ASSERT_TRUE(app.waitToSay(QStringLiteral("NUMBER OF FILES"), 60000)) << app.log();
+        QImage importing;
+        QRect progress;
+        waitUntil([&] {
+            const bool ended = app.said(QStringLiteral("initLiteDb stored "));
+            importing = shot(window);
+            progress = regionOf(importing, qRgb(0x9D, 0xD6, 0x76), QRect(250, 200, 400, 300));
+            return ended || !progress.isNull();
+        }, 60000);
+        save(importing, "lookup_import.png");
+        EXPECT_FALSE(progress.isNull()) << "no progress seen during the import";
+        ASSERT_TRUE(app.waitToSay(QStringLiteral("destination : /videoPlay"), 90000)) << app.log();
+        ASSERT_TRUE(app.said(QStringLiteral("initLiteDb stored "))) << app.log();
 
-        // The English line: the lowest white text of the picture.
-        QRect line;
+        // Each subtitle handed over is asked about: English, or the translation.
+        const QRect whole(0, 0, 900, 680);
+        for (const auto &[file, button] : {std::pair{"clip.en.srt", qRgb(0x73, 0x67, 0xF0)},
+                                           std::pair{"clip.fa.srt", qRgb(0xDD, 0x33, 0x33)}}) {
+            SCOPED_TRACE(file);
+            handOver(run.dir.filePath(QString::fromLatin1(file)));
+            const QRect found = settledRegion(window, button, whole, 20000);
+            ASSERT_FALSE(found.isNull()) << "no subtitle question";
+            click(window, found.center());
+            ASSERT_TRUE(waitUntil([&] { return regionOf(shot(window), button, whole).isNull(); }, 20000))
+                << "the question stayed";
+        }
         ASSERT_TRUE(waitUntil([&] {
-            const QImage image = shot(window);
-            line = regionOf(image, qRgb(0xF9, 0xFA, 0xFB), QRect(0, image.height() / 2, image.width(), image.height() / 2));
+            return QRegularExpression(QStringLiteral("fa subtitle parsed res\\s+true")).match(app.read()).hasMatch();
+        }, 20000)) << app.log();
+
+        // The English line: the dark strip at the foot of the picture. The
+        // pointer over the picture shows the control bar and lifts the line
+        // above it, so it is looked for with the pointer there, as it will be
+        // when the drag begins.
+        const QRect lowerPicture(0, 250, 820, 260);
+        const QRgb strip = qRgb(14, 20, 33);
+        int wiggle = 0;
+        auto hoverShot = [&] {
+            bringForward(window);
+            xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                 QString::number(200 + (wiggle++ % 2)), QStringLiteral("200")});
+            return shot(window);
+        };
+        QRect line, last;
+        ASSERT_TRUE(waitUntil([&] {
+            const QRect now = regionOf(hoverShot(), strip, lowerPicture, 6, 40);
+            line = !now.isNull() && now == last ? now : QRect();
+            last = now;
             return !line.isNull();
         }, 30000)) << "no English line";
 
-        // Drag over the word; its entry opens above the line on green.
+        // The first word's white letters on the strip.
+        const QImage lineShot = hoverShot();
+        QRect word;
+        {
+            const QRect letters = regionOf(lineShot, qRgb(0xF9, 0xFA, 0xFB), line, 40, 4);
+            ASSERT_FALSE(letters.isNull());
+            int right = letters.left();
+            // Words stand 6 apart; the first one ends at the first empty columns.
+            for (int x = letters.left(), gap = 0; x <= letters.right() && gap < 5; ++x) {
+                bool white = false;
+                for (int y = letters.top(); y <= letters.bottom() && !white; ++y)
+                    white = near(lineShot.pixel(x, y), qRgb(0xF9, 0xFA, 0xFB), 40);
+                gap = white ? 0 : gap + 1;
+                if (white)
+                    right = x;
+            }
+            word = QRect(QPoint(letters.left(), letters.top()), QPoint(right, letters.bottom()));
+        }
+
+        // Press on the word's upper half (the control bar's seek line lies
+        // under the strip's lower half), drag along it, release.
         QRect header;
         for (int attempt = 0; attempt < 3 && header.isNull(); ++attempt) {
-            drag(window, QPoint(line.left() - 2, line.center().y()), QPoint(line.right() + 2, line.center().y()));
-            waitUntil([&] { return !(header = regionOf(shot(window), qRgb(0x4C, 0xAF, 0x50))).isNull(); }, 8000);
+            const int y = word.top() + 2;
+            drag(window, QPoint(word.left() + 1, y), QPoint(word.right() - 1, y));
+            if (!app.waitToSay(QStringLiteral("selectedText :: run"), 8000))
+                continue;
+            header = settledRegion(window, qRgb(0x4C, 0xAF, 0x50), whole, 8000);
         }
         const QImage entry = shot(window);
         save(entry, "lookup_entry.png");
-        ASSERT_FALSE(header.isNull()) << "the entries popup did not open";
+        ASSERT_FALSE(header.isNull()) << "the entries popup did not open\n" << app.log();
 
         // Add to Leitner (the second button of the pink bar), then confirm.
-        const QRect bar = regionOf(entry, qRgb(0xF4, 0x8F, 0xB1));
-        ASSERT_FALSE(bar.isNull());
+        const QRect bar = regionOf(entry, qRgb(0xF4, 0x8F, 0xB1), header.adjusted(0, 0, 0, 120));
+        ASSERT_FALSE(bar.isNull()) << "no pink bar under the header";
         click(window, QPoint(bar.left() + 58, bar.center().y()));
-        QRect confirm;
-        ASSERT_TRUE(waitUntil([&] { return !(confirm = regionOf(shot(window), qRgb(0x73, 0x67, 0xF0))).isNull(); }, 10000));
+        const QRect confirm = settledRegion(window, qRgb(0x73, 0x67, 0xF0), whole, 20000);
+        ASSERT_FALSE(confirm.isNull()) << "no question before saving";
         click(window, confirm.center());
-        QThread::msleep(1500);
+        ASSERT_TRUE(app.waitToSay(QStringLiteral("addWordToLeitner "), 20000)) << app.log();
         quit(app, window);
     }
 
-    // A second start, then the box itself.
+    // A second start goes straight on: nothing is imported again.
+    QString boxDir;
     {
-        AppRun again;
-        start(again);
-        ASSERT_TRUE(waitUntil([&] { again.read(); return (window = findWindow(again.process.processId())) != 0; }, 45000));
-        ASSERT_TRUE(waitUntil([&] { again.read(); return again.output.contains(QStringLiteral("/cinema")); }, 30000));
+        App again;
+        again.start(run);
+        const qulonglong window = waitForWindow(again);
+        ASSERT_NE(window, 0u) << again.log();
+        ASSERT_TRUE(again.waitToSay(QStringLiteral("destination : /cinema"), 60000)) << again.log();
+        EXPECT_FALSE(again.said(QStringLiteral("NUMBER OF FILES"))) << "the dictionary was imported again";
+        const QRegularExpressionMatch where
+            = QRegularExpression(QStringLiteral("getApplicationSupportDirectory : (\\S+)")).match(again.read());
+        ASSERT_TRUE(where.hasMatch()) << again.log();
+        boxDir = where.captured(1);
         quit(again, window);
     }
-    // The program's own data folder: wherever its Leitner box file lies.
-    QString boxDir;
-    QDirIterator files(dir.filePath(QStringLiteral("data")), {QStringLiteral("leitnerword.kesto")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    if (files.hasNext())
-        boxDir = QFileInfo(files.next()).absolutePath();
-    ASSERT_FALSE(boxDir.isEmpty()) << "no Leitner box file";
+
+    // The box itself, opened with the key the program builds from its settings.
+    ASSERT_TRUE(QFile::exists(QDir(boxDir).filePath(QStringLiteral("leitnerword.kesto")))) << boxDir.toStdString();
+    qputenv("VESK_KESTO_DB_PASSWORD_TEXT", kBoxKeyText);
+    const LocalDbSettings settings = LocalDbSettings::fromConfig(ProdConfig());
+    qunsetenv("VESK_KESTO_DB_PASSWORD_TEXT");
+    ASSERT_NE(getKestoDbKey(settings), getKestoDbKey(LocalDbSettings::defaults())) << "the run's own key is in use";
     KestoImpl kesto;
     auto collection = LocalDatabase::getDatabase(boxDir, kesto);
     ASSERT_TRUE(waitFor(collection, 30000));
-    auto box = LocalDatabase::getLiteDatabaseLeitnerWord(LocalDbSettings::defaults(), kesto);
+    auto box = LocalDatabase::getLiteDatabaseLeitnerWord(settings, kesto);
     ASSERT_TRUE(waitFor(box, 30000));
     QStringList titles;
-    for (const auto &key : box.result()->keys())
-        titles << box.result()->get(key)->entryTitle;
+    QList<int> boxes;
+    for (const auto &key : box.result()->keys()) {
+        const auto word = box.result()->get(key);
+        ASSERT_TRUE(word);
+        titles << word->entryTitle;
+        boxes << word->step;
+    }
     EXPECT_EQ(titles, QStringList{QStringLiteral("run")});
+    EXPECT_EQ(boxes, QList<int>{1}) << "a new word starts in the first box";
     waitFor(kesto.close(), 10000);
 }

@@ -14,6 +14,9 @@ Rectangle {
     implicitWidth: Math.max(200, column.implicitWidth + 16)
     implicitHeight: column.implicitHeight + 8
     color: Qt.rgba(0x11 / 255, 0x18 / 255, 0x27 / 255, 0.85)
+    // An English sentence reads left to right also when the interface is Persian.
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
 
     SubtitleLine {
         id: words
