@@ -21,6 +21,7 @@
 #include <QScreen>
 
 #include <climits>
+#include <functional>
 #include <cstdio>
 
 namespace {
@@ -86,6 +87,15 @@ void click(qulonglong window, QPoint p)
     bringForward(window);
     xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window), QString::number(p.x()),
          QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// Clicks until the result shows: a click may meet the window of a test beside this one.
+bool clickUntil(qulonglong window, QPoint p, const std::function<bool()> &done, int timeoutMs)
+{
+    return waitUntil([&] {
+        click(window, p);
+        return waitUntil(done, 5000);
+    }, timeoutMs);
 }
 
 void drag(qulonglong window, QPoint from, QPoint to)
@@ -157,7 +167,10 @@ protected:
             ADD_FAILURE() << "the close button did not end the program";
             app.process.terminate();
             app.process.waitForFinished(10000);
+            return;
         }
+        EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit) << app.log();
+        EXPECT_EQ(app.process.exitCode(), 0) << app.log();
     }
 
     RunEnv run;
@@ -212,9 +225,8 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndSurvivesARestart
             handOver(run.dir.filePath(QString::fromLatin1(file)));
             const QRect found = settledRegion(window, button, whole, 20000);
             ASSERT_FALSE(found.isNull()) << "no subtitle question";
-            click(window, found.center());
-            ASSERT_TRUE(waitUntil([&] { return regionOf(shot(window), button, whole).isNull(); }, 20000))
-                << "the question stayed";
+            ASSERT_TRUE(clickUntil(window, found.center(), [&] { return regionOf(shot(window), button, whole).isNull(); },
+                                   20000)) << "the question stayed";
         }
         ASSERT_TRUE(waitUntil([&] {
             return QRegularExpression(QStringLiteral("fa subtitle parsed res\\s+true")).match(app.read()).hasMatch();
@@ -277,11 +289,15 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndSurvivesARestart
         // Add to Leitner (the second button of the pink bar), then confirm.
         const QRect bar = regionOf(entry, qRgb(0xF4, 0x8F, 0xB1), header.adjusted(0, 0, 0, 120));
         ASSERT_FALSE(bar.isNull()) << "no pink bar under the header";
-        click(window, QPoint(bar.left() + 58, bar.center().y()));
-        const QRect confirm = settledRegion(window, qRgb(0x73, 0x67, 0xF0), whole, 20000);
-        ASSERT_FALSE(confirm.isNull()) << "no question before saving";
-        click(window, confirm.center());
-        ASSERT_TRUE(app.waitToSay(QStringLiteral("addWordToLeitner "), 20000)) << app.log();
+        const QRgb confirmColour = qRgb(0x73, 0x67, 0xF0);
+        ASSERT_TRUE(clickUntil(window, QPoint(bar.left() + 58, bar.center().y()),
+                               [&] { return !regionOf(shot(window), confirmColour, whole).isNull(); }, 20000))
+            << "no question before saving";
+        const QRect confirm = settledRegion(window, confirmColour, whole, 20000);
+        ASSERT_FALSE(confirm.isNull());
+        EXPECT_FALSE(app.said(QStringLiteral("addWordToLeitner "))) << "saved before the answer";
+        ASSERT_TRUE(clickUntil(window, confirm.center(), [&] { return app.said(QStringLiteral("addWordToLeitner ")); },
+                               20000)) << app.log();
         quit(app, window);
     }
 
