@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -121,9 +122,14 @@ void save(const QImage &image, const char *name)
 class LookupEndToEnd : public ::testing::Test
 {
 protected:
+    // Where the time goes, for a slow run on a loaded machine.
+    void step(const char *name) { std::printf("%6lld ms  %s\n", static_cast<long long>(clock.elapsed()), name); }
+    QElapsedTimer clock;
+
     void SetUp() override
     {
         ASSERT_TRUE(QFile::exists(kProgram));
+        clock.start();
         // Nothing leaves the machine: the word is found offline, and the
         // servers the start-up calls refuse at once.
         for (const char *name : {"VESK_TRANSLATE_HOST", "VESK_API_HOST", "VESK_ANALYTICS_HOST"})
@@ -200,6 +206,7 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndSurvivesARestart
         app.start(run, {clip});
         const qulonglong window = waitForWindow(app);
         ASSERT_NE(window, 0u) << app.log();
+        step("window shown");
 
         // The first start imports the dictionary and shows how far it is: the
         // theme's green fills the ring and the bar before the import ends.
@@ -213,9 +220,11 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndSurvivesARestart
             return ended || !progress.isNull();
         }, 60000);
         save(importing, "lookup_import.png");
+        step("import seen");
         EXPECT_FALSE(progress.isNull()) << "no progress seen during the import";
         ASSERT_TRUE(app.waitToSay(QStringLiteral("destination : /videoPlay"), 90000)) << app.log();
         ASSERT_TRUE(app.said(QStringLiteral("initLiteDb stored "))) << app.log();
+        step("player opened");
 
         // Each subtitle handed over is asked about: English, or the translation.
         const QRect whole(0, 0, 900, 680);
@@ -231,6 +240,7 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndSurvivesARestart
         ASSERT_TRUE(waitUntil([&] {
             return QRegularExpression(QStringLiteral("fa subtitle parsed res\\s+true")).match(app.read()).hasMatch();
         }, 20000)) << app.log();
+        step("subtitles read");
 
         // The English line: the dark strip at the foot of the picture. The
         // pointer over the picture shows the control bar and lifts the line
@@ -252,6 +262,7 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndSurvivesARestart
             last = now;
             return !line.isNull();
         }, 30000)) << "no English line";
+        step("line found");
 
         // The first word's white letters on the strip.
         const QImage lineShot = hoverShot();
@@ -276,6 +287,8 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndSurvivesARestart
         // under the strip's lower half), drag along it, release.
         QRect header;
         for (int attempt = 0; attempt < 3 && header.isNull(); ++attempt) {
+            if (attempt > 0)
+                step("the word again");
             const int y = word.top() + 2;
             drag(window, QPoint(word.left() + 1, y), QPoint(word.right() - 1, y));
             if (!app.waitToSay(QStringLiteral("selectedText :: run"), 8000))
@@ -284,6 +297,7 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndSurvivesARestart
         }
         const QImage entry = shot(window);
         save(entry, "lookup_entry.png");
+        step("entries shown");
         ASSERT_FALSE(header.isNull()) << "the entries popup did not open\n" << app.log();
 
         // Add to Leitner (the second button of the pink bar), then confirm.
@@ -295,10 +309,12 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndSurvivesARestart
             << "no question before saving";
         const QRect confirm = settledRegion(window, confirmColour, whole, 20000);
         ASSERT_FALSE(confirm.isNull());
+        step("asked to save");
         EXPECT_FALSE(app.said(QStringLiteral("addWordToLeitner "))) << "saved before the answer";
         ASSERT_TRUE(clickUntil(window, confirm.center(), [&] { return app.said(QStringLiteral("addWordToLeitner ")); },
                                20000)) << app.log();
         quit(app, window);
+        step("saved and quit");
     }
 
     // A second start goes straight on: nothing is imported again.
@@ -315,6 +331,7 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndSurvivesARestart
         ASSERT_TRUE(where.hasMatch()) << again.log();
         boxDir = where.captured(1);
         quit(again, window);
+        step("second start quit");
     }
 
     // The box itself, opened with the key the program builds from its settings.
