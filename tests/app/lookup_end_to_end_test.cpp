@@ -22,8 +22,8 @@
 #include <QScreen>
 
 #include <climits>
-#include <functional>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
