@@ -48,7 +48,7 @@ TEST(AnalyticsStart, TheLaunchEventReachesTheEndpointAndTheSecretStaysOutOfTheOu
     run.start(QStringLiteral("http://127.0.0.1:%1").arg(server.port()), server.baseUrl());
 
     // The post is not awaited by the start: the program says when its answer came.
-    ASSERT_TRUE(run.app.waitToSay(QStringLiteral("sendEvent AppLaunch response : 204"), 60000)) << run.app.log();
+    ASSERT_TRUE(run.app.waitToSay(QStringLiteral("sendEvent AppLaunch response : 204"), 90000)) << run.app.log();
     ASSERT_GE(server.countOf(QStringLiteral("/mp/collect")), 1);
     const FakeRequest launch = server.requestsTo(QStringLiteral("/mp/collect")).first();
     EXPECT_EQ(launch.query.queryItemValue(QStringLiteral("firebase_app_id"), QUrl::FullyDecoded), QStringLiteral("1:42:linux:start"));

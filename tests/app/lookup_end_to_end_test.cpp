@@ -34,13 +34,10 @@ const char *const kBoxKeyText = "LookupRunLeitnerBox";
 void xdo(const QStringList &args) { runTool(QStringLiteral("xdotool"), args); }
 
 // The display is shared with tests running beside this one: their windows
-// may lie over ours, so ours is raised and focused before it is looked at or
-// touched.
-void bringForward(qulonglong window)
-{
-    xdo({QStringLiteral("windowraise"), QString::number(window)});
-    xdo({QStringLiteral("windowfocus"), QString::number(window)});
-}
+// may lie over ours, so ours is raised before it is looked at or clicked.
+// The keyboard focus is left alone: this test types nothing, and taking it
+// would rob a test beside this one that does.
+void bringForward(qulonglong window) { xdo({QStringLiteral("windowraise"), QString::number(window)}); }
 
 QImage shot(qulonglong window)
 {
@@ -227,15 +224,19 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndSurvivesARestart
         step("player opened");
 
         // Each subtitle handed over is asked about: English, or the translation.
+        // The answer is taken when the program has parsed that file.
         const QRect whole(0, 0, 900, 680);
+        int parsed = 0;
         for (const auto &[file, button] : {std::pair{"clip.en.srt", qRgb(0x73, 0x67, 0xF0)},
                                            std::pair{"clip.fa.srt", qRgb(0xDD, 0x33, 0x33)}}) {
             SCOPED_TRACE(file);
             handOver(run.dir.filePath(QString::fromLatin1(file)));
             const QRect found = settledRegion(window, button, whole, 20000);
             ASSERT_FALSE(found.isNull()) << "no subtitle question";
-            ASSERT_TRUE(clickUntil(window, found.center(), [&] { return regionOf(shot(window), button, whole).isNull(); },
-                                   20000)) << "the question stayed";
+            ++parsed;
+            ASSERT_TRUE(clickUntil(window, found.center(), [&] {
+                return app.read().count(QStringLiteral("SubttileParser - parse")) >= parsed;
+            }, 20000)) << "the question stayed\n" << app.log();
         }
         ASSERT_TRUE(waitUntil([&] {
             return QRegularExpression(QStringLiteral("fa subtitle parsed res\\s+true")).match(app.read()).hasMatch();
