@@ -154,10 +154,7 @@ protected:
     VideoPlayScreenState *screen = nullptr;
 };
 
-// Disabled: with the merged theme the panel glyphs' font family resolves to
-// another family than the one the check expects; the glyph check needs the
-// theme's icon font.
-TEST_F(VideoPlayScreenTest, DISABLED_studiesAClipSentenceBySentence)
+TEST_F(VideoPlayScreenTest, studiesAClipSentenceBySentence)
 {
     screen->openEnglishSubtitle(dir.filePath("en.srt"));
     screen->openNativeSubtitle(dir.filePath("fa.srt"));

@@ -14,7 +14,7 @@ RoundButton {
     width: 56; height: 56
     focusPolicy: Qt.NoFocus
     text: isOpen ? "\ue5cd" : "\ue2c8"
-    font.family: ShellTheme.iconFont
+    font.family: AppTheme.iconFont
     font.pixelSize: 24
     ToolTip.visible: hovered
     ToolTip.delay: 2000

@@ -32,7 +32,7 @@ Item {
             buttonText: root.selectFileText
             fileText: root.videoPath
             allowedExtensions: PlayerSelectFileChecker.mediaExtensions
-            icon: Text { text: "\ue02c"; font.family: ShellTheme.iconFont; font.pixelSize: 40; color: "#C4C8BC" }
+            icon: Text { text: "\ue02c"; font.family: AppTheme.iconFont; font.pixelSize: 40; color: "#C4C8BC" }
             onSelected: (path) => { if (PlayerSelectFileChecker.acceptVideo(path)) root.videoSelected(path) }
         }
         SelectFileDragDrop {
@@ -44,7 +44,7 @@ Item {
             buttonText: root.selectEnglishSubtitleText
             fileText: root.englishSubtitlePath
             allowedExtensions: PlayerSelectFileChecker.subtitleExtensions
-            icon: Text { text: "\ue048"; font.family: ShellTheme.iconFont; font.pixelSize: 40; color: "#C4C8BC" }
+            icon: Text { text: "\ue048"; font.family: AppTheme.iconFont; font.pixelSize: 40; color: "#C4C8BC" }
             onSelected: (path) => { if (PlayerSelectFileChecker.acceptSubtitle(path)) root.englishSubtitleSelected(path) }
         }
         SelectFileDragDrop {
@@ -56,7 +56,7 @@ Item {
             buttonText: root.selectNativeSubtitleText
             fileText: root.nativeSubtitlePath
             allowedExtensions: PlayerSelectFileChecker.subtitleExtensions
-            icon: Text { text: "\ue8e2"; font.family: ShellTheme.iconFont; font.pixelSize: 40; color: "#C4C8BC" }
+            icon: Text { text: "\ue8e2"; font.family: AppTheme.iconFont; font.pixelSize: 40; color: "#C4C8BC" }
             onSelected: (path) => { if (PlayerSelectFileChecker.acceptSubtitle(path)) root.nativeSubtitleSelected(path) }
         }
     }

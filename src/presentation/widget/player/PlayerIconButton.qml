@@ -19,7 +19,7 @@ ToolButton {
     contentItem: Text {
         text: root.glyph
         color: root.glyphColor
-        font.family: ShellTheme.iconFont
+        font.family: AppTheme.iconFont
         font.pixelSize: root.glyphSize
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

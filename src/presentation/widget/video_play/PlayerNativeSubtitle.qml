@@ -28,7 +28,7 @@ Column {
         Text {
             anchors.centerIn: parent
             text: root.shown ? "\ue5ce" : "\ue5cf"
-            font.family: ShellTheme.iconFont
+            font.family: AppTheme.iconFont
             font.pixelSize: 16
             color: "#F9FAFB"
         }
