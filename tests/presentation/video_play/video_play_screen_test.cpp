@@ -228,15 +228,19 @@ TEST_F(VideoPlayScreenTest, studiesAClipSentenceBySentence)
     }
     ASSERT_TRUE(overlay->property("controlsVisible").toBool());
     waitUntil([] { return false; }, 200);
-    QQuickItem *first = englishWord(english, 0);
-    QQuickItem *second = englishWord(english, 1);
-    ASSERT_TRUE(first && second);
-    const QPointF from = centreOf(second);
-    const QPointF to = centreOf(first);
-    mouse(QEvent::MouseButtonPress, from);
-    mouse(QEvent::MouseMove, (from + to) / 2);
-    mouse(QEvent::MouseMove, to);
-    mouse(QEvent::MouseButtonRelease, to);
+    ASSERT_TRUE(englishWord(english, 0) && englishWord(english, 1));
+    // Each point is read just before its event, from the word boxes as they
+    // are then: marking a word rebuilds them, and on a loaded machine the bar
+    // may hide (3 s after the last hover) in the middle of the drag, dropping
+    // the line with it.
+    const auto word = [&](int index) {
+        QQuickItem *item = englishWord(english, index);
+        return item ? centreOf(item) : QPointF(-1, -1);
+    };
+    mouse(QEvent::MouseButtonPress, word(1));
+    mouse(QEvent::MouseMove, (word(1) + word(0)) / 2);
+    mouse(QEvent::MouseMove, word(0));
+    mouse(QEvent::MouseButtonRelease, word(0));
     EXPECT_EQ(selections, 1);
     EXPECT_EQ(selected, QStringList({"Hello", "world"}));
     EXPECT_EQ(screen->englishSelection(), "Hello world ");
