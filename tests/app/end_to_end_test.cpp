@@ -1,5 +1,5 @@
 // The real program under the test environment's X display.
-#include "support/future_wait.h"
+#include "app/app_run_env.h"
 
 #include <gtest/gtest.h>
 
@@ -20,64 +20,11 @@
 #include <cstdio>
 
 namespace {
-const QString kProgram = QStringLiteral(VESK_BINARY_DIR "/bin/vesk");
-
-// Private folders for one run: its own single-instance socket, preferences
-// and keyring files, so tests running side by side do not meet.
-struct RunEnv
-{
-    QTemporaryDir dir;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-
-    RunEnv()
-    {
-        for (const char *sub : {"runtime", "config", "data", "cache"})
-            QDir(dir.path()).mkpath(QString::fromLatin1(sub));
-        QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
-        // The box store locks its files: runs side by side need their own.
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    }
-};
-
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The visible windows of the process whose title matches.
-QList<qulonglong> findWindows(qint64 pid, const QString &title)
-{
-    const QString out = run(QStringLiteral("xdotool"),
-                            {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                             QString::number(pid), QStringLiteral("--name"), title});
-    QList<qulonglong> ids;
-    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const qulonglong id = line.trimmed().toULongLong(&ok);
-        if (ok)
-            ids.append(id);
-    }
-    return ids;
-}
-
-qulonglong findWindow(qint64 pid, const QString &title)
-{
-    const auto ids = findWindows(pid, title);
-    return ids.isEmpty() ? 0 : ids.first();
-}
-
 QHash<QString, int> geometry(qulonglong window)
 {
     QHash<QString, int> values;
-    const QString out = run(QStringLiteral("xdotool"),
-                            {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window)});
+    const QString out = runTool(QStringLiteral("xdotool"),
+                                {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window)});
     for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList kv = line.split(QLatin1Char('='));
         if (kv.size() == 2)
@@ -95,27 +42,6 @@ int distinctColours(const QImage &image)
     return int(colours.size());
 }
 
-struct App
-{
-    QProcess process;
-    QString output;
-
-    void start(const RunEnv &env, const QStringList &args = {})
-    {
-        process.setProcessEnvironment(env.env);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(kProgram, args);
-        ASSERT_TRUE(process.waitForStarted(10000));
-    }
-    void read() { output += QString::fromUtf8(process.readAll()); }
-    ~App()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-};
 } // namespace
 
 TEST(EndToEnd, WindowOpensAndASecondLaunchHandsOverItsArgument)
@@ -175,7 +101,7 @@ TEST(EndToEnd, WindowOpensAndASecondLaunchHandsOverItsArgument)
     // The analytics identifier was stored before the root view ran.
     app.process.kill();
     app.process.waitForFinished(5000);
-    QSettings prefs(env.dir.filePath(QStringLiteral("config/vesk/preferences.ini")), QSettings::IniFormat);
+    QSettings prefs(env.preferencesFile(), QSettings::IniFormat);
     EXPECT_GT(prefs.value(QStringLiteral("_ANALYTICS_APP_INSTANCE_ID")).toString().size(), 30);
 }
 
@@ -206,7 +132,7 @@ TEST(EndToEnd, ABrokenTranslationFileStopsTheStartAndSaysWhich)
     for (qulonglong w : findWindows(app.process.processId(), QStringLiteral(".")))
         EXPECT_NE(geometry(w).value(QStringLiteral("WIDTH")), 900) << "no empty main window";
     // Closing the report ends the program with a failure.
-    run(QStringLiteral("xdotool"), {QStringLiteral("windowclose"), QString::number(failure)});
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("windowclose"), QString::number(failure)});
     if (!app.process.waitForFinished(3000))
         app.process.kill();
     app.process.waitForFinished(5000);

@@ -87,8 +87,37 @@ TEST_F(DictionaryRepositoryTest, MissingAssetFailsAndEmptyBoxAsksForImport)
     EXPECT_FALSE(repo.hasLiteDbEntries());
     const Result<Empty> r = awaitFuture(repo.initLiteDb());
     EXPECT_EQ(r.code, 601);
-    EXPECT_EQ(snackBars.shown.size(), 1);
+    ASSERT_EQ(snackBars.shown.size(), 1);
+    EXPECT_EQ(snackBars.shown[0].message, QStringLiteral("error"));
     EXPECT_FALSE(repo.hasLiteDbEntries());
+}
+
+TEST_F(DictionaryRepositoryTest, FailedWriteFailsTheImportAndTheNextImportStoresAll)
+{
+    reopenOnFaultyDisk();
+    auto repo = repositoryWith(aesZipOf(R"([{"i":1,"t":"a","st":[{"i":1,"t":"alpha"}]},{"i":2,"t":"b"}])"));
+    *diskFull = true;
+    const Result<Empty> failed = awaitFuture(repo->initLiteDb());
+    EXPECT_FALSE(failed.isSuccess);
+    EXPECT_EQ(failed.code, 601);
+    ASSERT_EQ(snackBars.shown.size(), 1);
+    EXPECT_EQ(snackBars.shown[0].message, QStringLiteral("error"));
+    // Memory does not keep what the file refused, and the searches agree.
+    EXPECT_EQ(entriesBox->length(), 0);
+    EXPECT_FALSE(repo->hasLiteDbEntries());
+    awaitFuture(entries->indexReady());
+    EXPECT_TRUE(repo->findWord("alpha").isEmpty());
+
+    *diskFull = false;
+    snackBars.shown.clear();
+    const Result<Empty> stored = awaitFuture(repo->initLiteDb());
+    EXPECT_TRUE(stored.isSuccess);
+    EXPECT_TRUE(snackBars.shown.isEmpty());
+    awaitFuture(entries->indexReady());
+    EXPECT_TRUE(entries->isIndexed());
+    EXPECT_EQ(repo->findWord("alpha").size(), 1);
+    reopen();
+    EXPECT_EQ(entriesBox->length(), 2);
 }
 
 TEST_F(DictionaryRepositoryTest, WholeGeneratedAssetImportsAndIndexedSearchesEqualTheWalk)

@@ -124,6 +124,35 @@ TEST_F(EntriesDbServiceTest, TableOperationsAndTheIndexFollowWrites)
     EXPECT_EQ(entries->searchSteam("gam").size(), 1);
 }
 
+TEST_F(EntriesDbServiceTest, CallersContinuationOnAWriteLeavesTheIndexToFollow)
+{
+    // A future keeps one continuation: the caller's on a write must not displace the table's own.
+    using Write = std::function<QFuture<void>()>;
+    auto one = [](int id, const char *form) { return entry(id, {QString::fromLatin1(form)}); };
+    struct Row { const char *name; Write write; QString word; QList<int> expected; };
+    const Row rows[] = {
+        {"add", [&] { return entries->insertAsync(one(1, "one")); }, "one", {1}},
+        {"add without a key", [&] { return entries->insertOrUpdateAsync(std::nullopt, one(2, "two")); }, "two", {2}},
+        {"put under a key", [&] { return entries->insertOrUpdateAsync(0, one(3, "three")); }, "one", {}},
+        {"list", [&] { return entries->insertOrUpdateListAsync({{7, std::make_shared<DictionaryEntry>(one(7, "seven"))}}); },
+         "seven", {7}},
+        {"remove", [&] { return entries->removeAsync(7); }, "seven", {}},
+    };
+    for (const auto &row : rows) {
+        bool continued = false;
+        awaitFuture(row.write().then(QtFuture::Launch::Sync, [&] { continued = true; }));
+        EXPECT_TRUE(continued) << row.name;
+        QFuture<void> ready = entries->indexReady();
+        QElapsedTimer t;
+        t.start();
+        while (!ready.isFinished() && t.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(ready.isFinished()) << row.name << ": the index never followed the write";
+        EXPECT_TRUE(entries->isIndexed()) << row.name;
+        EXPECT_EQ(ids(entries->searchWord(row.word)), row.expected) << row.name;
+    }
+}
+
 TEST_F(EntriesDbServiceTest, ClosedBoxRaises)
 {
     awaitFuture(entriesBox->close());

@@ -96,4 +96,35 @@ TEST_F(LeitnerRepositoryTest, FailuresAreReportedNotSwallowed)
     EXPECT_ANY_THROW(awaitFuture(repo->deleteSavedWordCategory(0)));
 }
 
+TEST_F(LeitnerRepositoryTest, WritesTheDiskRefusesFailTheirCallers)
+{
+    auto repo = repository();
+    awaitFuture(repo->addDefaultSavedWordCategory());
+    reopenOnFaultyDisk();
+    repo = repository();
+    *diskFull = true;
+    const DictionaryEntry run(12, "run");
+    EXPECT_ANY_THROW(awaitFuture(repo->addWordToLeitner(run)));
+    EXPECT_ANY_THROW(awaitFuture(repo->addWordToSavedWords({0}, run)));
+    const Result<QString> added = awaitFuture(repo->addSavedWordCategory("verbs"));
+    EXPECT_FALSE(added.isSuccess);
+    EXPECT_EQ(added.code, 601);
+    ASSERT_EQ(snackBars.shown.size(), 1);
+    EXPECT_EQ(snackBars.shown[0].message, QStringLiteral("error"));
+    EXPECT_ANY_THROW(awaitFuture(repo->deleteSavedWordCategory(0)));
+
+    // Nothing refused is shown as stored, now or after a reopen.
+    auto check = [&](const char *when) {
+        EXPECT_TRUE(repo->getLeitnerWords().isEmpty()) << when;
+        const auto cats = repo->getSavedWordCategories();
+        ASSERT_EQ(cats.size(), 1) << when;
+        EXPECT_TRUE(cats[0]->words.isEmpty()) << when;
+    };
+    check("at once");
+    *diskFull = false;
+    reopen();
+    repo = repository();
+    check("after a reopen");
+}
+
 } // namespace

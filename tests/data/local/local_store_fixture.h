@@ -5,10 +5,14 @@
 #include "data/datasource/local/leitner_word_db_service.h"
 #include "data/datasource/local/local_database.h"
 #include "data/datasource/local/saved_word_category_db_service.h"
+#include "store/test_file_ops.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -76,7 +80,20 @@ protected:
         open();
     }
 
+    // Opens the boxes again on file operations that refuse every write to a box file
+    // while `diskFull` is set, as a full disk does.
+    void reopenOnFaultyDisk()
+    {
+        auto ops = std::make_shared<TestFileOps>();
+        ops->fault = [full = diskFull](const QString &op, const QString &path) {
+            return *full && op == QLatin1String("pwrite") && path.endsWith(QLatin1String(".kesto")) ? ENOSPC : 0;
+        };
+        kesto->init(dir.path(), std::make_shared<BackendManager>(ops));
+        reopen();
+    }
+
     QTemporaryDir dir;
+    std::shared_ptr<std::atomic<bool>> diskFull = std::make_shared<std::atomic<bool>>(false);
     LocalDbSettings settings = LocalDbSettings::defaults();
     std::unique_ptr<KestoImpl> kesto;
     std::shared_ptr<Box<DictionaryEntry>> entriesBox;

@@ -15,7 +15,14 @@ class Setup : public QObject
 {
     Q_OBJECT
 public slots:
-    void applicationAvailable() { std::setlocale(LC_NUMERIC, "C"); }
+    void applicationAvailable()
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        // The application's own scene graph (OpenGL, here through the test display),
+        // not the software fallback the offscreen platform would pick on its own.
+        qputenv("QT_QUICK_BACKEND", "rhi");
+        qputenv("QSG_RHI_BACKEND", "opengl");
+    }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));

@@ -3,6 +3,7 @@
 // loopback fake API server, the real dialog host and the real router.
 
 #include "data/local/lite_db_zip_fixture.h"
+#include "data/local/local_store_fixture.h"
 #include "data/server/server_stack.h"
 
 #include "app/config/app_config.h"
@@ -108,21 +109,18 @@ struct ShownDialog
     QVariantList customColumns;
 };
 
-class StartupScreenTest : public ::testing::Test
+class StartupScreenTest : public LocalStoreFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
+        LocalStoreFixture::SetUp();
         Localization::instance().init(QStringLiteral(VESK_BINARY_DIR "/bin/assets/translations"), std::nullopt, {});
         ASSERT_TRUE(waitUntil([] { return Localization::instance().isLoaded(); }));
 
-        prefsStore = await(PreferencesStore::open(home.filePath(QStringLiteral("preferences.ini"))));
+        prefsStore = await(PreferencesStore::open(dir.filePath(QStringLiteral("preferences.ini"))));
         prefs = std::make_shared<SharedPreferencesHelper>(prefsStore);
 
-        kesto = std::make_unique<KestoImpl>();
-        await(LocalDatabase::getDatabase(home.path(), *kesto));
-        openBoxes();
         writeAsset(dictionaryJson(3));
 
         server.publicKeyPem = server_test::testKeyPair().publicPem;
@@ -176,8 +174,7 @@ protected:
         AppLinkSource::instance().release();
         AppLinkSource::instance().setInitialLink({});
         ServiceLocator::instance().reset();
-        closeBoxes();
-        await(kesto->close());
+        LocalStoreFixture::TearDown();
     }
 
     // A dialog host of its own that notes each dialog it is handed.
@@ -196,29 +193,10 @@ protected:
         });
     }
 
-    void openBoxes()
-    {
-        entriesBox = await(LocalDatabase::getLiteDatabaseEntries(settings, *kesto));
-        leitnerBox = await(LocalDatabase::getLiteDatabaseLeitnerWord(settings, *kesto));
-        categoryBox = await(LocalDatabase::getLiteDatabaseSavedWordCategory(settings, *kesto));
-        entries = std::make_shared<EntriesDbServiceImpl>(entriesBox);
-        leitner = std::make_shared<LeitnerWordDbServiceImpl>(leitnerBox);
-        categories = std::make_shared<SavedWordCategoryDbServiceImpl>(categoryBox);
-    }
-    void closeBoxes()
-    {
-        entries.reset();
-        leitner.reset();
-        categories.reset();
-        await(entriesBox->close());
-        await(leitnerBox->close());
-        await(categoryBox->close());
-    }
-
     LocalDbSettings assetSettings() const
     {
         LocalDbSettings s = settings;
-        s.dictionaryAssetPath = home.filePath(QStringLiteral("dictionary.asset"));
+        s.dictionaryAssetPath = dir.filePath(QStringLiteral("dictionary.asset"));
         return s;
     }
     void writeAsset(const QByteArray &json, const QByteArray &password = {})
@@ -239,6 +217,16 @@ protected:
         await(entries->insertAsync(DictionaryEntry(1, QStringLiteral("word1"))));
     }
 
+    // A colour of the application's theme, as the screens read it.
+    QColor themeColour(const char *role)
+    {
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Vesk\nQtObject { property color value: AppTheme." + QByteArray(role) + " }",
+                          QUrl(QStringLiteral("qrc:/startup_test/Theme.qml")));
+        std::unique_ptr<QObject> theme(component.create());
+        return theme ? theme->property("value").value<QColor>() : QColor();
+    }
+
     // The application's root: the router's pages and the dialog host's window.
     void startApplication()
     {
@@ -249,9 +237,13 @@ import QtQuick
 import Vesk
 Window {
     width: 900; height: 680
-    color: ShellTheme.background
+    color: AppTheme.background
     flags: Qt.FramelessWindowHint | Qt.Window
-    PageHost { anchors.fill: parent; shellPages: false }
+    PageHost {
+        anchors.fill: parent; shellPages: false
+        LayoutMirroring.enabled: Strings.isRtl
+        LayoutMirroring.childrenInherit: true
+    }
 }
 )",
                           QUrl(QStringLiteral("qrc:/startup_test/Root.qml")));
@@ -284,18 +276,8 @@ Window {
         return waitUntil([this] { return !screen() || finished(); });
     }
 
-    QTemporaryDir home;
-    LocalDbSettings settings = LocalDbSettings::defaults();
     std::shared_ptr<PreferencesStore> prefsStore;
     std::shared_ptr<SharedPreferencesHelper> prefs;
-    std::unique_ptr<KestoImpl> kesto;
-    std::shared_ptr<Box<DictionaryEntry>> entriesBox;
-    std::shared_ptr<Box<LeitnerWord>> leitnerBox;
-    std::shared_ptr<Box<SavedWordCategory>> categoryBox;
-    std::shared_ptr<EntriesDbServiceImpl> entries;
-    std::shared_ptr<LeitnerWordDbServiceImpl> leitner;
-    std::shared_ptr<SavedWordCategoryDbServiceImpl> categories;
-
     server_test::SnackBarRecorder snacks;
     server_test::ServerStack stack;
     FakeApiServer &server = stack.server;
@@ -563,8 +545,8 @@ TEST_F(StartupScreenTest, UpdateDialogs)
 
 TEST_F(StartupScreenTest, LinksAndFilesHandedOverDuringStartUpOpenAfterIt)
 {
-    const QString film = home.filePath(QStringLiteral("film.mp4"));
-    const QString later = home.filePath(QStringLiteral("later.mp4"));
+    const QString film = dir.filePath(QStringLiteral("film.mp4"));
+    const QString later = dir.filePath(QStringLiteral("later.mp4"));
     const QString link = QStringLiteral("vesklink://code?ABC");
     AppLinkSource &source = AppLinkSource::instance();
     source.setInitialLink(film);
@@ -600,9 +582,7 @@ TEST_F(StartupScreenTest, LinksAndFilesHandedOverDuringStartUpOpenAfterIt)
 }
 
 // The first run's import in the window, with its progress, under the real display.
-// Disabled: with the merged theme the bar's filled colour is no longer the
-// primary green this test looks for; the colour check needs the theme's value.
-TEST_F(StartupScreenTest, DISABLED_ImportProgressScreenshot)
+TEST_F(StartupScreenTest, ImportProgressScreenshot)
 {
     writeAsset(dictionaryJson(30000));
     startApplication();
@@ -611,6 +591,7 @@ TEST_F(StartupScreenTest, DISABLED_ImportProgressScreenshot)
     ASSERT_TRUE(vm);
     ASSERT_TRUE(waitUntil([vm] { return vm->value().importProgress >= 15; }, 30000)) << "the import shows progress";
 
+    const int before = vm->value().importProgress;
     QImage shot = window->grabWindow();
     const int percent = vm->value().importProgress;
     const QString dir = QStringLiteral(VESK_BINARY_DIR "/screenshots/startup");
@@ -626,19 +607,44 @@ TEST_F(StartupScreenTest, DISABLED_ImportProgressScreenshot)
     EXPECT_TRUE(spinner->isVisible());
     EXPECT_TRUE(percentText->property("text").toString().endsWith('%'));
 
-    // The filled part of the bar is the theme's primary green, the rest is not.
+    // The filled part of the bar is the theme's primary colour, the rest its
+    // track colour; the ring over the logo starts at the top in the primary colour.
+    const QColor primary = themeColour("primary");
+    const QColor track = themeColour("surfaceVariant");
+    ASSERT_TRUE(primary.isValid() && track.isValid());
+    ASSERT_NE(primary, track);
     const qreal dpr = shot.devicePixelRatio();
-    const QPointF barLeft = bar->mapToScene(QPointF(2, bar->height() / 2));
-    const QPointF barRight = bar->mapToScene(QPointF(bar->width() - 2, bar->height() / 2));
-    const QColor primary(QStringLiteral("#9DD676"));
-    auto isPrimary = [&](const QPointF &p) {
-        const QColor c(shot.pixel(int(p.x() * dpr), int(p.y() * dpr)));
-        return std::abs(c.red() - primary.red()) < 40 && std::abs(c.green() - primary.green()) < 40
-            && std::abs(c.blue() - primary.blue()) < 40;
+    auto colourAt = [&](QQuickItem *item, QPointF p) {
+        const QPointF s = item->mapToScene(p);
+        return QColor(shot.pixel(int(s.x() * dpr), int(s.y() * dpr)));
     };
-    EXPECT_TRUE(isPrimary(barLeft)) << "filled at " << percent << "%";
-    if (percent < 95)
-        EXPECT_FALSE(isPrimary(barRight));
+    auto isNear = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40
+            && std::abs(a.blue() - b.blue()) < 40;
+    };
+    // Along the bar from its start edge (the right one when the layout is
+    // mirrored for Persian): the filled share follows the percentage shown.
+    const bool mirrored = bar->property("mirrored").toBool();
+    EXPECT_EQ(mirrored, Localization::instance().currentLocale() == QLatin1String("fa_IR"));
+    int filled = 0, unfilled = 0;
+    bool onlyAtStart = true;
+    for (int i = 1; i < int(bar->width()) - 1; ++i) {
+        const qreal x = mirrored ? bar->width() - 1 - i : i;
+        const QColor c = colourAt(bar, QPointF(x, bar->height() / 2));
+        if (isNear(c, primary)) {
+            ++filled;
+            onlyAtStart = onlyAtStart && unfilled == 0;
+        } else if (isNear(c, track)) {
+            ++unfilled;
+        }
+    }
+    const int share = 100 * filled / std::max(1, filled + unfilled);
+    // The bar eases towards each new value, so it may trail the text a little.
+    EXPECT_GE(share, before - 20) << "filled " << share << "% between " << before << "% and " << percent << "%";
+    EXPECT_LE(share, percent + 5) << "filled " << share << "% between " << before << "% and " << percent << "%";
+    EXPECT_TRUE(onlyAtStart) << "the filled part begins at the start edge";
+    const QColor ringTop = colourAt(spinner, QPointF(spinner->width() / 2 + 2, 2));
+    EXPECT_TRUE(isNear(ringTop, primary)) << ringTop.name().toStdString();
     // The logo stands in its box: it is not a blank square.
     auto *logo = screen()->findChild<QQuickItem *>(QStringLiteral("startupLogo"));
     ASSERT_TRUE(logo);

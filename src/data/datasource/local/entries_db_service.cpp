@@ -43,15 +43,17 @@ bool hasFormStartingWith(const DictionaryEntry &entry, const QString &prefix)
 
 } // namespace
 
+std::shared_ptr<const DictionarySearchIndex> EntriesDbServiceImpl::_indexOfOpenBox() const
+{
+    _box->checkOpen();
+    std::lock_guard lock(_state->mutex);
+    return _state->index;
+}
+
 QList<DictionaryEntry> EntriesDbServiceImpl::searchWord(const QString &word) const
 {
     const QString cleaned = DictionaryHelper::getCorrectWord(word);
-    _box->checkOpen();
-    std::shared_ptr<const DictionarySearchIndex> index;
-    {
-        std::lock_guard lock(_state->mutex);
-        index = _state->index;
-    }
+    const auto index = _indexOfOpenBox();
     if (!index)
         return walkSearchWord(word);
     QList<DictionaryEntry> out;
@@ -64,12 +66,7 @@ QList<DictionaryEntry> EntriesDbServiceImpl::searchWord(const QString &word) con
 QList<DictionarySteam> EntriesDbServiceImpl::searchSteam(const QString &word) const
 {
     const QString cleaned = DictionaryHelper::getCorrectWord(word);
-    _box->checkOpen();
-    std::shared_ptr<const DictionarySearchIndex> index;
-    {
-        std::lock_guard lock(_state->mutex);
-        index = _state->index;
-    }
+    const auto index = _indexOfOpenBox();
     if (!index)
         return walkSearchSteam(word);
     return _steamsOf(index->steamEntryKeys(cleaned), cleaned);

@@ -57,6 +57,9 @@ public:
 private:
     struct IndexState;
 
+    // Raises the box's error when it is closed; otherwise the index in use, or none
+    // while it is being built.
+    std::shared_ptr<const DictionarySearchIndex> _indexOfOpenBox() const;
     QList<DictionarySteam> _steamsOf(const std::vector<int> &keys, const QString &cleaned) const;
     using IndexFuture = QFuture<std::shared_ptr<const DictionarySearchIndex>>;
     QFuture<void> _afterWrite(QFuture<void> write);

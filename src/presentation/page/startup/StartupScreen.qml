@@ -51,13 +51,13 @@ StartupScreenState {
                     layer.samples: 4
                     readonly property bool determinate: screen.importProgress >= 0
                     ShapePath {
-                        strokeColor: ShellTheme.surfaceVariant
+                        strokeColor: AppTheme.surfaceVariant
                         strokeWidth: 4
                         fillColor: "transparent"
                         PathAngleArc { centerX: 50; centerY: 50; radiusX: 48; radiusY: 48; startAngle: 0; sweepAngle: 360 }
                     }
                     ShapePath {
-                        strokeColor: ShellTheme.primary
+                        strokeColor: AppTheme.primary
                         strokeWidth: 4
                         fillColor: "transparent"
                         capStyle: ShapePath.RoundCap
@@ -90,7 +90,7 @@ StartupScreenState {
                 width: parent.width
                 visible: screen.loading
                 text: Strings.loading
-                color: ShellTheme.surfaceForeground
+                color: AppTheme.onSurface
                 font.pixelSize: 15
                 horizontalAlignment: Text.AlignHCenter
             }
@@ -115,16 +115,19 @@ StartupScreenState {
                         implicitWidth: 240
                         implicitHeight: 6
                         radius: 3
-                        color: ShellTheme.surfaceVariant
+                        color: AppTheme.surfaceVariant
                     }
                     contentItem: Item {
                         implicitWidth: 240
                         implicitHeight: 6
+                        // Filled from the start edge, the right one in Persian
+                        // (visualPosition alone would fill the rest from the left).
                         Rectangle {
-                            width: bar.visualPosition * parent.width
+                            width: bar.position * parent.width
+                            x: bar.mirrored ? parent.width - width : 0
                             height: parent.height
                             radius: 3
-                            color: ShellTheme.primary
+                            color: AppTheme.primary
                             Behavior on width { NumberAnimation { duration: 150 } }
                         }
                     }
@@ -133,7 +136,7 @@ StartupScreenState {
                     objectName: "startupImportPercent"
                     width: parent.width
                     text: Math.max(0, screen.importProgress) + "%"
-                    color: ShellTheme.surfaceVariantForeground
+                    color: AppTheme.onSurfaceVariant
                     font.pixelSize: 13
                     horizontalAlignment: Text.AlignHCenter
                 }
@@ -146,7 +149,7 @@ StartupScreenState {
                 width: parent.width
                 visible: screen.errorText.length > 0
                 text: Strings.error + " : " + screen.errorText
-                color: ShellTheme.error
+                color: AppTheme.error
                 font.pixelSize: 15
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter

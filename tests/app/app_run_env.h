@@ -1,0 +1,99 @@
+#pragma once
+
+// What the tests of the real program share: private folders for one run, the
+// program's process with its output, and its windows on the test display.
+#include "support/future_wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+inline const QString kProgram = QStringLiteral(VESK_BINARY_DIR "/bin/vesk");
+
+// Private folders for one run: its own home, single-instance socket,
+// preferences, box files and keyring files, so runs side by side never meet
+// (the box store locks its files, and a second program would wait on them).
+struct RunEnv
+{
+    QTemporaryDir dir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+
+    RunEnv()
+    {
+        for (const char *sub : {"home", "runtime", "config", "data", "cache"})
+            QDir(dir.path()).mkpath(QString::fromLatin1(sub));
+        QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+    }
+    QString preferencesFile() const { return dir.filePath(QStringLiteral("config/vesk/preferences.ini")); }
+};
+
+// One run of the program; killed if the test leaves it running.
+struct App
+{
+    QProcess process;
+    QString output;
+
+    void start(const RunEnv &env, const QStringList &args = {})
+    {
+        process.setProcessEnvironment(env.env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(kProgram, args);
+        ASSERT_TRUE(process.waitForStarted(10000));
+    }
+    // Everything the program has written so far.
+    const QString &read()
+    {
+        output += QString::fromUtf8(process.readAll());
+        return output;
+    }
+    bool said(const QString &text) { return read().contains(text); }
+    // Waits for a line of the program's own log.
+    bool waitToSay(const QString &text, int timeoutMs) { return waitUntil([&] { return said(text); }, timeoutMs); }
+    std::string log() { return read().toStdString(); }
+    ~App()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
+inline QString runTool(const QString &program, const QStringList &args, int timeoutMs = 10000)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(timeoutMs);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The visible windows of one process whose title matches: never the display's other windows.
+inline QList<qulonglong> findWindows(qint64 pid, const QString &title)
+{
+    const QString out = runTool(QStringLiteral("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), title});
+    QList<qulonglong> ids;
+    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qulonglong id = line.trimmed().toULongLong(&ok);
+        if (ok)
+            ids.append(id);
+    }
+    return ids;
+}
+
+inline qulonglong findWindow(qint64 pid, const QString &title)
+{
+    const auto ids = findWindows(pid, title);
+    return ids.isEmpty() ? 0 : ids.first();
+}
