@@ -1,10 +1,14 @@
 #include "widget/dictionary/text_to_speech_engine.h"
+#include "widget/dictionary/tts_text_view_model.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPromise>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 // These run against the real speech-dispatcher the test environment starts
 // (espeak-ng on a null sound device).
@@ -95,6 +99,45 @@ TEST(TextToSpeechEngine, newTextEndsTheWaitOfThePrevious)
     auto second = engine.speak(QStringLiteral("Short."));
     EXPECT_TRUE(first.isFinished());
     EXPECT_TRUE(waitFinished(second, 15000));
+}
+
+// A speakable text selects the learner's stored voice once it starts; a
+// stored voice that cannot be read leaves the engine's voice as it was.
+TEST(TtsTextViewModel, startsWithTheStoredVoice)
+{
+    TextToSpeechEngine engine;
+    const QVariantMap voice = englishVoice(engine);
+    ASSERT_FALSE(voice.isEmpty()) << "no English voice in the engine";
+    struct Reset { ~Reset() { TtsTextViewModel::setStoredVoiceReader({}); } } reset;
+
+    // Start from another voice, so that choosing the stored one shows.
+    for (const QVariantMap &v : engine.voices())
+        if (v.value("locale") != voice.value("locale") && engine.setVoice(v).result())
+            break;
+    const QVariantMap before = engine.currentVoice();
+    ASSERT_NE(before.value("locale"), voice.value("locale")) << "only English voices in the engine";
+    TtsTextViewModel::setStoredVoiceReader([] {
+        QPromise<QVariantMap> p;
+        p.start();
+        p.setException(std::make_exception_ptr(std::runtime_error("keyring locked")));
+        p.finish();
+        return p.future();
+    });
+    {
+        TtsTextViewModel model(&engine);
+        EXPECT_FALSE(model.value().isLoading);
+        QFuture<void> done = model.initAsync();
+        ASSERT_TRUE(waitFinished(done, 5000));
+        EXPECT_EQ(engine.currentVoice(), before);
+    }
+
+    TtsTextViewModel::setStoredVoiceReader([voice] {
+        return QtFuture::makeReadyFuture(QVariantMap{{"locale", "en_US"}, {"name", voice.value("name")}});
+    });
+    TtsTextViewModel model(&engine);
+    ASSERT_TRUE(waitFinished(model.initAsync(), 5000));
+    EXPECT_EQ(engine.currentVoice().value("name"), voice.value("name"));
+    EXPECT_EQ(engine.currentVoice().value("locale"), "en-us");
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 #include "core/navigation/app_link_source.h"
 #include "core/util/dialog_helper.h"
 #include "page/video_play/video_play_screen_state.h"
+#include "page/video_play/wake_lock.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QMouseEvent>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -154,17 +157,19 @@ protected:
     VideoPlayScreenState *screen = nullptr;
 };
 
-// Disabled: with the merged theme the panel glyphs' font family resolves to
-// another family than the one the check expects; the glyph check needs the
-// theme's icon font.
-TEST_F(VideoPlayScreenTest, DISABLED_studiesAClipSentenceBySentence)
+TEST_F(VideoPlayScreenTest, studiesAClipSentenceBySentence)
 {
     screen->openEnglishSubtitle(dir.filePath("en.srt"));
     screen->openNativeSubtitle(dir.filePath("fa.srt"));
     screen->initializeVideoPlayer(clip);
     ASSERT_TRUE(waitUntil([&] { return record().videoInitialized(); }));
     ASSERT_TRUE(waitUntil([&] { return currentText() == "Hello world"; })) << position();
+    // The screen is kept awake while the film plays, and only then.
+    ASSERT_TRUE(waitUntil([&] { return screen->isPlaying(); }));
+    EXPECT_TRUE(screen->wakeLock()->isActive());
     screen->playerPause();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isPlaying(); }));
+    EXPECT_FALSE(screen->wakeLock()->isActive());
     EXPECT_EQ(nativeText(), QString::fromUtf8("سلام دنیا"));
 
     // Both lines are drawn over the picture, with the learner's panel.
@@ -223,15 +228,19 @@ TEST_F(VideoPlayScreenTest, DISABLED_studiesAClipSentenceBySentence)
     }
     ASSERT_TRUE(overlay->property("controlsVisible").toBool());
     waitUntil([] { return false; }, 200);
-    QQuickItem *first = englishWord(english, 0);
-    QQuickItem *second = englishWord(english, 1);
-    ASSERT_TRUE(first && second);
-    const QPointF from = centreOf(second);
-    const QPointF to = centreOf(first);
-    mouse(QEvent::MouseButtonPress, from);
-    mouse(QEvent::MouseMove, (from + to) / 2);
-    mouse(QEvent::MouseMove, to);
-    mouse(QEvent::MouseButtonRelease, to);
+    ASSERT_TRUE(englishWord(english, 0) && englishWord(english, 1));
+    // Each point is read just before its event, from the word boxes as they
+    // are then: marking a word rebuilds them, and on a loaded machine the bar
+    // may hide (3 s after the last hover) in the middle of the drag, dropping
+    // the line with it.
+    const auto word = [&](int index) {
+        QQuickItem *item = englishWord(english, index);
+        return item ? centreOf(item) : QPointF(-1, -1);
+    };
+    mouse(QEvent::MouseButtonPress, word(1));
+    mouse(QEvent::MouseMove, (word(1) + word(0)) / 2);
+    mouse(QEvent::MouseMove, word(0));
+    mouse(QEvent::MouseButtonRelease, word(0));
     EXPECT_EQ(selections, 1);
     EXPECT_EQ(selected, QStringList({"Hello", "world"}));
     EXPECT_EQ(screen->englishSelection(), "Hello world ");
@@ -278,6 +287,17 @@ TEST_F(VideoPlayScreenTest, DISABLED_studiesAClipSentenceBySentence)
     ASSERT_TRUE(waitUntil([&] { return screen->logMessage().contains("missing.srt"); }));
     EXPECT_EQ(currentText(), "Third one");
     EXPECT_EQ(record().englishPathValue(), dir.filePath("en.srt"));
+
+    // Repeat with no current sentence and a negative delay starts the film
+    // again; it never seeks from the end.
+    screen->setEnglishSubtitleDelay(false);
+    screen->setEnglishSubtitleDelay(false);
+    EXPECT_EQ(record().englishSubtitleDelay, -500);
+    screen->playerSeekTo(6300);
+    ASSERT_TRUE(waitUntil([&] { return currentText().isEmpty() && position() >= 6200; })) << position();
+    screen->playerReplaySentence();
+    ASSERT_TRUE(waitUntil([&] { return screen->isPlaying() && position() >= 0 && position() < 1500; })) << position();
+    screen->playerPause();
 }
 
 TEST_F(VideoPlayScreenTest, aFileFromAnotherLaunchOpensInTheRunningPlayer)
@@ -321,5 +341,89 @@ TEST_F(VideoPlayScreenTest, aFileFromAnotherLaunchOpensInTheRunningPlayer)
     EXPECT_EQ(dialogs.states.last()->text(), "The file is not supported.");
     EXPECT_EQ(dialogs.states.last()->title(), "Error!");
 }
+
+// Subtitle files dropped one after the other on a slot of the selection panel.
+struct PanelCase
+{
+    const char *name;
+    bool english;
+    QStringList files;      // dropped in this order
+    QString shownFile;      // the file the slot names at the end; empty: the hint
+    int cues;               // cues of the role's subtitle at the end; -1: none loaded
+    QString message;        // the last message; empty: none
+    friend void PrintTo(const PanelCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class SubtitlePanel : public VideoPlayScreenTest, public ::testing::WithParamInterface<PanelCase>
+{};
+
+TEST_P(SubtitlePanel, namesOnlyAFileThatLoaded)
+{
+    const PanelCase &c = GetParam();
+    write(dir.filePath("no_cues.srt"), "just some words\nand no timing at all\n");
+    write(dir.filePath("bad_time.srt"), "1\n00:00:01,2,3 --> 00:00:02,000\nHello\n");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.srt"));
+    screen->playViewModel()->setShowSelectFile(true);
+    auto *panel = root->findChild<QQuickItem *>("selectPanel");
+    ASSERT_TRUE(panel);
+    auto *area = panel->findChild<QQuickItem *>(c.english ? "englishArea" : "nativeArea");
+    ASSERT_TRUE(area);
+    auto *areaState = area->property("state").value<QObject *>();
+    auto *pathText = area->findChild<QQuickItem *>("pathText");
+    auto *hint = area->findChild<QQuickItem *>("hint");
+    ASSERT_TRUE(areaState && pathText && hint);
+
+    int failures = 0;
+    QObject::connect(screen, &VideoPlayScreenState::subtitleReadFailed, [&] { ++failures; });
+    for (const QString &file : c.files) {
+        const VideoPlayData before = record();
+        const int failuresBefore = failures;
+        const QString path = dir.filePath(file);
+        // The way a dropped file reaches the slot.
+        QMetaObject::invokeMethod(areaState, "dropped", Q_ARG(QList<QUrl>, {QUrl::fromLocalFile(path)}));
+        if (!QFileInfo::exists(path)) {
+            waitUntil([] { return false; }, 100); // a file that is not there is not even tried
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return record() != before || failures > failuresBefore; })) << file.toStdString();
+    }
+    QCoreApplication::processEvents();
+
+    const std::optional<VeskSubtitle> &subtitle = c.english ? record().subtitle : record().subtitleNative;
+    const QString path = c.english ? record().englishPathValue() : record().nativePathValue();
+    if (c.cues < 0) {
+        EXPECT_FALSE(subtitle.has_value());
+        EXPECT_TRUE(path.isEmpty());
+    } else {
+        ASSERT_TRUE(subtitle.has_value());
+        EXPECT_EQ(subtitle->sentences.size(), c.cues);
+        EXPECT_EQ(QFileInfo(path).fileName(), c.shownFile);
+    }
+    if (c.shownFile.isEmpty()) {
+        EXPECT_FALSE(pathText->isVisible());
+        EXPECT_TRUE(hint->isVisible());
+    } else {
+        EXPECT_TRUE(pathText->isVisible());
+        EXPECT_EQ(QFileInfo(pathText->property("text").toString()).fileName(), c.shownFile);
+        EXPECT_FALSE(hint->isVisible());
+    }
+    EXPECT_EQ(screen->logMessage(), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SubtitlePanel,
+    ::testing::Values(
+        PanelCase{"good_file", true, {"en.srt"}, "en.srt", 3, ""},
+        PanelCase{"good_then_missing", true, {"en.srt", "missing.srt"}, "en.srt", 3, ""},
+        PanelCase{"good_then_no_cues", true, {"en.srt", "no_cues.srt"}, "en.srt", 3,
+                  "English subtitle could not be read: no_cues.srt"},
+        PanelCase{"native_good_then_bad_time", false, {"fa.srt", "bad_time.srt"}, "fa.srt", 2,
+                  "Native subtitle could not be read: bad_time.srt"},
+        PanelCase{"bad_first", true, {"no_cues.srt"}, "", -1, "English subtitle could not be read: no_cues.srt"},
+        PanelCase{"native_bad_first", false, {"folder.srt"}, "", -1,
+                  "Native subtitle could not be read: folder.srt"},
+        PanelCase{"bad_then_good", true, {"bad_time.srt", "en.srt"}, "en.srt", 3,
+                  "English subtitle could not be read: bad_time.srt"}),
+    [](const ::testing::TestParamInfo<PanelCase> &info) { return std::string(info.param.name); });
 
 } // namespace

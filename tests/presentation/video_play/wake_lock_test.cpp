@@ -42,11 +42,14 @@ TEST(WakeLock, holdsTheScreenSaverWhilePlaying)
     QDBusConnection bus = QDBusConnection::sessionBus();
     ASSERT_TRUE(bus.isConnected());
     FakeScreenSaver service;
+    // The test bus is shared by the tests running beside this one: the stand-in
+    // takes a name of this process's own, so no other lock meets it.
+    const QString name = QStringLiteral("org.vesk.test.ScreenSaver.p%1").arg(QCoreApplication::applicationPid());
     ASSERT_TRUE(bus.registerObject("/org/freedesktop/ScreenSaver", &service, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(bus.registerService("org.freedesktop.ScreenSaver"));
+    ASSERT_TRUE(bus.registerService(name));
 
     {
-        WakeLock lock;
+        WakeLock lock(nullptr, name);
         lock.setActive(true);
         lock.setActive(false);
         lock.setActive(true); // a flip while the first call is out settles on the last wish
@@ -56,7 +59,7 @@ TEST(WakeLock, holdsTheScreenSaverWhilePlaying)
         ASSERT_TRUE(waitUntil([&] { return lock.cookie() == 0; }));
         EXPECT_EQ(service.calls.last(), "UnInhibit:42");
     }
-    bus.unregisterService("org.freedesktop.ScreenSaver");
+    bus.unregisterService(name);
     bus.unregisterObject("/org/freedesktop/ScreenSaver");
 }
 

@@ -31,6 +31,7 @@ Item {
             orText: Strings.or_
             buttonText: root.selectFileText
             fileText: root.videoPath
+            showsChosenPath: false
             allowedExtensions: PlayerSelectFileChecker.mediaExtensions
             icon: Text { text: "\ue02c"; font.family: AppTheme.iconFont; font.pixelSize: 40; color: "#C4C8BC" }
             onSelected: (path) => { if (PlayerSelectFileChecker.acceptVideo(path)) root.videoSelected(path) }
@@ -43,6 +44,7 @@ Item {
             orText: Strings.or_
             buttonText: root.selectEnglishSubtitleText
             fileText: root.englishSubtitlePath
+            showsChosenPath: false
             allowedExtensions: PlayerSelectFileChecker.subtitleExtensions
             icon: Text { text: "\ue048"; font.family: AppTheme.iconFont; font.pixelSize: 40; color: "#C4C8BC" }
             onSelected: (path) => { if (PlayerSelectFileChecker.acceptSubtitle(path)) root.englishSubtitleSelected(path) }
@@ -55,6 +57,7 @@ Item {
             orText: Strings.or_
             buttonText: root.selectNativeSubtitleText
             fileText: root.nativeSubtitlePath
+            showsChosenPath: false
             allowedExtensions: PlayerSelectFileChecker.subtitleExtensions
             icon: Text { text: "\ue8e2"; font.family: AppTheme.iconFont; font.pixelSize: 40; color: "#C4C8BC" }
             onSelected: (path) => { if (PlayerSelectFileChecker.acceptSubtitle(path)) root.nativeSubtitleSelected(path) }

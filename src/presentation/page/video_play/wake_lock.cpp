@@ -7,19 +7,19 @@
 #include <QDebug>
 
 namespace {
-const QString kService = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString kPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString kInterface = QStringLiteral("org.freedesktop.ScreenSaver");
 } // namespace
 
-WakeLock::WakeLock(QObject *parent)
+WakeLock::WakeLock(QObject *parent, const QString &service)
     : QObject(parent)
+    , _service(service)
 {}
 
 WakeLock::~WakeLock()
 {
     if (_cookie != 0) {
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("UnInhibit"));
+        QDBusMessage call = QDBusMessage::createMethodCall(_service, kPath, kInterface, QStringLiteral("UnInhibit"));
         call << _cookie;
         QDBusConnection::sessionBus().call(call, QDBus::NoBlock);
     }
@@ -42,7 +42,7 @@ void WakeLock::_sync()
     if (!bus.isConnected())
         return;
     if (_wanted && _cookie == 0) {
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Inhibit"));
+        QDBusMessage call = QDBusMessage::createMethodCall(_service, kPath, kInterface, QStringLiteral("Inhibit"));
         call << QStringLiteral("V E S K Player") << QStringLiteral("Playing a video");
         _pending = true;
         auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
@@ -59,7 +59,7 @@ void WakeLock::_sync()
             _sync();
         });
     } else if (!_wanted && _cookie != 0) {
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("UnInhibit"));
+        QDBusMessage call = QDBusMessage::createMethodCall(_service, kPath, kInterface, QStringLiteral("UnInhibit"));
         call << _cookie;
         _pending = true;
         auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);

@@ -10,7 +10,10 @@ class WakeLock : public QObject
 {
     Q_OBJECT
 public:
-    explicit WakeLock(QObject *parent = nullptr);
+    // The service name is the desktop's own; another one only where a private
+    // stand-in answers (a bus shared by several programs).
+    explicit WakeLock(QObject *parent = nullptr,
+                      const QString &service = QStringLiteral("org.freedesktop.ScreenSaver"));
     ~WakeLock() override;
 
     void setActive(bool active);
@@ -24,6 +27,7 @@ signals:
 private:
     void _sync();
 
+    QString _service;
     bool _wanted = false;
     bool _pending = false;
     uint _cookie = 0;

@@ -13,6 +13,11 @@ Item {
     property Component icon
     property string dragHint: "Drag file here"
     property string orText: "or"
+    // False where the owner names the file itself once it has taken it
+    // (fileText), so a chosen file that was refused is never shown.
+    property bool showsChosenPath: true
+    readonly property string shownPath: showsChosenPath && areaState.selectedPath.length > 0
+                                        ? areaState.selectedPath : fileText
     readonly property alias state: areaState
     readonly property alias dialog: fileDialog
     signal selected(string path)
@@ -58,8 +63,8 @@ Item {
                 Text {
                     objectName: "pathText"
                     width: parent.width
-                    visible: areaState.selectedPath.length > 0 || root.fileText.length > 0
-                    text: areaState.selectedPath.length > 0 ? areaState.selectedPath : root.fileText
+                    visible: root.shownPath.length > 0
+                    text: root.shownPath
                     // The end (the file name) stays visible.
                     elide: Text.ElideLeft
                     horizontalAlignment: Text.AlignHCenter
@@ -69,7 +74,7 @@ Item {
                 Column {
                     objectName: "hint"
                     width: parent.width
-                    visible: areaState.selectedPath.length === 0 && root.fileText.length === 0
+                    visible: root.shownPath.length === 0
                     Text { width: parent.width; horizontalAlignment: Text.AlignHCenter; text: root.dragHint; color: "#C4C8BC" }
                     Text { width: parent.width; horizontalAlignment: Text.AlignHCenter; text: "- " + root.orText + " -"; color: "#C4C8BC" }
                 }

@@ -17,7 +17,7 @@ TtsTextViewModel::TtsTextViewModel(QObject *parent)
 {}
 
 TtsTextViewModel::TtsTextViewModel(TextToSpeechEngine *engine, QObject *parent)
-    : QObject(parent)
+    : ViewModel(TtsTextData{}, parent)
     , _engine(engine)
 {}
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "presentation/base/view_model.h"
+#include "presentation/widget/dictionary/tts_text_data.h"
+
 #include <QFuture>
-#include <QObject>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -12,7 +14,7 @@ class TextToSpeechEngine;
 
 // The view model of one speakable text: selects the stored voice once, then
 // speaks on demand through the shared engine.
-class TtsTextViewModel : public QObject
+class TtsTextViewModel : public ViewModel<TtsTextData>
 {
     Q_OBJECT
     QML_ELEMENT
