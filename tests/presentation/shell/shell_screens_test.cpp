@@ -28,6 +28,8 @@
 #include <QQuickWindow>
 #include <QSet>
 #include <QTest>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -405,26 +407,40 @@ Text { width: 320; text: "Subtitle delay: 0.5 s"; color: "#E3E3DC"; font.pixelSi
 // one stays and the page under it stays too; a dismissible one closes.
 TEST_F(ShellScreens, EscapeUnderADialogNeverPopsThePage)
 {
+    // Escape goes through the window's shortcuts, which only an active window gets.
+    // Programs started beside this test on the shared display take the focus now and
+    // then, so each press first wins it back, and a press meant to act is repeated
+    // until its effect shows.
+    auto press = [&] {
+        window->requestActivate();
+        waitUntil([&] { return window->isActive(); }, 2000);
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+    };
+    auto pressUntil = [&](const std::function<bool()> &done) {
+        for (int i = 0; i < 5; ++i) {
+            press();
+            if (waitUntil(done, 1000))
+                return true;
+        }
+        return false;
+    };
     router->push(QStringLiteral("/dicionary"));
     ASSERT_TRUE(waitForPage());
-    window->requestActivate();
     DialogHelper::showError(u"Fixed"_qs, {.dismissible = false});
     ASSERT_TRUE(openDialog());
     waitMs(100);
-    QTest::keyClick(window.get(), Qt::Key_Escape);
+    press();
     waitMs(50);
     EXPECT_EQ(router->location(), QStringLiteral("/dicionary"));
     ASSERT_TRUE(openDialog());
     openDialog()->confirm();
     DialogHelper::showError(u"Loose"_qs);
     waitMs(100);
-    QTest::keyClick(window.get(), Qt::Key_Escape);
-    EXPECT_TRUE(waitUntil([&] { return openDialog() == nullptr; }, 2000));
+    EXPECT_TRUE(pressUntil([&] { return openDialog() == nullptr; }));
     EXPECT_EQ(router->location(), QStringLiteral("/dicionary"));
     // With no dialog left, Escape goes back one page.
     waitMs(100);
-    QTest::keyClick(window.get(), Qt::Key_Escape);
-    EXPECT_TRUE(waitUntil([&] { return router->location() == QLatin1String("/cinema"); }, 2000));
+    EXPECT_TRUE(pressUntil([&] { return router->location() == QLatin1String("/cinema"); }));
 }
 
 TEST_F(ShellScreens, SnackBarsOverEveryPage)

@@ -17,11 +17,11 @@ Item {
     readonly property bool gesturesEnabled: fullScreen
     readonly property bool fullButtonRow: fullScreen
     property int sideMargin: 80
-    readonly property alias controlsState: state
+    readonly property alias controlsState: barState
     signal visibilityChanged(bool visible)
     signal toggleFullScreenRequested()
 
-    function toggleShowingControlsState() { state.toggleShowingControlsState() }
+    function toggleShowingControlsState() { barState.toggleShowingControlsState() }
 
     focus: true
     Keys.onPressed: (event) => {
@@ -31,8 +31,26 @@ Item {
     }
 
     MaterialDesktopVideoControlsState {
-        id: state
+        id: barState
         onVisibilityChanged: (v) => root.visibilityChanged(v)
+    }
+
+    // Hover is followed by a handler, not by the gesture area below: the area counts
+    // as left as soon as the pointer is over any hover-aware item above it (the
+    // seek bar, the subtitle lines), which would hide the bar under the pointer.
+    // The scene re-sends hover to a resting pointer whenever it changes (every video
+    // frame), so only a real move counts as movement.
+    HoverHandler {
+        id: hover
+        property point lastPosition: Qt.point(-1, -1)
+        onHoveredChanged: hovered ? barState.onEnter() : barState.onExit()
+        onPointChanged: {
+            const p = point.position
+            if (!hovered || (p.x === lastPosition.x && p.y === lastPosition.y))
+                return
+            lastPosition = p
+            barState.onHover()
+        }
     }
 
     MouseArea {
@@ -42,19 +60,16 @@ Item {
         acceptedButtons: root.gesturesEnabled ? Qt.LeftButton : Qt.NoButton
         propagateComposedEvents: true
         property real lastY: 0
-        onEntered: state.onEnter()
         onPositionChanged: (mouse) => {
-            state.onHover()
             if (pressed && root.gesturesEnabled && root.player && mouse.y !== lastY) {
                 root.player.setVolume(fmt.stepVolume(root.player.volume,
                                                                                      mouse.y > lastY ? -5 : 5))
                 lastY = mouse.y
             }
         }
-        onExited: state.onExit()
         onPressed: (mouse) => {
             lastY = mouse.y
-            if (state.registerTap(Date.now()))
+            if (barState.registerTap(Date.now()))
                 root.toggleFullScreenRequested()
         }
         onWheel: (wheel) => {
@@ -69,11 +84,11 @@ Item {
     Item {
         id: bar
         anchors.fill: parent
-        opacity: state.visible ? 1 : 0
+        opacity: barState.visible ? 1 : 0
         Behavior on opacity {
             NumberAnimation { duration: 150; easing.type: Easing.InOutQuad }
         }
-        onOpacityChanged: if (opacity === 0) state.onFadeFinished()
+        onOpacityChanged: if (opacity === 0) barState.onFadeFinished()
 
         Rectangle {
             anchors.fill: parent
@@ -85,13 +100,13 @@ Item {
 
         Loader {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-            active: state.mount
+            active: barState.mount
             sourceComponent: Column {
                 MaterialDesktopSeekBar {
                     anchors { left: parent.left; right: parent.right; leftMargin: root.sideMargin; rightMargin: root.sideMargin }
                     player: root.player
-                    onSeekStart: state.onSeekStart()
-                    onSeekEnd: state.onSeekEnd()
+                    onSeekStart: barState.onSeekStart()
+                    onSeekEnd: barState.onSeekEnd()
                 }
                 Row {
                     height: 56
@@ -105,7 +120,7 @@ Item {
             }
         }
         MaterialDesktopFullscreenButton {
-            visible: root.fullButtonRow && state.mount
+            visible: root.fullButtonRow && barState.mount
             anchors { right: parent.right; bottom: parent.bottom; rightMargin: root.sideMargin; bottomMargin: 4 }
             fullScreen: root.fullScreen
             onToggleFullScreen: root.toggleFullScreenRequested()

@@ -1,0 +1,50 @@
+import QtQuick
+import QtTest
+import Vesk
+
+Item {
+    id: root
+    width: 800
+    height: 450
+
+    CustomVideoControls { id: controls; anchors.fill: parent }
+
+    TestCase {
+        name: "VideoControls"
+        when: windowShown
+
+        // The seek bar sits at the bottom, above the button row.
+        readonly property real seekBarY: root.height - 56 - 18
+
+        function init() {
+            controls.controlsState.hideDelayMs = 400
+            mouseMove(root, 400, 100)
+            tryCompare(controls.controlsState, "visible", true)
+        }
+
+        function cleanup() {
+            mouseMove(root, 400, 100)
+        }
+
+        function test_pointerOverTheSeekBarKeepsTheBar() {
+            mouseMove(root, 300, seekBarY)
+            wait(50)
+            verify(controls.controlsState.visible, "moving onto the seek bar is no leaving")
+            mouseMove(root, 320, seekBarY)
+            wait(250)
+            mouseMove(root, 340, seekBarY)
+            wait(250)
+            verify(controls.controlsState.visible, "each move over the seek bar restarts the delay")
+            tryCompare(controls.controlsState, "visible", false, 3000)
+        }
+
+        function test_aHeldSeekKeepsTheBarUntilReleased() {
+            mouseMove(root, 300, seekBarY)
+            mousePress(root, 300, seekBarY)
+            wait(900)
+            verify(controls.controlsState.visible, "no hiding while the thumb is held")
+            mouseRelease(root, 300, seekBarY)
+            tryCompare(controls.controlsState, "visible", false, 3000)
+        }
+    }
+}
