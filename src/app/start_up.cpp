@@ -8,12 +8,14 @@
 #include "core/util/app_paths.h"
 #include "core/util/localization.h"
 #include "core/util/log.h"
+#include "data/datasource/local/local_db_settings.h"
 #include "data/shared_preference/secure_storage_helper.h"
 #include "data/shared_preference/shared_preferences_helper.h"
 
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -117,13 +119,19 @@ QFuture<void> StartUp::_ensureAnalyticsId()
 QFuture<void> StartUp::_loadFonts()
 {
     const QString dir = assetPath(QStringLiteral("fonts"));
-    return QtConcurrent::run([dir] {
+    // The dictionary asset may sit among the fonts under a font's name; it is no font.
+    const QString dictionary =
+        QFileInfo(LocalDbSettings::fromConfig(*locator().get<AppConfig>()).resolvedDictionaryAssetPath())
+            .absoluteFilePath();
+    return QtConcurrent::run([dir, dictionary] {
                QList<FontFile> files;
                const QStringList names = QDir(dir).entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf"),
                                                               QStringLiteral("*.woff")},
                                                              QDir::Files, QDir::Name);
                for (const QString &name : names) {
                    QFile f(QDir(dir).filePath(name));
+                   if (QFileInfo(f).absoluteFilePath() == dictionary)
+                       continue;
                    if (f.open(QIODevice::ReadOnly))
                        files.append({f.fileName(), f.readAll()});
                }
