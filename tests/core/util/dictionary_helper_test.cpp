@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct Case
@@ -10,6 +12,9 @@ struct Case
     QString input;
     QString expected;
 };
+
+// Cases print as their names in the test list.
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
 class GetCorrectWord : public ::testing::TestWithParam<Case>
 {};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct S
@@ -25,6 +27,9 @@ struct NavCase
     std::optional<qint64> next;  // expected next start (before adding the delay)
     std::optional<qint64> prev;
 };
+
+// Cases print as their names in the test list.
+void PrintTo(const NavCase &c, std::ostream *os) { *os << c.name; }
 
 class Navigation : public ::testing::TestWithParam<NavCase>
 {};

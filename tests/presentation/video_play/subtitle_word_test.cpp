@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 QStringList texts(const QList<SubtitleWord> &words)
@@ -20,6 +22,9 @@ struct TokenCase
     int tipWordIndex;   // word number carrying a described tip, 0 = none
     int tippedToken;    // token position expected to carry it, -1 = none
 };
+
+// Cases print as their names in the test list.
+void PrintTo(const TokenCase &c, std::ostream *os) { *os << c.name; }
 
 class Tokenize : public ::testing::TestWithParam<TokenCase>
 {};
@@ -79,6 +84,9 @@ struct SelectCase
     int count;
     bool lookUp;
 };
+
+// Cases print as their names in the test list.
+void PrintTo(const SelectCase &c, std::ostream *os) { *os << c.name; }
 
 class Select : public ::testing::TestWithParam<SelectCase>
 {};
