@@ -254,23 +254,28 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndSurvivesARestart
             bringForward(window);
             xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
                  QString::number(200 + (wiggle++ % 2)), QStringLiteral("200")});
+            // Time for the program to take the move and lift the line before the look.
+            QElapsedTimer settle;
+            settle.start();
+            waitUntil([&] { return settle.elapsed() >= 250; }, 1000);
             return shot(window);
         };
-        QRect line, last;
-        ASSERT_TRUE(waitUntil([&] {
-            const QRect now = regionOf(hoverShot(), strip, lowerPicture, 6, 40);
-            line = !now.isNull() && now == last ? now : QRect();
-            last = now;
-            return !line.isNull();
-        }, 30000)) << "no English line";
-        step("line found");
-
-        // The first word's white letters on the strip.
-        const QImage lineShot = hoverShot();
-        QRect word;
-        {
+        // The line's place is read again before each try: on a loaded machine the
+        // bar may have hidden (and the line dropped) since the last look.
+        auto findWord = [&]() -> QRect {
+            QRect line, last;
+            if (!waitUntil([&] {
+                    const QRect now = regionOf(hoverShot(), strip, lowerPicture, 6, 40);
+                    line = !now.isNull() && now == last ? now : QRect();
+                    last = now;
+                    return !line.isNull();
+                }, 30000))
+                return {};
+            // The first word's white letters on the strip.
+            const QImage lineShot = hoverShot();
             const QRect letters = regionOf(lineShot, qRgb(0xF9, 0xFA, 0xFB), line, 40, 4);
-            ASSERT_FALSE(letters.isNull());
+            if (letters.isNull() || regionOf(lineShot, strip, lowerPicture, 6, 40) != line)
+                return {};
             int right = letters.left();
             // Words stand 6 apart; the first one ends at the first empty columns.
             for (int x = letters.left(), gap = 0; x <= letters.right() && gap < 5; ++x) {
@@ -281,16 +286,17 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndSurvivesARestart
                 if (white)
                     right = x;
             }
-            word = QRect(QPoint(letters.left(), letters.top()), QPoint(right, letters.bottom()));
-        }
+            return QRect(QPoint(letters.left(), letters.top()), QPoint(right, letters.bottom()));
+        };
 
-        // Press on the word's upper half (the control bar's seek line lies
-        // under the strip's lower half), drag along it, release.
+        // Drag along the word's middle, release.
         QRect header;
-        for (int attempt = 0; attempt < 3 && header.isNull(); ++attempt) {
-            if (attempt > 0)
-                step("the word again");
-            const int y = word.top() + 2;
+        for (int attempt = 0; attempt < 4 && header.isNull(); ++attempt) {
+            const QRect word = findWord();
+            if (word.isNull())
+                continue;
+            step(attempt == 0 ? "line found" : "the word again");
+            const int y = word.center().y();
             drag(window, QPoint(word.left() + 1, y), QPoint(word.right() - 1, y));
             if (!app.waitToSay(QStringLiteral("selectedText :: run"), 8000))
                 continue;

@@ -376,8 +376,9 @@ TEST_P(SubtitlePanel, namesOnlyAFileThatLoaded)
     int failures = 0;
     QObject::connect(screen, &VideoPlayScreenState::subtitleReadFailed, [&] { ++failures; });
     for (const QString &file : c.files) {
-        const VideoPlayData before = record();
         const int failuresBefore = failures;
+        auto slotPath = [&] { return c.english ? record().englishPathValue() : record().nativePathValue(); };
+        const QString pathBefore = slotPath();
         const QString path = dir.filePath(file);
         // The way a dropped file reaches the slot.
         QMetaObject::invokeMethod(areaState, "dropped", Q_ARG(QList<QUrl>, {QUrl::fromLocalFile(path)}));
@@ -385,7 +386,10 @@ TEST_P(SubtitlePanel, namesOnlyAFileThatLoaded)
             waitUntil([] { return false; }, 100); // a file that is not there is not even tried
             continue;
         }
-        ASSERT_TRUE(waitUntil([&] { return record() != before || failures > failuresBefore; })) << file.toStdString();
+        // The read is over when the slot names the new file or the failure is told;
+        // other changes to the record come sooner and say nothing of it.
+        ASSERT_TRUE(waitUntil([&] { return slotPath() != pathBefore || failures > failuresBefore; }))
+            << file.toStdString();
     }
     QCoreApplication::processEvents();
 
