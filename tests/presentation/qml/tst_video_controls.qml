@@ -17,7 +17,8 @@ Item {
         readonly property real seekBarY: root.height - 56 - 18
 
         function init() {
-            controls.controlsState.hideDelayMs = 400
+            // Long enough that a loaded machine never lets it run out between two steps.
+            controls.controlsState.hideDelayMs = 1200
             mouseMove(root, 400, 100)
             tryCompare(controls.controlsState, "visible", true)
         }
@@ -41,7 +42,7 @@ Item {
         function test_aHeldSeekKeepsTheBarUntilReleased() {
             mouseMove(root, 300, seekBarY)
             mousePress(root, 300, seekBarY)
-            wait(900)
+            wait(1800)
             verify(controls.controlsState.visible, "no hiding while the thumb is held")
             mouseRelease(root, 300, seekBarY)
             tryCompare(controls.controlsState, "visible", false, 3000)

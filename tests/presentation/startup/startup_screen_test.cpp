@@ -5,6 +5,7 @@
 #include "data/local/lite_db_zip_fixture.h"
 #include "data/local/local_store_fixture.h"
 #include "data/server/server_stack.h"
+#include "support/future_wait.h"
 
 #include "app/config/app_config.h"
 #include "core/di/register_module.h"
@@ -56,17 +57,10 @@ namespace {
 
 using server_test::await;
 
+// The start-up's steps on a loaded machine get longer than the shared default.
 bool waitUntil(const std::function<bool()> &done, int ms = 20000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
+    return ::waitUntil(done, ms);
 }
 
 // A dictionary asset of `count` entries, encrypted as the application's asset is.
