@@ -307,13 +307,20 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndSurvivesARestart
         step("entries shown");
         ASSERT_FALSE(header.isNull()) << "the entries popup did not open\n" << app.log();
 
-        // Add to Leitner (the second button of the pink bar), then confirm.
-        const QRect bar = regionOf(entry, qRgb(0xF4, 0x8F, 0xB1), header.adjusted(0, 0, 0, 120));
-        ASSERT_FALSE(bar.isNull()) << "no pink bar under the header";
+        // Add to Leitner (the second button of the pink bar), then confirm. The
+        // bar is looked for again before each click, where the popup is now.
+        const QRgb pink = qRgb(0xF4, 0x8F, 0xB1);
+        ASSERT_FALSE(regionOf(entry, pink, header.adjusted(0, 0, 0, 120)).isNull()) << "no pink bar under the header";
         const QRgb confirmColour = qRgb(0x73, 0x67, 0xF0);
-        ASSERT_TRUE(clickUntil(window, QPoint(bar.left() + 58, bar.center().y()),
-                               [&] { return !regionOf(shot(window), confirmColour, whole).isNull(); }, 20000))
-            << "no question before saving";
+        ASSERT_TRUE(waitUntil([&] {
+            const QImage now = shot(window);
+            const QRect popup = regionOf(now, qRgb(0x4C, 0xAF, 0x50), whole);
+            const QRect bar = popup.isNull() ? QRect() : regionOf(now, pink, popup.adjusted(0, 0, 0, 120));
+            if (bar.isNull())
+                return false;
+            click(window, QPoint(bar.left() + 58, bar.center().y()));
+            return waitUntil([&] { return !regionOf(shot(window), confirmColour, whole).isNull(); }, 5000);
+        }, 20000)) << "no question before saving";
         const QRect confirm = settledRegion(window, confirmColour, whole, 20000);
         ASSERT_FALSE(confirm.isNull());
         step("asked to save");

@@ -149,6 +149,38 @@ TEST(OverlayView, KeysReachThePlayerAndTheBarFollowsThePointer)
     EXPECT_FALSE(shows.last().toBool());
 }
 
+// The look-up popups hang from the English line, and an open popup takes the
+// hover from the bar, which then hides: the line must not drop under the popup.
+TEST(OverlayView, TheEnglishLineKeepsItsPlaceWhileItHoldsIt)
+{
+    QQuickView view;
+    QObject *root = load(view, R"(
+        import QtQuick
+        import Vesk
+        PlayerCustomControlView {
+            englishSubtitleWidget: Text { objectName: "englishLine"; property bool holdsPlace: false; text: "Hello" }
+        })");
+    ASSERT_TRUE(root);
+    QQuickItem *line = child(root, "englishLine");
+    ASSERT_TRUE(line);
+    const auto y = [&] { return line->mapToScene(QPointF(0, 0)).y(); };
+    const qreal low = y();
+    struct Step { const char *what; bool holds, barShown; bool raised; } steps[] = {
+        {"the bar shows", false, true, true},
+        {"a popup opens", true, true, true},
+        {"the bar hides under the popup", true, false, true},
+        {"the popup closes", false, false, false},
+        {"a popup opens over a hidden bar", true, false, false},
+        {"the bar shows under it", true, true, false},
+        {"it closes", false, true, true},
+    };
+    for (const Step &s : steps) {
+        line->setProperty("holdsPlace", s.holds);
+        root->setProperty("controlsVisible", s.barShown);
+        EXPECT_EQ(y() < low - 50, s.raised) << s.what;
+    }
+}
+
 TEST(DelayDialogView, ShowsSecondsAndSteps)
 {
     QQuickView view;

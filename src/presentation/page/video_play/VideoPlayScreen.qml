@@ -21,6 +21,8 @@ VideoPlayScreenState {
         id: englishLineComponent
         Item {
             implicitHeight: englishLine.implicitHeight
+            // The overlay keeps the line still while its popups are open.
+            readonly property bool holdsPlace: englishLookup.liteTooltip.visible || englishLookup.entryTooltip.visible
             SubtitleWidget {
                 id: englishLine
                 objectName: "englishLine"

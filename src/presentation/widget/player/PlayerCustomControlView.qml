@@ -67,8 +67,19 @@ Item {
     }
 
     Loader {
+        id: englishLine
+        // The line's look-up popups hang from it. While one is open the line
+        // keeps its place, so a bar that shows or hides does not move the popup
+        // away from the pointer (an open popup takes the hover from the bar).
+        readonly property bool holdsPlace: item !== null && item.holdsPlace === true
+        property bool lifted: false
+        Binding on lifted {
+            when: !englishLine.holdsPlace
+            value: root.controlsVisible
+            restoreMode: Binding.RestoreNone
+        }
         anchors { left: parent.left; leftMargin: 45; right: parent.right; bottom: parent.bottom
-                  bottomMargin: root.controlsVisible ? 62 : 0 }
+                  bottomMargin: englishLine.lifted ? 62 : 0 }
         sourceComponent: root.englishSubtitleWidget
     }
     Loader {
