@@ -67,11 +67,11 @@ QRect regionOf(const QImage &image, QRgb colour, QRect within = {}, int toleranc
 }
 
 // Waits until a colour's region is found and stays put (dialogs grow in, popups slide).
-QRect settledRegion(qulonglong window, QRgb colour, QRect within, int timeoutMs)
+QRect settledRegion(qulonglong window, QRgb colour, QRect within, int timeoutMs, int tolerance = 24, int atLeast = 20)
 {
     QRect last, found;
     waitUntil([&] {
-        const QRect now = regionOf(shot(window), colour, within);
+        const QRect now = regionOf(shot(window), colour, within, tolerance, atLeast);
         if (!now.isNull() && now == last)
             found = now;
         last = now;
@@ -311,7 +311,10 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndSurvivesARestart
         // bar is looked for again before each click, where the popup is now.
         const QRgb pink = qRgb(0xF4, 0x8F, 0xB1);
         ASSERT_FALSE(regionOf(entry, pink, header.adjusted(0, 0, 0, 120)).isNull()) << "no pink bar under the header";
+        // The confirming button's label is the only full-strength colour of the
+        // question: a thin Persian word, so a few of its pixels are enough.
         const QRgb confirmColour = qRgb(0x73, 0x67, 0xF0);
+        const auto confirmIn = [&](const QImage &image) { return regionOf(image, confirmColour, whole, 40, 4); };
         ASSERT_TRUE(waitUntil([&] {
             const QImage now = shot(window);
             const QRect popup = regionOf(now, qRgb(0x4C, 0xAF, 0x50), whole);
@@ -319,9 +322,9 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndSurvivesARestart
             if (bar.isNull())
                 return false;
             click(window, QPoint(bar.left() + 58, bar.center().y()));
-            return waitUntil([&] { return !regionOf(shot(window), confirmColour, whole).isNull(); }, 5000);
+            return waitUntil([&] { return !confirmIn(shot(window)).isNull(); }, 5000);
         }, 20000)) << "no question before saving";
-        const QRect confirm = settledRegion(window, confirmColour, whole, 20000);
+        const QRect confirm = settledRegion(window, confirmColour, whole, 20000, 40, 4);
         ASSERT_FALSE(confirm.isNull());
         step("asked to save");
         EXPECT_FALSE(app.said(QStringLiteral("addWordToLeitner "))) << "saved before the answer";
