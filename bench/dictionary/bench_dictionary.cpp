@@ -13,6 +13,8 @@
 #include "data/repository/dictionary_repository_impl.h"
 #include "store/binary/binary_reader.h"
 #include "store/binary/binary_writer.h"
+#include "support/child_run.h"
+#include "support/median.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -23,8 +25,6 @@
 #include <sqlite3.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -231,41 +231,19 @@ Figures runSqlite(const QString &dir)
 // Runs one side in a child process made before any Qt thread exists, and returns its figures.
 Figures runChild(bool boxStore, int argc, char **argv)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        Figures f;
-        {
-            QCoreApplication app(argc, argv);
-            quietLog();
-            QTemporaryDir dir;
-            try {
-                f = boxStore ? runBoxStore(dir.path()) : runSqlite(dir.path());
-            } catch (const std::exception &e) {
-                std::fprintf(stderr, "%s run failed: %s\n", boxStore ? "box store" : "SQLite", e.what());
-            }
-        }
-        if (::write(fds[1], &f, sizeof f) != sizeof f)
-            _exit(2);
-        _exit(0);
-    }
-    ::close(fds[1]);
-    Figures f;
-    if (::read(fds[0], &f, sizeof f) != sizeof f)
-        f.ok = false;
-    ::close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return f;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    return bench::inChild<Figures>([&] {
+               Figures f;
+               QCoreApplication app(argc, argv);
+               quietLog();
+               QTemporaryDir dir;
+               try {
+                   f = boxStore ? runBoxStore(dir.path()) : runSqlite(dir.path());
+               } catch (const std::exception &e) {
+                   std::fprintf(stderr, "%s run failed: %s\n", boxStore ? "box store" : "SQLite", e.what());
+               }
+               return f;
+           })
+        .value_or(Figures{});
 }
 
 } // namespace
@@ -286,12 +264,7 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    auto m = [](const std::vector<Figures> &v, double Figures::*field) {
-        std::vector<double> x;
-        for (const auto &f : v)
-            x.push_back(f.*field);
-        return median(x);
-    };
+    const auto m = bench::medianOf<Figures>;
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     const double importMs = m(box, &Figures::importMs), peerImportMs = m(peer, &Figures::importMs);
     const double peakMb = m(box, &Figures::peakMb), peerPeakMb = m(peer, &Figures::peakMb);

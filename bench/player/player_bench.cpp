@@ -3,6 +3,7 @@
 // display, same run. Run under a display (./scripts/test-env.sh).
 #include "widget/player/mpv_player.h"
 #include "widget/player/mpv_video_item.h"
+#include "support/median.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,7 +16,6 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <vector>
@@ -72,12 +72,6 @@ static double mpvOnce(const QString &clip)
     return timer.nsecsElapsed() / 1e6;
 }
 
-static double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 int main(int argc, char **argv)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
@@ -97,7 +91,7 @@ int main(int argc, char **argv)
         ours.push_back(oursOnce(view, item, clip));
         peer.push_back(mpvOnce(clip));
     }
-    const double a = median(ours), b = median(peer);
+    const double a = bench::median(ours), b = bench::median(peer);
     std::printf("open to first frame, median of 5: this player %.1f ms, mpv --vo=gpu --frames=1 %.1f ms\n", a, b);
     std::printf("ratio %.2f (goal at most 1.2)\n", a / b);
     return 0;

@@ -2,6 +2,8 @@
 // encoded (and, in the encrypted case, encrypted) bytes and the same disk. Each engine runs in a
 // child process of its own so its peak memory is its own; figures are medians of several runs.
 #include "store/kesto.h"
+#include "support/child_run.h"
+#include "support/median.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,8 +13,6 @@
 #include <sqlite3.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -474,12 +474,7 @@ const char *kEngineNames[] = {"box store", "SQLite", "LMDB"};
 // Runs one engine in a child process and returns its figures (with its peak memory).
 Figures runChild(Engine engine, const Config &c)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        ::close(fds[0]);
+    const auto figures = bench::inChild<Figures>([&] {
         // Made here, not inherited: touching inherited pages would charge every engine for
         // copy-on-write faults.
         const auto records = makeRecords(c.n);
@@ -490,25 +485,11 @@ Figures runChild(Engine engine, const Config &c)
         struct rusage ru;
         getrusage(RUSAGE_SELF, &ru);
         f.peakRssKb = double(ru.ru_maxrss);
-        if (::write(fds[1], &f, sizeof f) != sizeof f)
-            _exit(2);
-        tmp.remove();
-        _exit(0);
-    }
-    ::close(fds[1]);
-    Figures f;
-    if (::read(fds[0], &f, sizeof f) != sizeof f)
+        return f;
+    });
+    if (!figures)
         std::fprintf(stderr, "%s run failed\n", kEngineNames[engine]);
-    ::close(fds[0]);
-    int status;
-    waitpid(pid, &status, 0);
-    return f;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    return figures.value_or(Figures{});
 }
 
 } // namespace
@@ -550,12 +531,7 @@ int main(int argc, char **argv)
                 runs[e].push_back((c.engines & (1 << e)) ? runChild(Engine(e), c) : Figures{});
         Figures m[3];
         for (int e = 0; e < 3; ++e) {
-            auto pick = [&](double Figures::*field) {
-                std::vector<double> v;
-                for (const auto &f : runs[e])
-                    v.push_back(f.*field);
-                return median(v);
-            };
+            const auto pick = [&](double Figures::*field) { return bench::medianOf(runs[e], field); };
             m[e].batchPut = pick(&Figures::batchPut);
             m[e].singlePuts = pick(&Figures::singlePuts);
             m[e].gets = pick(&Figures::gets);

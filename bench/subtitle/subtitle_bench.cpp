@@ -3,12 +3,12 @@
 // same bytes and splitting the text into blocks as the peer. The decoding
 // alone is shown too.
 #include "core/util/subtitle_parser.h"
+#include "support/median.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringEncoder>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -41,8 +41,7 @@ static double medianMs(F &&f, int runs = 7)
         f();
         times.push_back(t.nsecsElapsed() / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::median(std::move(times));
 }
 
 int main(int argc, char **argv)
