@@ -8,7 +8,7 @@
 #include "core/models/adapters/record_adapters.h"
 #include "data/datasource/local/lite_db_archive.h"
 #include "data/datasource/local/lite_db_entries.h"
-#include "data/datasource/local/local_db_defaults.h"
+#include "core/config/local_db_defaults.h"
 #include "data/local/local_store_fixture.h"
 #include "data/repository/dictionary_repository_impl.h"
 #include "store/binary/binary_reader.h"

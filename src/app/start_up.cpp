@@ -1,8 +1,8 @@
 #include "app/start_up.h"
 
-#include "app/config/app_config.h"
-#include "app/constants.h"
-#include "core/di/configure_dependencies.h"
+#include "core/config/app_config.h"
+#include "core/config/constants.h"
+#include "app/di/configure_dependencies.h"
 #include "core/navigation/app_router.h"
 #include "core/util/analytics/ambilytics_session.h"
 #include "core/util/app_paths.h"

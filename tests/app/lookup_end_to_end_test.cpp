@@ -3,7 +3,7 @@
 // its entry, it is saved to the Leitner box and is still there after a restart.
 #include "app/app_run_env.h"
 
-#include "app/config/app_config.h"
+#include "core/config/app_config.h"
 #include "core/models/adapters/record_adapters.h"
 #include "data/datasource/local/local_database.h"
 #include "data/datasource/local/local_db_settings.h"

@@ -11,7 +11,7 @@
 //   });
 //   auto repo = c.get<CinemaRepository>();
 //
-// Registrations are written in the per-layer files src/core/di/register_*.cpp.
+// Registrations are written in the per-layer files src/app/di/register_*.cpp.
 
 #include <QCoreApplication>
 #include <QFuture>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/constants.h"
+#include "core/config/constants.h"
 #include "presentation/widget/_base/frame_controller.h"
 
 #include <QObject>

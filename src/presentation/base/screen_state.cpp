@@ -1,6 +1,6 @@
 #include "presentation/base/screen_state.h"
 
-#include "app/constants.h"
+#include "core/config/constants.h"
 #include "core/di/view_model_factory.h"
 #include "core/navigation/app_link_source.h"
 #include "core/util/error_text.h"

@@ -1,6 +1,6 @@
 #include "data/local/lite_db_zip_fixture.h"
 #include "data/local/local_store_fixture.h"
-#include "data/datasource/local/local_db_defaults.h"
+#include "core/config/local_db_defaults.h"
 #include "data/repository/dictionary_repository_impl.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/config/app_config.h"
+#include "core/config/app_config.h"
 #include "data/datasource/local/local_db_settings.h"
 
 #include <gtest/gtest.h>

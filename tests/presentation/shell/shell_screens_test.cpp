@@ -5,7 +5,7 @@
 
 #include <QQmlEngine> // before the registration macros of the headers below
 
-#include "app/constants.h"
+#include "core/config/constants.h"
 #include "core/navigation/app_router.h"
 #include "core/navigation/route_table.h"
 #include "core/util/dialog_helper.h"

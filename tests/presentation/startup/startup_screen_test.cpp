@@ -7,10 +7,10 @@
 #include "data/server/server_stack.h"
 #include "support/future_wait.h"
 
-#include "app/config/app_config.h"
-#include "core/di/register_module.h"
+#include "core/config/app_config.h"
+#include "app/di/register_module.h"
 #include "core/di/service_locator.h"
-#include "core/di/view_model_factory_impl.h"
+#include "app/di/view_model_factory_impl.h"
 #include "core/models/adapters/record_adapters.h"
 #include "core/navigation/app_link_source.h"
 #include "core/navigation/app_router.h"

@@ -5,7 +5,7 @@
 #include "support/future_wait.h"
 
 #include "core/di/service_locator.h"
-#include "core/di/view_model_factory_impl.h"
+#include "app/di/view_model_factory_impl.h"
 #include "core/navigation/app_router.h"
 #include "core/util/dialog_helper.h"
 #include "data/repository/dictionary_repository_impl.h"

@@ -1,5 +1,5 @@
 #include "core/di/service_locator.h"
-#include "core/di/view_model_factory_impl.h"
+#include "app/di/view_model_factory_impl.h"
 #include "core/navigation/app_link_source.h"
 #include "core/util/dialog_helper.h"
 #include "page/video_play/video_play_screen_state.h"

@@ -1,6 +1,6 @@
 #include "data/datasource/local/local_db_settings.h"
 
-#include "app/config/app_config.h"
+#include "core/config/app_config.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "presentation/page/startup/startup_screen_state.h"
 
-#include "app/config/app_config.h"
-#include "app/constants.h"
-#include "core/di/register_module.h"
+#include "core/config/app_config.h"
+#include "core/config/constants.h"
+#include "app/di/register_module.h"
 #include "core/di/service_locator.h"
 #include "core/navigation/app_link_source.h"
 #include "core/navigation/app_router.h"

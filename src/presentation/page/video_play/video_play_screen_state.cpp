@@ -1,6 +1,6 @@
 #include "page/video_play/video_play_screen_state.h"
 
-#include "app/constants.h"
+#include "core/config/constants.h"
 #include "core/navigation/app_link_source.h"
 #include "core/util/dialog_helper.h"
 #include "core/util/file_type_checker.h"

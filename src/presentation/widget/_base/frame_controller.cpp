@@ -1,6 +1,6 @@
 #include "widget/_base/frame_controller.h"
 
-#include "app/constants.h"
+#include "core/config/constants.h"
 
 #include <QQmlEngine>
 

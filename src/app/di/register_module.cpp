@@ -1,4 +1,4 @@
-#include "core/di/register_module.h"
+#include "app/di/register_module.h"
 
 #include "data/shared_preference/preferences_store.h"
 #include "data/shared_preference/secure_credential_store.h"

@@ -1,13 +1,13 @@
 // Registrations of the view models: every view model is a factory, so each
 // screen gets a fresh one. Add yours in the container's order.
-#include "core/di/configure_dependencies.h"
+#include "app/di/configure_dependencies.h"
 #include "data/repository/api_repositories.h"
 #include "data/repository/dictionary_repository.h"
 #include "data/repository/leitner_repository.h"
 #include "data/repository/makhzan_repository.h"
 #include "data/shared_preference/shared_preferences_helper.h"
 #include "presentation/base/home_view_model.h"
-#include "app/config/app_config.h"
+#include "core/config/app_config.h"
 #include "data/service/translate/translator_impl.h"
 #include "presentation/page/startup/startup_view_model.h"
 #include "widget/video_play/lookup/player_english_subtitle_view_model.h"

@@ -1,6 +1,6 @@
-#include "core/di/configure_dependencies.h"
+#include "app/di/configure_dependencies.h"
 
-#include "core/di/register_module.h"
+#include "app/di/register_module.h"
 
 #include <QCoreApplication>
 #include <QPromise>

@@ -1,8 +1,8 @@
 // Registrations of the application shell: build configurations, the router,
 // the view-model factory. Add yours in the container's order.
-#include "app/config/app_config.h"
-#include "core/di/configure_dependencies.h"
-#include "core/di/view_model_factory_impl.h"
+#include "core/config/app_config.h"
+#include "app/di/configure_dependencies.h"
+#include "app/di/view_model_factory_impl.h"
 #include "core/navigation/app_router.h"
 #include "core/navigation/route_guard.h"
 #include "core/util/analytics/analytic_service.h"

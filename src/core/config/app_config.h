@@ -5,7 +5,7 @@
 // The defaults of the on-disk data's settings are generated with the dictionary
 // asset, into an include folder given to the data layer and those above it.
 
-#include "data/datasource/local/local_db_defaults.h"
+#include "core/config/local_db_defaults.h"
 
 #include <QByteArray>
 #include <QString>
@@ -54,6 +54,17 @@ public:
     }
     QString analyticsApiSecret() const { return setting("ANALYTICS_API_SECRET", QString()); }
     QString analyticsAppId() const { return setting("ANALYTICS_APP_ID", QString()); }
+    // The maker's image host: catalogue posters, covers, people's images and the
+    // player's background image are this address followed by the record's path.
+    // Always ends in exactly one slash.
+    QString imageHost() const
+    {
+        QString host = setting("IMAGE_HOST", QStringLiteral("https://image.veskplayer.ir/"));
+        while (host.endsWith(QLatin1Char('/')))
+            host.chop(1);
+        return host + QLatin1Char('/');
+    }
+
     // A PEM file holding the RSA private key of the movie-source links; empty
     // means "makhzan_private_key.pem" beside the program.
     QString makhzanPrivateKeyFile() const { return setting("MAKHZAN_PRIVATE_KEY_FILE", QString()); }

@@ -1,4 +1,4 @@
-#include "core/di/view_model_factory_impl.h"
+#include "app/di/view_model_factory_impl.h"
 
 #include "core/di/service_locator.h"
 #include "presentation/base/view_model.h"

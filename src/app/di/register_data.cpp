@@ -1,13 +1,13 @@
 // Registrations of the data layer: platform stores, services, data sources,
 // repositories. Add yours in the container's order.
-#include "core/di/configure_dependencies.h"
-#include "core/di/register_module.h"
+#include "app/di/configure_dependencies.h"
+#include "app/di/register_module.h"
 #include "data/shared_preference/preferences_store.h"
 #include "data/shared_preference/secure_credential_store.h"
 #include "data/shared_preference/secure_storage_helper.h"
 #include "data/shared_preference/shared_preferences_helper.h"
 
-#include "app/config/app_config.h"
+#include "core/config/app_config.h"
 #include "core/util/log.h"
 #include "data/datasource/local/entries_db_service.h"
 #include "data/datasource/local/leitner_word_db_service.h"
