@@ -48,4 +48,5 @@ if [ ! -f "$fonts_dir/Vazirmatn-Regular.ttf" ] || [ ! -f "$fonts_dir/mochiy-pop-
         echo "npm could not fetch the fonts; the application falls back to the system fonts." >&2
     fi
 fi
-cmake --build "$build_dir" --parallel "$(nproc)"
+# VESK_JOBS caps the parallel compile jobs (several builds sharing one machine).
+cmake --build "$build_dir" --parallel "${VESK_JOBS:-$(nproc)}"
