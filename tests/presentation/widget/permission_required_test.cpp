@@ -1,4 +1,7 @@
 #include "core/authorize/permission_provider.h"
+#include "core/navigation/app_router.h"
+#include "core/navigation/route_guard.h"
+#include "support/auth_stack.h"
 #include "core/di/service_locator.h"
 #include "core/util/jwt_helper.h"
 #include "support/future_wait.h"
@@ -121,6 +124,45 @@ TEST_F(PermissionRequiredTest, ChildOnlyAfterATrueAnswer)
             EXPECT_FALSE(everShown) << c.name;
         }
     }
+}
+
+// The account page's three questions at once, with an expired token: the
+// guard's, the account information and the presenter button's.
+TEST(PermissionRequiredAccount, OneRefreshForTheWholePage)
+{
+    AuthStack stack(QStringLiteral("account-page"));
+    stack.nextClaims = {{"isVerified", "true"}, {"permissions", "[5,1000101]"}, {"name", "Sara"}};
+    stack.refreshDelayMs = 300;
+    stack.signIn(FakeApiServer::makeToken(-60, {{"isVerified", "true"}}));
+    auto &c = ServiceLocator::instance();
+    c.reset();
+    c.setEnvironment(QStringLiteral("test"));
+    c.registerSingleton<PermissionProvider>(stack.provider);
+    AppRouter router;
+    router.setRedirect(routeGuard);
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Vesk\nPermissionRequired { Rectangle { objectName: \"presenterButton\"; "
+                      "implicitWidth: 40; implicitHeight: 20 } }",
+                      QUrl());
+    router.go(QStringLiteral("/account"));
+    auto info = stack.provider->getAccountInfo();
+    std::unique_ptr<QQuickItem> gate(qobject_cast<QQuickItem *>(component.create()));
+    ASSERT_TRUE(gate) << component.errorString().toStdString();
+
+    ASSERT_TRUE(waitFor(info, 20000));
+    ASSERT_TRUE(info.result().has_value());
+    EXPECT_EQ(info.result()->name, QStringLiteral("Sara"));
+    ASSERT_TRUE(waitUntil([&] { return router.top() != nullptr; }, 20000));
+    EXPECT_EQ(router.top()->match.path, QStringLiteral("/account"));
+    ASSERT_TRUE(waitUntil([&] { return child(gate.get()) != nullptr; }, 20000));
+    EXPECT_EQ(stack.refreshes, 1);
+    EXPECT_EQ(stack.spentSent, 0);
+    EXPECT_EQ(stack.stored(QStringLiteral("jwt")), stack.issuedJwt) << "the user stays logged in";
+    gate.reset();
+    c.reset();
 }
 
 } // namespace
