@@ -202,8 +202,7 @@ QFuture<void> BoxBaseImpl::_writeFrames(std::vector<FramePtr> frames)
         if (!_open)
             throw closedError();
         // Check every binding first, so a refused batch changes nothing.
-        for (const FramePtr &f : frames)
-            _keystore.checkBinding(*f);
+        _keystore.checkBatch(frames);
         if (!_keystore.beginTransaction(frames))
             return kestoReadyFuture();
         // Posted under the lock, so the file gets the batches in the order memory got them.
@@ -232,8 +231,7 @@ QFuture<void> BoxBaseImpl::_streamFrames(std::vector<FramePtr> frames, size_t en
         std::lock_guard lock(_mutex);
         if (!_open)
             throw closedError();
-        for (const FramePtr &f : frames)
-            _keystore.checkBinding(*f);
+        _keystore.checkBatch(frames);
         if (!_keystore.beginTransaction(frames))
             return kestoReadyFuture();
         stream->frames = frames;
