@@ -17,7 +17,7 @@ Rectangle {
         width: root.width - 16 - 2 * root.margin
         spacing: 4
 
-        Text { text: qsTr("example"); color: "#9E9E9E"; font.pixelSize: 13 }
+        Text { objectName: "exampleHeading"; text: Strings.example; color: "#9E9E9E"; font.pixelSize: 13 }
         Repeater {
             model: root.examples
             Column {
