@@ -31,8 +31,7 @@ TEST(Quit, everyWayOutClosesTheStore)
              // window of a test beside this one, so it is repeated until the end.
              const qulonglong window = findWindow(app.process.processId(), QStringLiteral("^V E S K Player$"));
              waitUntil([&] {
-                 runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                                     QString::number(window)});
+                 runTool(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), QString::number(window)});
                  runTool(QStringLiteral("xdotool"),
                          {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
                           QStringLiteral("880"), QStringLiteral("15"), QStringLiteral("click"), QStringLiteral("1")});
@@ -58,7 +57,7 @@ TEST(Quit, everyWayOutClosesTheStore)
         ASSERT_FALSE(boxDir.entryList({QStringLiteral("*.lock")}, QDir::Files).isEmpty()) << "the boxes are open";
 
         c.quit(app);
-        ASSERT_TRUE(app.process.waitForFinished(20000)) << app.log();
+        ASSERT_TRUE(app.process.state() == QProcess::NotRunning || app.process.waitForFinished(20000)) << app.log();
         EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit) << app.log();
         EXPECT_EQ(app.process.exitCode(), 0) << app.log();
         EXPECT_TRUE(app.said(QStringLiteral("Store closed"))) << app.log();

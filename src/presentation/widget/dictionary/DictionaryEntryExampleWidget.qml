@@ -1,4 +1,5 @@
 import QtQuick
+import Vesk
 
 // Example sentences with their translations in a light blue box.
 Rectangle {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Vesk
 
 // The catalogue's search field: searches of fewer than three characters are refused.
 Rectangle {
