@@ -18,6 +18,7 @@
 #include "data/shared_preference/settings_record_readers.h"
 #include "presentation/page/video_play/video_play_view_model.h"
 #include "presentation/widget/dictionary/text_to_speech_engine.h"
+#include "presentation/widget/dictionary/translatable_view_model.h"
 #include "presentation/widget/dictionary/tts_text_view_model.h"
 
 void registerPresentation(std::vector<RegistrationStep> &steps)
@@ -65,6 +66,21 @@ void registerPresentation(std::vector<RegistrationStep> &steps)
             return ttsVoice(*storage).then([storage](const std::optional<TextToSpeechVoiceModel> &voice) {
                 return voice ? voice->toMap() : QVariantMap();
             });
+        });
+    }));
+
+    // Each speakable text and each translatable view gets a fresh view model.
+    steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
+        c.registerFactory<TtsTextViewModel>(
+            [](ServiceLocator &) { return std::make_shared<TtsTextViewModel>(TextToSpeechEngine::shared()); });
+        c.registerFactory<TranslatableViewModel>([](ServiceLocator &l) {
+            // Resolved as the view model is made, and not kept.
+            if (l.isRegistered<Translator>())
+                l.get<Translator>();
+            if (l.isRegistered<SecureStorageHelper>())
+                l.get<SecureStorageHelper>();
+            TextToSpeechEngine::shared();
+            return std::make_shared<TranslatableViewModel>();
         });
     }));
 

@@ -541,7 +541,8 @@ TEST_F(StartupScreenTest, UpdateDialogs)
 TEST_F(StartupScreenTest, LinksAndFilesHandedOverDuringStartUpOpenAfterIt)
 {
     const QString film = dir.filePath(QStringLiteral("film.mp4"));
-    const QString later = dir.filePath(QStringLiteral("later.mp4"));
+    const QString later = dir.filePath(QStringLiteral("film.en.srt"));
+    const QString last = dir.filePath(QStringLiteral("film.fa.srt"));
     const QString link = QStringLiteral("vesklink://code?ABC");
     AppLinkSource &source = AppLinkSource::instance();
     source.setInitialLink(film);
@@ -561,11 +562,13 @@ TEST_F(StartupScreenTest, LinksAndFilesHandedOverDuringStartUpOpenAfterIt)
     });
     QSignalSpy onStartupScreen(screen(), &ScreenState::appLink);
     source.deliver(later);
+    source.deliver(last);
     ASSERT_TRUE(waitUntil([this] { return router->location() == QLatin1String("/videoPlay"); }));
 
     EXPECT_EQ(onStartupScreen.count(), 0) << "nothing reached the start-up screen";
     EXPECT_EQ(heard, QStringList{"/cinema " + link}) << "the link went to the catalogue's stream";
-    EXPECT_EQ(source.initialLink(), later) << "the latest file opens in the local-file player";
+    EXPECT_EQ(source.initialLink(), film) << "the film given at launch opens in the local-file player";
+    EXPECT_EQ(source.takePendingFiles(), QStringList({later, last})) << "then every file handed over, in order";
     ASSERT_EQ(router->stack().size(), 2);
     EXPECT_EQ(router->stack().first().match.location, QStringLiteral("/cinema"));
     EXPECT_FALSE(source.isHolding());
