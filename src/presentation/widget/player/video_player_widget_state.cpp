@@ -45,6 +45,7 @@ void VideoPlayerWidgetState::initializeVideoPlayer(const QString &address)
     // Any earlier player goes first, also one still opening or one that failed.
     _releasePlayer();
     auto *player = new MpvPlayer(this);
+    player->setTlsCaFile(_tlsCaFile);
     _player = player;
     emit playerChanged();
     if (!player->isReady()) {
