@@ -196,20 +196,19 @@ TEST_F(PlayerScreenTest, dragAcrossEnglishWordsSelectsAndAFastDragElsewhereSteps
     ASSERT_TRUE(waitUntil([&] { return record().hasSubtitle() && !record().isLoading; }));
     QQuickItem *line = child("englishLine");
     ASSERT_TRUE(line);
-    QList<QQuickItem *> words;
-    ASSERT_TRUE(waitUntil([&] {
-        words.clear();
-        for (QQuickItem *item : line->findChildren<QQuickItem *>())
-            if (item->property("wordIndex").isValid() && item->width() > 0)
-                words << item;
-        return words.size() >= 4;
-    }));
-    std::sort(words.begin(), words.end(),
-              [](QQuickItem *a, QQuickItem *b) { return a->property("wordIndex").toInt() < b->property("wordIndex").toInt(); });
-    auto centre = [](QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
+    auto word = [&](int index) {
+        QVariant item;
+        QMetaObject::invokeMethod(line, "wordItem", Q_RETURN_ARG(QVariant, item), Q_ARG(QVariant, index));
+        return item.value<QQuickItem *>();
+    };
+    ASSERT_TRUE(waitUntil([&] { return word(0) && word(2) && word(2)->width() > 0; }));
+    auto centre = [&](int index) {
+        QQuickItem *item = word(index);
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    };
     // A quick drag over three words: a selection, and the sentence stays.
-    const QPointF a = centre(words[0]);
-    const QPointF c = centre(words[2]);
+    const QPointF a = centre(0);
+    const QPointF c = centre(2);
     mouse(QEvent::MouseButtonPress, a);
     for (int i = 1; i <= 6; ++i)
         mouse(QEvent::MouseMove, a + (c - a) * (i / 6.0));

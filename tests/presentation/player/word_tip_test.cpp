@@ -28,6 +28,14 @@ QObject *load(QQuickView &view, const QByteArray &qml)
     return root;
 }
 
+void allItems(QQuickItem *item, QList<QQuickItem *> &out)
+{
+    for (QQuickItem *c : item->childItems()) {
+        out << c;
+        allItems(c, out);
+    }
+}
+
 QVariantMap tip(int kind, const QString &word, const QString &description)
 {
     return {{"wt", word}, {"si", 0}, {"tt", kind}, {"d", description}};
@@ -49,7 +57,9 @@ TEST(PlayerWordTips, sideBarIsDrawnInTheKindsColour)
     QList<QQuickItem *> rows;
     ASSERT_TRUE(waitUntil([&] {
         rows.clear();
-        for (QQuickItem *item : root->findChildren<QQuickItem *>())
+        QList<QQuickItem *> items;
+        allItems(qobject_cast<QQuickItem *>(root), items);
+        for (QQuickItem *item : items)
             if (item->property("kindColor").isValid() && item->property("tip").isValid() && item->width() > 0)
                 rows << item;
         return rows.size() == 3;
