@@ -71,6 +71,8 @@ void VideoPlayerWidgetState::loadVideo(const QString &address)
         connect(player, &MpvPlayer::volumeChanged, this,
                 [this](double volume) { emit volumeChange(static_cast<int>(volume)); });
         player->disableSubtitleTrack();
+        // Playback started with the opening, before these subscriptions.
+        emit changeVideoPlayingState(player->isPlaying());
         emit changeVideoInitializeState(true);
         if (!_videoLoaded) {
             _videoLoaded = true;
