@@ -164,6 +164,10 @@ TEST_F(PlayerVideoTest, opensPlaysStepsRepeatsAndSetsSpeed)
     ASSERT_TRUE(waitUntil([&] { return screen->isPlaying(); }));
     EXPECT_LT(player()->position(), 1500);
 
+    // Reading the sentence aloud pauses the film first.
+    screen->speak();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isPlaying(); }));
+
     // Speeds 1..29 tenths are set, 30 is not.
     screen->setPlaySpeed(2);
     ASSERT_TRUE(waitUntil([&] { return player()->rate() == 0.2; }));
