@@ -147,8 +147,11 @@ TEST_F(PlayerVideoTest, opensPlaysStepsRepeatsAndSetsSpeed)
 
     // A negative delay at the first sentence seeks to 0, not from the end.
     for (int i = 0; i < 4; ++i)
-        screen->changeSubtitleDelay(false); // -1500: 4500 reads 6000, past the second
-    screen->goPrevSubtitle();
+        screen->changeSubtitleDelay(false); // -1500
+    screen->videoState()->playerSeekTo(3000); // reads 4500: the second sentence
+    ASSERT_TRUE(waitUntil([&] { return at(3000); })) << player()->position();
+    ASSERT_EQ(currentText(), QStringLiteral("Second sentence here"));
+    screen->goPrevSubtitle(); // 1000 - 1500
     ASSERT_TRUE(waitUntil([&] { return at(0); })) << player()->position();
     EXPECT_EQ(currentText(), QStringLiteral("Hello brave new world"));
     screen->goPrevSubtitle();
