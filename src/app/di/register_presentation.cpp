@@ -17,6 +17,7 @@
 #include "data/shared_preference/secure_storage_helper.h"
 #include "data/shared_preference/settings_record_readers.h"
 #include "presentation/page/video_play/video_play_view_model.h"
+#include "presentation/page/player/player_view_model.h"
 #include "presentation/widget/dictionary/text_to_speech_engine.h"
 #include "presentation/widget/dictionary/translatable_view_model.h"
 #include "presentation/widget/dictionary/tts_text_view_model.h"
@@ -92,5 +93,15 @@ void registerPresentation(std::vector<RegistrationStep> &steps)
                 return QtFuture::makeReadyFuture(false);
             return c.get<PermissionProvider>()->isAuthorized();
         });
+    }));
+
+    // The catalogue player and the film-selection view model.
+    steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
+        c.registerFactory<PlayerViewModel>([](ServiceLocator &l) {
+            auto cinema = l.isRegistered<CinemaRepository>() ? l.get<CinemaRepository>() : nullptr;
+            return std::make_shared<PlayerViewModel>(PlayerData{}, cinema, TextToSpeechEngine::shared());
+        });
+        c.registerFactory<SelectVideoViewModel>(
+            [](ServiceLocator &) { return std::make_shared<SelectVideoViewModel>(SelectVideoData{}); });
     }));
 }
