@@ -17,6 +17,8 @@
 #include "presentation/page/video_play/video_play_view_model.h"
 #include "presentation/widget/dictionary/text_to_speech_engine.h"
 #include "presentation/widget/dictionary/tts_text_view_model.h"
+#include "presentation/page/dictionary/dictionary_view_model.h"
+#include "presentation/page/leitner/leitner_view_model.h"
 
 void registerPresentation(std::vector<RegistrationStep> &steps)
 {
@@ -63,6 +65,16 @@ void registerPresentation(std::vector<RegistrationStep> &steps)
             return ttsVoice(*storage).then([storage](const std::optional<TextToSpeechVoiceModel> &voice) {
                 return voice ? voice->toMap() : QVariantMap();
             });
+        });
+    }));
+
+    // Word study: the dictionary screen, the Leitner screen and its review page.
+    steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
+        c.registerFactory<DictionaryViewModel>([](ServiceLocator &l) {
+            return std::make_shared<DictionaryViewModel>(l.get<DictionaryRepository>(), l.get<LeitnerRepository>());
+        });
+        c.registerFactory<LeitnerViewModel>([](ServiceLocator &l) {
+            return std::make_shared<LeitnerViewModel>(l.get<LeitnerRepository>(), l.get<DictionaryRepository>());
         });
     }));
 }
