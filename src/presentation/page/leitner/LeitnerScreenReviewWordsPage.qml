@@ -31,9 +31,13 @@ Screen {
             padding: 16
             spacing: 12
 
-            ReviewTitleRow {
+            // In blue with the box icon; its tap does nothing.
+            CinemaCategoryTitleWidget {
                 objectName: "reviewTitle"
                 width: parent.width - 32
+                color: "#2196F3"
+                icon: "\ue1a1"
+                showMore: false
                 title: screen.boxMode
                        ? Strings.box + " " + (screen.record ? screen.record.reviewingLeitnerBoxStepNumber : "")
                        : Strings.saved_words
