@@ -296,9 +296,9 @@ TEST_F(WordStudyScreens, LeitnerCardsAddDialogAndDelete)
 
 }
 
-// Not yet passing: after the answer the count of box 5 is not seen on return
-// (the words are read again; the answer's write is still under investigation).
-TEST_F(WordStudyScreens, DISABLED_CountsAfterAReviewShowOnReturn)
+// The review changes the listed words in place; back on the Leitner screen the
+// words read again must still reach the cards.
+TEST_F(WordStudyScreens, CountsAfterAReviewShowOnReturn)
 {
     addWord(1, 2, 12, 3 * kDay);
     addWord(2, 4, 13, 9 * kDay);

@@ -2,23 +2,13 @@
 
 namespace {
 
-bool sameWord(const std::shared_ptr<LeitnerWord> &a, const std::shared_ptr<LeitnerWord> &b)
+// Words and categories are the box's objects, compared by identity: an answer
+// changes a listed word in place once it is stored, so a value comparison would
+// find the words read again afterwards equal to the changed ones and publish nothing.
+template<class T>
+bool sameObject(const std::shared_ptr<T> &a, const std::shared_ptr<T> &b)
 {
-    if (a == b)
-        return true;
-    if (!a || !b)
-        return false;
-    return a->id == b->id && a->step == b->step && a->wrongCount == b->wrongCount && a->entryTitle == b->entryTitle
-           && a->dateEnterStep == b->dateEnterStep && a->entryId == b->entryId;
-}
-
-bool sameCategory(const std::shared_ptr<SavedWordCategory> &a, const std::shared_ptr<SavedWordCategory> &b)
-{
-    if (a == b)
-        return true;
-    if (!a || !b)
-        return false;
-    return a->toJson() == b->toJson();
+    return a == b;
 }
 
 template<class T, class F>
@@ -39,9 +29,9 @@ bool LeitnerData::operator==(const LeitnerData &o) const
     const bool sameEntry = reviewingDictionaryEntry.has_value() == o.reviewingDictionaryEntry.has_value()
                            && (!reviewingDictionaryEntry
                                || reviewingDictionaryEntry->toJson() == o.reviewingDictionaryEntry->toJson());
-    return sameFlags(o) && sameList(savedWordCategories, o.savedWordCategories, sameCategory)
-           && sameList(leitnerWords, o.leitnerWords, sameWord)
+    return sameFlags(o) && sameList(savedWordCategories, o.savedWordCategories, sameObject<SavedWordCategory>)
+           && sameList(leitnerWords, o.leitnerWords, sameObject<LeitnerWord>)
            && reviewingLeitnerBoxStepNumber == o.reviewingLeitnerBoxStepNumber
-           && sameWord(reviewingLeitnerWord, o.reviewingLeitnerWord) && sameEntry
+           && reviewingLeitnerWord == o.reviewingLeitnerWord && sameEntry
            && reviewingSavedWordsCategoryKey == o.reviewingSavedWordsCategoryKey;
 }

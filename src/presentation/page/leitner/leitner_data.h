@@ -14,7 +14,8 @@
 
 // The record shared by the Leitner screen and its review page. The words and
 // categories are the box's own objects (by handle), so the review page's
-// answers reach the very words the screen listed. `isEmpty` is always false.
+// answers reach the very words the screen listed; the lists compare by the
+// identity of their objects. `isEmpty` is always false.
 struct LeitnerData : StateData
 {
     Q_GADGET
