@@ -124,6 +124,13 @@ protected:
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
+    // Lets an animation run its course.
+    static void settle(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        waitUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
+    }
     void typeText(const char *text)
     {
         for (const char *c = text; *c; ++c)
@@ -210,16 +217,18 @@ TEST_F(WordStudyScreens, DictionarySavesIntoTheTickedCategoriesAndReportsARefuse
 
     click(visibleNamed(QStringLiteral("saveToCategoryButton")));
     ASSERT_TRUE(waitDialog());
-    // Both boxes ticked on the dialog's form.
+    // Both boxes ticked on the dialog's form, which shows inside the dialog.
     QObject *form = openDialog()->customColumns().value(0).value<QObject *>();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->property("categories").toList().size(), 2);
-    QJSEngine *js = qjsEngine(form);
-    ASSERT_TRUE(js);
-    QJSValue ticked = js->newObject();
-    ticked.setProperty(QStringLiteral("1"), true);
-    ticked.setProperty(QStringLiteral("2"), true);
-    form->setProperty("checked", QVariant::fromValue(ticked));
+    for (const char *box : {"category_1", "category_2"}) {
+        QQuickItem *check = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (check = visibleNamed(QString::fromLatin1(box))) != nullptr; })) << box;
+        settle(700); // the dialog's entrance
+        click(check);
+    }
+    shoot(QStringLiteral("dictionary_category_dialog"));
+    EXPECT_EQ(form->property("checked").toMap().size(), 2);
     openDialog()->confirm();
     ASSERT_TRUE(waitUntil([&] {
         const auto c = categories->get(2);
