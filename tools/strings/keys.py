@@ -133,6 +133,8 @@ KEYS = [
     ("movie_source_address_hint", "For example https://example.com", "برای مثال https://example.com"),
     ("check", "Check", "بررسی"),
     ("success_message_set_makhzan", "The movie source was saved.", "منبع فیلم ذخیره شد."),
+    # Word study
+    ("try_again", "Try again", "دوباره تلاش کنید"),
 ]
 
 # C++ member names that differ from their keys (keywords of the language, and

@@ -21,6 +21,8 @@
 #include "presentation/widget/dictionary/text_to_speech_engine.h"
 #include "presentation/widget/dictionary/translatable_view_model.h"
 #include "presentation/widget/dictionary/tts_text_view_model.h"
+#include "presentation/page/dictionary/dictionary_view_model.h"
+#include "presentation/page/leitner/leitner_view_model.h"
 
 void registerPresentation(std::vector<RegistrationStep> &steps)
 {
@@ -103,5 +105,15 @@ void registerPresentation(std::vector<RegistrationStep> &steps)
         });
         c.registerFactory<SelectVideoViewModel>(
             [](ServiceLocator &) { return std::make_shared<SelectVideoViewModel>(SelectVideoData{}); });
+    }));
+
+    // Word study: the dictionary screen, the Leitner screen and its review page.
+    steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
+        c.registerFactory<DictionaryViewModel>([](ServiceLocator &l) {
+            return std::make_shared<DictionaryViewModel>(l.get<DictionaryRepository>(), l.get<LeitnerRepository>());
+        });
+        c.registerFactory<LeitnerViewModel>([](ServiceLocator &l) {
+            return std::make_shared<LeitnerViewModel>(l.get<LeitnerRepository>(), l.get<DictionaryRepository>());
+        });
     }));
 }
