@@ -4,6 +4,7 @@
 #include "core/navigation/app_link_source.h"
 #include "core/util/error_text.h"
 #include "core/util/log.h"
+#include "presentation/widget/cinema/image_cache.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -68,6 +69,9 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     // The module "Vesk" lives at qrc:/Vesk/.
     engine.addImportPath(QStringLiteral("qrc:/"));
+    // Catalogue images are kept on disk between runs.
+    ImageCacheNetworkFactory imageCache;
+    engine.setNetworkAccessManagerFactory(&imageCache);
     StartUp startUp(engine, sinceLaunch);
     QObject::connect(&instance, &SingleInstance::activationRequested, &startUp, [&startUp] {
         if (QWindow *w = startUp.window()) {

@@ -12,6 +12,9 @@
 #include "core/config/app_config.h"
 #include "data/service/translate/translator_impl.h"
 #include "presentation/page/startup/startup_view_model.h"
+#include "presentation/page/cinema/cinema_view_model.h"
+#include "presentation/page/cinema/content_view_model.h"
+#include "core/util/analytics/analytic_service.h"
 #include "widget/video_play/lookup/player_english_subtitle_view_model.h"
 
 #include "data/shared_preference/secure_storage_helper.h"
@@ -85,6 +88,16 @@ void registerPresentation(std::vector<RegistrationStep> &steps)
             TextToSpeechEngine::shared();
             return std::make_shared<TranslatableViewModel>();
         });
+    }));
+
+    // The catalogue pages: a fresh view model for each, seeded with the record the page is handed.
+    steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
+        c.registerFactory<CinemaViewModel>([](ServiceLocator &l) {
+            auto analytics = l.isRegistered<AnalyticService>() ? l.get<AnalyticService>() : nullptr;
+            return std::make_shared<CinemaViewModel>(l.get<CinemaRepository>(), l.get<MakhzanRepository>(), analytics,
+                                                     l.get<AppConfig>()->imageHost());
+        });
+        c.registerFactory<ContentViewModel>([](ServiceLocator &) { return std::make_shared<ContentViewModel>(); });
     }));
 
     // The dashboard's account entry asks the permission provider.

@@ -59,6 +59,13 @@ class StringsQml : public QObject
     Q_PROPERTY(QString category_demo READ category_demo NOTIFY changed)
     Q_PROPERTY(QString search READ search NOTIFY changed)
     Q_PROPERTY(QString more READ more NOTIFY changed)
+    Q_PROPERTY(QString category_unknown READ category_unknown NOTIFY changed)
+    Q_PROPERTY(QString movie_director READ movie_director NOTIFY changed)
+    Q_PROPERTY(QString series_director READ series_director NOTIFY changed)
+    Q_PROPERTY(QString music_director READ music_director NOTIFY changed)
+    Q_PROPERTY(QString story_director READ story_director NOTIFY changed)
+    Q_PROPERTY(QString demo_director READ demo_director NOTIFY changed)
+    Q_PROPERTY(QString unknown_director READ unknown_director NOTIFY changed)
     Q_PROPERTY(QString category READ category NOTIFY changed)
     Q_PROPERTY(QString imdb_rate READ imdb_rate NOTIFY changed)
     Q_PROPERTY(QString mpaa READ mpaa NOTIFY changed)
@@ -190,6 +197,13 @@ public:
     static QString category_demo() { return Strings::category_demo(); }
     static QString search() { return Strings::search(); }
     static QString more() { return Strings::more(); }
+    static QString category_unknown() { return Strings::category_unknown(); }
+    static QString movie_director() { return Strings::movie_director(); }
+    static QString series_director() { return Strings::series_director(); }
+    static QString music_director() { return Strings::music_director(); }
+    static QString story_director() { return Strings::story_director(); }
+    static QString demo_director() { return Strings::demo_director(); }
+    static QString unknown_director() { return Strings::unknown_director(); }
     static QString category() { return Strings::category(); }
     static QString imdb_rate() { return Strings::imdb_rate(); }
     static QString mpaa() { return Strings::mpaa(); }
