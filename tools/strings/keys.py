@@ -133,6 +133,8 @@ KEYS = [
     ("movie_source_address_hint", "For example https://example.com", "برای مثال https://example.com"),
     ("check", "Check", "بررسی"),
     ("success_message_set_makhzan", "The movie source was saved.", "منبع فیلم ذخیره شد."),
+    # Settings: a movie-source address that is not a web address
+    ("error_message_makhzan_address_invalid", "Enter the movie source as a full web address starting with http:// or https://.", "آدرس منبع فیلم را به صورت کامل و با http:// یا https:// وارد کنید."),
 ]
 
 # C++ member names that differ from their keys (keywords of the language, and
