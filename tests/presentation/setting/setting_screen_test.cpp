@@ -282,12 +282,13 @@ TEST_F(SettingScreenTest, VoicesOfTheRealEngineAndAChosenVoiceShowsAtOnce)
     // The engine lists its voices once it has reached the speech daemon.
     ASSERT_TRUE(waitUntil([this] { return !engine.voices().isEmpty(); }, 20000));
     const auto voices = await(viewModel()->getTextToSpeechVoices());
+    const QString english = TextToSpeechEngine::normaliseLocale(QStringLiteral("en-US"));
     int expected = 0;
     for (const QVariantMap &v : engine.voices())
-        expected += TextToSpeechEngine::normaliseLocale(v.value("locale").toString()) == QLatin1String("en-US");
+        expected += TextToSpeechEngine::normaliseLocale(v.value("locale").toString()) == english;
     ASSERT_EQ(voices.size(), expected);
     for (const auto &v : voices)
-        EXPECT_EQ(TextToSpeechEngine::normaliseLocale(v.locale), "en-US");
+        EXPECT_EQ(TextToSpeechEngine::normaliseLocale(v.locale), english);
     if (voices.isEmpty())
         GTEST_SKIP() << "the engine has no en-US voice";
 
