@@ -3,6 +3,7 @@
 #include "core/config/app_config.h"
 #include "core/config/constants.h"
 #include "app/di/configure_dependencies.h"
+#include "app/scheme_registration.h"
 #include "core/navigation/app_router.h"
 #include "core/util/analytics/ambilytics_session.h"
 #include "core/util/app_paths.h"
@@ -45,7 +46,7 @@ struct FontFile
 };
 } // namespace
 
-void registerWindowsSchema() {}
+void registerWindowsSchema() { SchemeRegistration::registerCurrentProgram(); }
 
 QString launchEnvironment(QStringList &arguments, QString *error)
 {

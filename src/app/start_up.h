@@ -48,8 +48,9 @@ private:
 // than "prod", "dev" or "test".
 QString launchEnvironment(QStringList &arguments, QString *error);
 
-// Stand-in until its own part exists: the URL scheme is not registered (on
-// Linux it will be a desktop-entry handler).
+// Registers the "vesklink" scheme for the current user, not awaited: the
+// registry's class key on Windows, a desktop entry and the scheme's default
+// handler elsewhere (SchemeRegistration).
 void registerWindowsSchema();
 // The analytics session with the stream settings of the build configuration
 // and the installation's identifier.

@@ -7,6 +7,7 @@
 #include "data/shared_preference/secure_storage_helper.h"
 #include "data/shared_preference/shared_preferences_helper.h"
 
+#include "core/authorize/permission_provider.h"
 #include "core/config/app_config.h"
 #include "core/util/log.h"
 #include "data/datasource/local/entries_db_service.h"
@@ -246,5 +247,19 @@ void registerData(std::vector<RegistrationStep> &steps)
             return std::make_shared<DictionaryRepositoryImpl>(remote, entries,
                                                               LocalDbSettings::fromConfig(*l.get<AppConfig>()));
         });
+    }));
+
+    // The permission provider, over the stored access token and the token
+    // repository's refresh; created now where the server access is wired.
+    steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
+        c.registerLazySingleton<PermissionProvider>([](ServiceLocator &l) {
+            auto storage = l.get<SecureStorageHelper>();
+            auto repository = l.get<AuthTokenRepository>();
+            return std::make_shared<PermissionProvider>(
+                [storage] { return storage->jwtToken(); },
+                [repository] { return repository->refreshAuthToken().then([](const RefreshAuthTokenEither &) {}); });
+        });
+        if (c.isRegistered<AuthTokenService>())
+            c.get<PermissionProvider>();
     }));
 }
