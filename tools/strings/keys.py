@@ -143,6 +143,8 @@ KEYS = [
     ("success_message_set_makhzan", "The movie source was saved.", "منبع فیلم ذخیره شد."),
     # Word study
     ("try_again", "Try again", "دوباره تلاش کنید"),
+    # Settings: a movie-source address that is not a web address
+    ("error_message_makhzan_address_invalid", "Enter the movie source as a full web address starting with http:// or https://.", "آدرس منبع فیلم را به صورت کامل و با http:// یا https:// وارد کنید."),
 ]
 
 # C++ member names that differ from their keys (keywords of the language, and

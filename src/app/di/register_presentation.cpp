@@ -21,6 +21,9 @@
 #include "data/shared_preference/settings_record_readers.h"
 #include "presentation/page/video_play/video_play_view_model.h"
 #include "presentation/page/player/player_view_model.h"
+#include "presentation/page/setting/setting_view_model.h"
+#include "presentation/page/about_us/about_us_view_model.h"
+#include "data/service/crypto/rsa_encrypter.h"
 #include "presentation/widget/dictionary/text_to_speech_engine.h"
 #include "presentation/widget/dictionary/translatable_view_model.h"
 #include "presentation/widget/dictionary/tts_text_view_model.h"
@@ -98,6 +101,35 @@ void registerPresentation(std::vector<RegistrationStep> &steps)
                                                      l.get<AppConfig>()->imageHost());
         });
         c.registerFactory<ContentViewModel>([](ServiceLocator &) { return std::make_shared<ContentViewModel>(); });
+    }));
+
+    // Settings: languages, voice and the movie-source server.
+    steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
+        c.registerFactory<SettingViewModel>([](ServiceLocator &l) {
+            auto storage = l.get<SecureStorageHelper>();
+            auto makhzan = l.get<MakhzanRepository>();
+            // Requested as the container's table lists them, though the screen keeps neither.
+            l.get<AppRepository>();
+            l.get<LazyRsaEncrypter>();
+            return std::make_shared<SettingViewModel>(storage, TextToSpeechEngine::shared(), makhzan,
+                                                      l.get<AppConfig>()->defaultMakhzanAddress());
+        });
+    }));
+
+    // About: the package information and the maker's contact points.
+    steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
+        c.registerFactory<AboutUsViewModel>([](ServiceLocator &l) {
+            const auto config = l.get<AppConfig>();
+            const ContactSettings contacts{config->supportPageAddress(), config->websiteAddress(),
+                                           config->supportEmail(),       config->telegramChannel(),
+                                           config->telegramGroup(),      config->instagramHandle()};
+            auto read = [] {
+                auto &locator = ServiceLocator::instance();
+                const auto info = locator.isRegistered<PackageInfo>() ? locator.get<PackageInfo>() : nullptr;
+                return QtFuture::makeReadyFuture(info ? *info : PackageInfo{});
+            };
+            return std::make_shared<AboutUsViewModel>(AboutUsData{}, contacts, read);
+        });
     }));
 
     // The dashboard's account entry asks the permission provider.

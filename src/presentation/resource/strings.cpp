@@ -138,6 +138,7 @@ const char *const Strings::kKeys[Strings::kKeyCount] = {
     "check",
     "success_message_set_makhzan",
     "try_again",
+    "error_message_makhzan_address_invalid",
 };
 
 QString Strings::get(const char *key) { return Localization::instance().translate(QString::fromLatin1(key)); }

@@ -15,7 +15,7 @@ public:
     static QString get(const char *key);
     static QString get(const QString &key);
 
-    static constexpr int kKeyCount = 133;
+    static constexpr int kKeyCount = 134;
     // Every key, in table order.
     static const char *const kKeys[kKeyCount];
 
@@ -152,4 +152,5 @@ public:
     static QString check() { return get("check"); }
     static QString success_message_set_makhzan() { return get("success_message_set_makhzan"); }
     static QString try_again() { return get("try_again"); }
+    static QString error_message_makhzan_address_invalid() { return get("error_message_makhzan_address_invalid"); }
 };

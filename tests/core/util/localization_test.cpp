@@ -165,8 +165,8 @@ TEST(Strings, BothTranslationFilesHaveExactlyTheTableKeys)
     QStringList keys;
     for (const char *k : Strings::kKeys)
         keys.append(QString::fromLatin1(k));
-    ASSERT_EQ(keys.size(), 125);
-    ASSERT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 125);
+    ASSERT_EQ(keys.size(), 126);
+    ASSERT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 126);
     for (const char *file : {"en-US.json", "fa-IR.json"}) {
         const QJsonObject texts = readJson(kTranslations + QLatin1Char('/') + QLatin1String(file));
         QStringList fileKeys = texts.keys();
@@ -183,7 +183,7 @@ TEST(Strings, BothTranslationFilesHaveExactlyTheTableKeys)
     for (const QString &k : keys)
         if (fa.value(k).toString().contains(QRegularExpression(QStringLiteral("[\\x{0600}-\\x{06FF}]"))))
             ++persian;
-    EXPECT_EQ(persian, 125);
+    EXPECT_EQ(persian, 126);
 }
 
 TEST(Strings, ResolveInTheCurrentLocaleAtEveryRead)
