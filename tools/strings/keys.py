@@ -133,6 +133,10 @@ KEYS = [
     ("movie_source_address_hint", "For example https://example.com", "برای مثال https://example.com"),
     ("check", "Check", "بررسی"),
     ("success_message_set_makhzan", "The movie source was saved.", "منبع فیلم ذخیره شد."),
+    # A damaged box file moved aside at start
+    ("dialog_box_moved_aside_message",
+     "Some of your saved data could not be read. The damaged file was kept as %1 and an empty one was started in its place.",
+     "بخشی از داده‌های ذخیره‌شدهٔ شما خوانده نشد. پروندهٔ آسیب‌دیده با نام %1 نگه داشته شد و پرونده‌ای خالی به جای آن آغاز شد."),
 ]
 
 # C++ member names that differ from their keys (keywords of the language, and
