@@ -1,6 +1,8 @@
 // Registrations of the view models: every view model is a factory, so each
 // screen gets a fresh one. Add yours in the container's order.
 #include "app/di/configure_dependencies.h"
+#include "core/authorize/permission_provider.h"
+#include "presentation/widget/_base/dashboard_menu.h"
 #include "data/repository/api_repositories.h"
 #include "data/repository/dictionary_repository.h"
 #include "data/repository/leitner_repository.h"
@@ -63,6 +65,16 @@ void registerPresentation(std::vector<RegistrationStep> &steps)
             return ttsVoice(*storage).then([storage](const std::optional<TextToSpeechVoiceModel> &voice) {
                 return voice ? voice->toMap() : QVariantMap();
             });
+        });
+    }));
+
+    // The dashboard's account entry asks the permission provider.
+    steps.push_back(syncStep([](ServiceLocator &, RegisterModule &) {
+        DashboardMenu::setAuthorizer([] {
+            auto &c = ServiceLocator::instance();
+            if (!c.isRegistered<PermissionProvider>())
+                return QtFuture::makeReadyFuture(false);
+            return c.get<PermissionProvider>()->isAuthorized();
         });
     }));
 }
