@@ -139,6 +139,7 @@ const char *const Strings::kKeys[Strings::kKeyCount] = {
     "success_message_set_makhzan",
     "try_again",
     "error_message_makhzan_address_invalid",
+    "dialog_box_moved_aside_message",
 };
 
 QString Strings::get(const char *key) { return Localization::instance().translate(QString::fromLatin1(key)); }
