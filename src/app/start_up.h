@@ -4,6 +4,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QQmlApplicationEngine;
 class QQuickWindow;
@@ -40,6 +41,12 @@ private:
     QElapsedTimer _sinceLaunch;
     QQuickWindow *_window = nullptr;
 };
+
+// The environment the container is built for: "--env <name>" (or
+// "--env=<name>") among the arguments, which is taken out of them, else the
+// variable VESK_ENV, else "prod". Empty, with `error` set, for a name other
+// than "prod", "dev" or "test".
+QString launchEnvironment(QStringList &arguments, QString *error);
 
 // Registers the "vesklink" scheme for the current user, not awaited: the
 // registry's class key on Windows, a desktop entry and the scheme's default
