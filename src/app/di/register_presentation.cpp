@@ -10,6 +10,10 @@
 #include "core/config/app_config.h"
 #include "data/service/translate/translator_impl.h"
 #include "presentation/page/startup/startup_view_model.h"
+#include "data/repository/auth_repository.h"
+#include "presentation/page/auth/auth_view_model.h"
+#include "presentation/page/presenter/presenter_view_model.h"
+#include "core/navigation/app_router.h"
 #include "widget/video_play/lookup/player_english_subtitle_view_model.h"
 
 #include "data/shared_preference/secure_storage_helper.h"
@@ -63,6 +67,16 @@ void registerPresentation(std::vector<RegistrationStep> &steps)
             return ttsVoice(*storage).then([storage](const std::optional<TextToSpeechVoiceModel> &voice) {
                 return voice ? voice->toMap() : QVariantMap();
             });
+        });
+    }));
+
+    // The account pages and the presenter panel.
+    steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
+        c.registerFactory<AuthViewModel>([](ServiceLocator &l) {
+            return std::make_shared<AuthViewModel>(l.get<AuthRepository>(), l.get<AppRouter>());
+        });
+        c.registerFactory<PresenterViewModel>([](ServiceLocator &l) {
+            return std::make_shared<PresenterViewModel>(l.get<DiscountRepository>());
         });
     }));
 }
