@@ -34,7 +34,14 @@ int main(int argc, char *argv[])
 
     // A second launch hands its argument to the running one and ends; two
     // processes would fight over the store's locks.
-    const QStringList arguments = app.arguments().mid(1);
+    QStringList arguments = app.arguments().mid(1);
+    // "--env test" runs on the canned answers of the mock services.
+    QString envError;
+    const QString environment = launchEnvironment(arguments, &envError);
+    if (environment.isEmpty()) {
+        std::fprintf(stderr, "V E S K Player could not start: %s\n", qPrintable(envError));
+        return 2;
+    }
     SingleInstance instance;
     switch (instance.start(arguments)) {
     case SingleInstance::Role::Forwarded:
@@ -68,7 +75,7 @@ int main(int argc, char *argv[])
 
     // A failed start says why on stderr and in a window, and ends non-zero.
     int exitCode = 0;
-    startUp.run().then(&startUp, [&](QFuture<void> finished) {
+    startUp.run(environment).then(&startUp, [&](QFuture<void> finished) {
         try {
             finished.waitForFinished();
         } catch (...) {

@@ -3,6 +3,7 @@
 #include "core/config/app_config.h"
 #include "core/config/constants.h"
 #include "app/di/configure_dependencies.h"
+#include "app/scheme_registration.h"
 #include "core/navigation/app_router.h"
 #include "core/util/analytics/ambilytics_session.h"
 #include "core/util/app_paths.h"
@@ -45,7 +46,37 @@ struct FontFile
 };
 } // namespace
 
-void registerWindowsSchema() {}
+void registerWindowsSchema() { SchemeRegistration::registerCurrentProgram(); }
+
+QString launchEnvironment(QStringList &arguments, QString *error)
+{
+    QString env;
+    bool given = false;
+    for (qsizetype i = 0; i < arguments.size();) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--env")) {
+            env = arguments.value(i + 1);
+            given = true;
+            arguments.remove(i, std::min<qsizetype>(2, arguments.size() - i));
+        } else if (argument.startsWith(QLatin1String("--env="))) {
+            env = argument.mid(6);
+            given = true;
+            arguments.remove(i);
+        } else {
+            ++i;
+        }
+    }
+    if (!given)
+        env = qEnvironmentVariable("VESK_ENV", QStringLiteral("prod"));
+    env = env.trimmed();
+    static const QStringList known{QStringLiteral("prod"), QStringLiteral("dev"), QStringLiteral("test")};
+    if (!known.contains(env)) {
+        if (error)
+            *error = QStringLiteral("unknown environment \"%1\" (use prod, dev or test)").arg(env);
+        return {};
+    }
+    return env;
+}
 
 QFuture<void> startAnalytics(const QString &appInstanceId)
 {

@@ -4,6 +4,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QQmlApplicationEngine;
 class QQuickWindow;
@@ -41,8 +42,15 @@ private:
     QQuickWindow *_window = nullptr;
 };
 
-// Stand-in until its own part exists: the URL scheme is not registered (on
-// Linux it will be a desktop-entry handler).
+// The environment the container is built for: "--env <name>" (or
+// "--env=<name>") among the arguments, which is taken out of them, else the
+// variable VESK_ENV, else "prod". Empty, with `error` set, for a name other
+// than "prod", "dev" or "test".
+QString launchEnvironment(QStringList &arguments, QString *error);
+
+// Registers the "vesklink" scheme for the current user, not awaited: the
+// registry's class key on Windows, a desktop entry and the scheme's default
+// handler elsewhere (SchemeRegistration).
 void registerWindowsSchema();
 // The analytics session with the stream settings of the build configuration
 // and the installation's identifier.

@@ -4,11 +4,12 @@
 #include <QString>
 
 // The one error type of the box store. `kind` tells the flavours apart that callers may want to
-// distinguish (a short buffer, a bad argument, malformed text, a value of the wrong type).
+// distinguish (a short buffer, a bad argument, malformed text, a value of the wrong type, a box
+// file whose first frame cannot be read).
 class KestoError : public QException
 {
 public:
-    enum class Kind { General, Range, Argument, Format, Type, Io };
+    enum class Kind { General, Range, Argument, Format, Type, Io, Unreadable };
 
     explicit KestoError(QString message, Kind kind = Kind::General);
 

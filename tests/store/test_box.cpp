@@ -294,6 +294,35 @@ TEST_F(BoxTest, StoredListsResolveAndTrackMembership)
     }
 }
 
+// A text key takes its type byte, its length byte and its characters: lists of short text keys
+// (down to the empty one) are as readable as lists of integer keys.
+TEST_F(BoxTest, StoredListsOfShortTextKeysSurviveReopening)
+{
+    kesto->registerAdapter(TestNoteAdapter(0));
+    QList<KestoKey> keys{QString()};
+    for (char c = 'a'; c <= 'z'; ++c)
+        keys.append(QString(QChar(c)));
+    {
+        auto notes = open<TestNote>("n");
+        for (const KestoKey &k : keys)
+            notes->put(k, std::make_shared<TestNote>(1, k.toString()));
+        auto lists = open<KestoValue>("lists");
+        kestoAwait(lists->put("short", KestoValue(std::make_shared<KestoListImpl>(kesto.get(), "n", keys))));
+        kestoAwait(lists->put("one", KestoValue(std::make_shared<KestoListImpl>(kesto.get(), "n", QList<KestoKey>{QString("q")}))));
+    }
+    restart();
+    kesto->registerAdapter(TestNoteAdapter(0));
+    auto notes = open<TestNote>("n");
+    auto lists = open<KestoValue>("lists");
+    auto list = lists->get("short").toKestoList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->currentKeys(), keys);
+    ASSERT_EQ(list->length(), keys.size());
+    EXPECT_TRUE(list->contains(notes->get(QString("z"))));
+    ASSERT_TRUE(lists->get("one").toKestoList());
+    EXPECT_EQ(lists->get("one").toKestoList()->currentKeys(), QList<KestoKey>{QString("q")});
+}
+
 TEST_F(BoxTest, CollectionInitialisesOnceAndOpensItsBookkeepingBox)
 {
     auto collection = kestoAwait(BoxCollection::open("LiteDb", {"entries"}, dir.path() + "/home", *kesto));

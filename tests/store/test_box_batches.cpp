@@ -1,5 +1,6 @@
 #include "store_test_util.h"
 #include "test_file_ops.h"
+#include "test_records.h"
 
 #include <QFileInfo>
 
@@ -111,6 +112,51 @@ TEST_F(BoxBatches, LargeBatchFailingPartWayChangesNothing)
         kestoAwait(again->close());
         ops->fault = nullptr;
     }
+}
+
+// One object under two keys of one batch is refused before anything changes, whether the object
+// is new or already stored; memory and the file agree afterwards.
+TEST_F(BoxBatches, BatchGivingOneObjectTwoKeysChangesNothing)
+{
+    kesto->registerAdapter(TestNoteAdapter(0));
+    auto box = open<TestNote>("twice");
+    auto stored = std::make_shared<TestNote>(1, "stored");
+    kestoAwait(box->put(1, stored));
+    kestoAwait(box->put(2, std::make_shared<TestNote>(2, "two")));
+    const qint64 size = QFileInfo(file("twice.kesto")).size();
+
+    struct Case
+    {
+        const char *name;
+        std::shared_ptr<TestNote> object;
+        KestoKey first, second;
+    };
+    const auto fresh = std::make_shared<TestNote>(9, "fresh");
+    for (const Case &c : {Case{"a new object", fresh, 3, 4}, Case{"a new object over stored keys", fresh, 2, 1},
+                          Case{"a stored object under its own key and another", stored, 1, 5}}) {
+        SCOPED_TRACE(c.name);
+        const QString error = futureError(box->putAll({{7, std::make_shared<TestNote>(7, "seven")},
+                                                       {c.first, c.object},
+                                                       {c.second, c.object}}));
+        EXPECT_TRUE(error.startsWith("The same instance of an KestoObject cannot be stored with two different keys")) << error.toStdString();
+        EXPECT_EQ(box->keys(), (QList<KestoKey>{1, 2}));
+        EXPECT_EQ(box->get(1), stored);
+        EXPECT_EQ(box->get(2)->text, "two");
+        EXPECT_TRUE(stored->isInBox());
+        EXPECT_FALSE(fresh->isInBox());
+        EXPECT_EQ(QFileInfo(file("twice.kesto")).size(), size);
+    }
+    // The same object twice under one key is one value, as before.
+    kestoAwait(box->putAll({{6, fresh}, {6, fresh}}));
+    EXPECT_EQ(box->get(6), fresh);
+
+    kestoAwait(box->close());
+    restart();
+    kesto->registerAdapter(TestNoteAdapter(0));
+    auto again = open<TestNote>("twice");
+    EXPECT_EQ(again->keys(), (QList<KestoKey>{1, 2, 6}));
+    EXPECT_EQ(again->get(1)->text, "stored");
+    EXPECT_EQ(again->get(6)->text, "fresh");
 }
 
 TEST_F(BoxBatches, WritesFromSeveralThreadsReopenAsMemoryHasThem)

@@ -7,6 +7,7 @@
 #include "data/shared_preference/secure_storage_helper.h"
 #include "data/shared_preference/shared_preferences_helper.h"
 
+#include "core/authorize/permission_provider.h"
 #include "core/config/app_config.h"
 #include "core/util/log.h"
 #include "data/datasource/local/entries_db_service.h"
@@ -27,6 +28,9 @@
 #include "data/service/auth_service_impl.h"
 #include "data/service/crypto/rsa_encrypter.h"
 #include "data/service/http/http_clients.h"
+#include "data/service/http/http_mock_adapter.h"
+#include "data/service/mock/service_mocks.h"
+#include "core/util/json_file_helper.h"
 #include "data/service/http/secure_token_storage.h"
 #include "data/service/http/token_interceptor.h"
 
@@ -197,6 +201,44 @@ void registerData(std::vector<RegistrationStep> &steps)
         c.registerLazySingleton<SubtitleRepository>([](ServiceLocator &) { return std::make_shared<SubtitleRepositoryImpl>(); });
     }));
 
+    // Canned answers for "test": the mock adapters bound to the three clients,
+    // and the mock services in place of the real ones.
+    steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
+        const Envs test{QStringLiteral("test")};
+        c.registerLazySingleton<JsonFileHelper>([](ServiceLocator &) { return std::make_shared<JsonFileHelper>(); });
+        auto adapterOf = [](const QString &clientName) {
+            return [clientName](ServiceLocator &l) {
+                auto client = l.get<HttpClient>(clientName);
+                // The client owns the adapter; the container's handle keeps the client alive with it.
+                auto *adapter = new HttpMockAdapter(client.get());
+                return std::shared_ptr<HttpMockAdapter>(client, adapter);
+            };
+        };
+        c.registerLazySingleton<HttpMockAdapter>(adapterOf(QStringLiteral("makhzanDio")), {}, QStringLiteral("makhzanDioAdapter"));
+        c.registerLazySingleton<HttpMockAdapter>(adapterOf(QStringLiteral("authDio")), {}, QStringLiteral("authDioAdapter"));
+        c.registerLazySingleton<HttpMockAdapter>(adapterOf(QString()));
+        auto parts = [](ServiceLocator &l, const QString &clientName, const QString &adapterName) {
+            return MockParts{l.get<HttpClient>(clientName).get(), l.get<HttpMockAdapter>(adapterName).get(),
+                             l.get<JsonFileHelper>()};
+        };
+        c.registerLazySingleton<MakhzanService>(
+            [parts](ServiceLocator &l) {
+                return std::make_shared<MakhzanServiceMock>(parts(l, QStringLiteral("makhzanDio"), QStringLiteral("makhzanDioAdapter")));
+            },
+            test);
+        c.registerLazySingleton<AuthTokenService>(
+            [parts](ServiceLocator &l) {
+                return std::make_shared<AuthTokenServiceMock>(parts(l, QStringLiteral("authDio"), QStringLiteral("authDioAdapter")));
+            },
+            test);
+        c.registerLazySingleton<DiscountService>([parts](ServiceLocator &l) { return std::make_shared<DiscountServiceMock>(parts(l, {}, {})); }, test);
+        c.registerLazySingleton<SubtitleService>([](ServiceLocator &) { return std::make_shared<SubtitleServiceMock>(); }, test);
+        c.registerLazySingleton<AppService>([parts](ServiceLocator &l) { return std::make_shared<AppServiceMock>(parts(l, {}, {})); }, test);
+        c.registerLazySingleton<AuthService>([parts](ServiceLocator &l) { return std::make_shared<AuthServiceMock>(parts(l, {}, {})); }, test);
+        c.registerLazySingleton<CinemaService>([parts](ServiceLocator &l) { return std::make_shared<CinemaServiceMock>(parts(l, {}, {})); }, test);
+        c.registerLazySingleton<DictionaryService>([parts](ServiceLocator &l) { return std::make_shared<DictionaryServiceMock>(parts(l, {}, {})); }, test);
+    }));
+
     // The dictionary: the server's entries and the offline one.
     steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
         c.registerLazySingleton<DictionaryRepository>([](ServiceLocator &l) {
@@ -205,5 +247,19 @@ void registerData(std::vector<RegistrationStep> &steps)
             return std::make_shared<DictionaryRepositoryImpl>(remote, entries,
                                                               LocalDbSettings::fromConfig(*l.get<AppConfig>()));
         });
+    }));
+
+    // The permission provider, over the stored access token and the token
+    // repository's refresh; created now where the server access is wired.
+    steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
+        c.registerLazySingleton<PermissionProvider>([](ServiceLocator &l) {
+            auto storage = l.get<SecureStorageHelper>();
+            auto repository = l.get<AuthTokenRepository>();
+            return std::make_shared<PermissionProvider>(
+                [storage] { return storage->jwtToken(); },
+                [repository] { return repository->refreshAuthToken().then([](const RefreshAuthTokenEither &) {}); });
+        });
+        if (c.isRegistered<AuthTokenService>())
+            c.get<PermissionProvider>();
     }));
 }

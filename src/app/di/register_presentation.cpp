@@ -1,6 +1,8 @@
 // Registrations of the view models: every view model is a factory, so each
 // screen gets a fresh one. Add yours in the container's order.
 #include "app/di/configure_dependencies.h"
+#include "core/authorize/permission_provider.h"
+#include "presentation/widget/_base/dashboard_menu.h"
 #include "data/repository/api_repositories.h"
 #include "data/repository/dictionary_repository.h"
 #include "data/repository/leitner_repository.h"
@@ -13,6 +15,7 @@
 #include "data/repository/auth_repository.h"
 #include "presentation/page/auth/auth_view_model.h"
 #include "presentation/page/presenter/presenter_view_model.h"
+#include "presentation/page/account/account_view_model.h"
 #include "core/navigation/app_router.h"
 #include "widget/video_play/lookup/player_english_subtitle_view_model.h"
 
@@ -70,13 +73,28 @@ void registerPresentation(std::vector<RegistrationStep> &steps)
         });
     }));
 
-    // The account pages and the presenter panel.
+    // The dashboard's account entry asks the permission provider.
+    steps.push_back(syncStep([](ServiceLocator &, RegisterModule &) {
+        DashboardMenu::setAuthorizer([] {
+            auto &c = ServiceLocator::instance();
+            if (!c.isRegistered<PermissionProvider>())
+                return QtFuture::makeReadyFuture(false);
+            return c.get<PermissionProvider>()->isAuthorized();
+        });
+    }));
+
+    // The account pages, the account screen and the presenter panel.
     steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
         c.registerFactory<AuthViewModel>([](ServiceLocator &l) {
             return std::make_shared<AuthViewModel>(l.get<AuthRepository>(), l.get<AppRouter>());
         });
         c.registerFactory<PresenterViewModel>([](ServiceLocator &l) {
             return std::make_shared<PresenterViewModel>(l.get<DiscountRepository>());
+        });
+        c.registerFactory<AccountViewModel>([](ServiceLocator &l) {
+            auto provider = l.get<PermissionProvider>();
+            return std::make_shared<AccountViewModel>([provider] { return provider->getAccountInfo(); },
+                                                      l.get<AuthRepository>(), l.get<AppRouter>());
         });
     }));
 }

@@ -8,6 +8,7 @@
 #include "core/config/local_db_defaults.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
 
@@ -67,7 +68,23 @@ public:
 
     // A PEM file holding the RSA private key of the movie-source links; empty
     // means "makhzan_private_key.pem" beside the program.
-    QString makhzanPrivateKeyFile() const { return setting("MAKHZAN_PRIVATE_KEY_FILE", QString()); }
+    virtual QString makhzanPrivateKeyFile() const { return setting("MAKHZAN_PRIVATE_KEY_FILE", QString()); }
+
+    // The maker's contact points (the about screen) and the movie-source
+    // server offered before the learner has set one (the settings screen).
+    QString websiteAddress() const { return setting("WEBSITE_ADDRESS", QStringLiteral("https://veskplayer.ir")); }
+    QString supportPageAddress() const
+    {
+        return setting("SUPPORT_PAGE_ADDRESS", QStringLiteral("https://veskplayer.ir/support"));
+    }
+    QString supportEmail() const { return setting("SUPPORT_EMAIL", QStringLiteral("support@veskplayer.ir")); }
+    QString telegramChannel() const { return setting("TELEGRAM_CHANNEL", QStringLiteral("veskplayer")); }
+    QString telegramGroup() const { return setting("TELEGRAM_GROUP", QStringLiteral("veskplayer_group")); }
+    QString instagramHandle() const { return setting("INSTAGRAM_HANDLE", QStringLiteral("veskplayer")); }
+    QString defaultMakhzanAddress() const
+    {
+        return setting("DEFAULT_MAKHZAN_ADDRESS", QStringLiteral("https://veskplayer.ir/makhzan/"));
+    }
 
     // The on-disk data: the dictionary asset's path (relative to the program's
     // directory) and the inputs of its zip password and of the box key. The
@@ -125,4 +142,11 @@ public:
     QString apiHost() const override { return setting("API_HOST", QStringLiteral("https://localhost:5001/")); }
     DownloadSource downloadSource() const override { return DownloadSource::WEBSITE; }
     QString environment() const override { return QStringLiteral("test"); }
+    // The canned movie-source answers are encrypted for a key pair of their
+    // own, made at build time and kept beside the program.
+    QString makhzanPrivateKeyFile() const override
+    {
+        return setting("MAKHZAN_PRIVATE_KEY_FILE",
+                       QCoreApplication::applicationDirPath() + QStringLiteral("/makhzan_test_private_key.pem"));
+    }
 };

@@ -5,7 +5,8 @@
 #include <QFuture>
 #include <optional>
 
-// The router's redirect hook. For now it lets every navigation through after
-// logging its destination; the account and presenter checks come with the
-// permission provider.
+// The router's redirect hook: logs the destination, reports a screen view, and
+// sends the user between the account, sign-in and presenter pages by what the
+// stored token carries. It never fails: the router drops a navigation whose
+// guard fails, so any error of the checks counts as "not allowed".
 QFuture<std::optional<QString>> routeGuard(const RouteMatch &target);

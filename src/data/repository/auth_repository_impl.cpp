@@ -183,6 +183,32 @@ AuthTokenRepositoryImpl::AuthTokenRepositoryImpl(std::shared_ptr<AuthTokenRemote
 
 QFuture<RefreshAuthTokenEither> AuthTokenRepositoryImpl::refreshAuthToken()
 {
+    // The server spends a refresh token once: a second refresh started before
+    // the first has stored its new pair would send the spent token, and its
+    // refusal would delete the user's tokens. Callers meanwhile share one.
+    using E = RefreshAuthTokenEither;
+    auto promise = startedPromise<E>();
+    QFuture<E> result = promise->future();
+    _waiting.push_back(promise);
+    if (_waiting.size() > 1)
+        return result;
+    whenDone(_refreshOnce(), this, [this](QFuture<E> done) {
+        E outcome = E::left(std::make_shared<UnExpectedFailure>());
+        try {
+            outcome = takeResult(done);
+        } catch (...) {
+        }
+        const auto waiting = std::exchange(_waiting, {});
+        for (const auto &p : waiting) {
+            p->addResult(outcome);
+            p->finish();
+        }
+    });
+    return result;
+}
+
+QFuture<RefreshAuthTokenEither> AuthTokenRepositoryImpl::_refreshOnce()
+{
     using E = RefreshAuthTokenEither;
     auto clearTokens = [this] {
         // Started, not awaited.

@@ -5,9 +5,11 @@
 #include "data/service/http/token_storage.h"
 
 #include <QObject>
+#include <QPromise>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class AuthRepositoryImpl : public QObject, public AuthRepository
 {
@@ -44,9 +46,14 @@ public:
     AuthTokenRepositoryImpl(std::shared_ptr<AuthTokenRemoteDataSource> remote, std::shared_ptr<TokenStorage> storage,
                             QObject *parent = nullptr);
 
+    // Joins a refresh already running instead of starting a second one.
     QFuture<RefreshAuthTokenEither> refreshAuthToken() override;
 
 private:
+    QFuture<RefreshAuthTokenEither> _refreshOnce();
+
     std::shared_ptr<AuthTokenRemoteDataSource> _remote;
     std::shared_ptr<TokenStorage> _storage;
+    // The callers of the refresh that is running; empty when none runs.
+    std::vector<std::shared_ptr<QPromise<RefreshAuthTokenEither>>> _waiting;
 };

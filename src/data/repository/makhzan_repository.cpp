@@ -59,7 +59,14 @@ QFuture<Result<MakhzanBaseInfo>> MakhzanRepositoryImpl::checkMakhzan(const QStri
         // An empty address would send a request to nowhere.
         if (!hasAddress(serverAddress))
             throw NoMovieSourceError("checkMakhzan: no movie-source address");
-        return thenAsync<R>(_remote->getBaseInfo(serverAddress), this, [this, serverAddress](const R &answer) {
+        // Only the latest check may store: an earlier one that answers later
+        // would put back an address the learner has replaced.
+        const quint64 check = ++_latestCheck;
+        return thenAsync<R>(_remote->getBaseInfo(serverAddress), this, [this, serverAddress, check](const R &answer) {
+            if (check != _latestCheck) {
+                logInfo(QStringLiteral("checkMakhzan: overtaken by a later check, not stored"));
+                return ready(R::caught());
+            }
             return storeAnswer(answer, serverAddress);
         });
     });

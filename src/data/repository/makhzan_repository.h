@@ -53,4 +53,5 @@ private:
     std::shared_ptr<MakhzanRemoteDataSource> _remote;
     EncrypterProvider _encrypter;
     MakhzanInfoStore _store;
+    quint64 _latestCheck = 0;
 };

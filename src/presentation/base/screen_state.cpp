@@ -3,6 +3,7 @@
 #include "core/config/constants.h"
 #include "core/di/view_model_factory.h"
 #include "core/navigation/app_link_source.h"
+#include "core/navigation/deep_link.h"
 #include "core/util/error_text.h"
 #include "core/util/log.h"
 #include "presentation/base/global_provider.h"
@@ -98,14 +99,51 @@ void ScreenState::initAppLink()
     });
 }
 
-void ScreenState::onAppLink(const QString &link) { emit appLink(link); }
+void ScreenState::onAppLink(const QString &link)
+{
+    emit appLink(link);
+    openLink(link);
+}
+
+bool ScreenState::openLink(const QString &link)
+{
+    const auto code = getTokenFromLink(link);
+    if (!code)
+        return false;
+    const auto record = getVeskLinkFromEncodedUrl(*code);
+    if (!record)
+        return false;
+    navigateToPlayer(record->code, record->imageValue(), record->idValue(), record->videoValue());
+    return true;
+}
 
 void ScreenState::navigateToPlayer(const QString &code, const QString &image, const QVariant &id, const QString &video)
 {
+    QString kept = video;
+    QString why;
+    if (!kept.isEmpty() && !DeepLink::isPlayableLinkVideo(kept, &why)) {
+        Log::i(QStringLiteral("Link video dropped (%1); the player opens with the subtitle alone").arg(why));
+        kept.clear();
+    }
+    QString keptImage = image;
+    if (!keptImage.isEmpty() && !DeepLink::isImageHostPath(keptImage, &why)) {
+        Log::i(QStringLiteral("Link image dropped (%1)").arg(why));
+        keptImage.clear();
+    }
+    // A link carries no film title; the player shows none.
     QList<QPair<QString, QString>> query{{QStringLiteral("subtitleCode"), code},
-                                         {QStringLiteral("videoUrl"), video},
-                                         {QStringLiteral("backgroundImage"), image}};
+                                         {QStringLiteral("videoUrl"), kept},
+                                         {QStringLiteral("backgroundImage"), keptImage}};
     if (id.isValid() && !id.isNull())
         query.append({QStringLiteral("subtitleId"), QString::number(id.toLongLong())});
-    GlobalProvider::appRouter()->push(RouteTable::locationOf(QStringLiteral("/player"), query));
+    query.append({QStringLiteral("movieTitle"), QString()});
+    const QString location = RouteTable::locationOf(QStringLiteral("/player"), query);
+    Log::i(QStringLiteral("A link opens the player: ") + location);
+    auto router = GlobalProvider::appRouter();
+    // A player already on top (it may be playing) gives way to the new one.
+    const auto *top = router->top();
+    if (top && top->match.path == QLatin1String("/player"))
+        router->replace(location);
+    else
+        router->push(location);
 }

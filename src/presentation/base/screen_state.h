@@ -50,7 +50,10 @@ public:
     bool isTopmost() const;
 
     // Opens the player for a decoded link: "/player" with "subtitleCode",
-    // "videoUrl", "backgroundImage" and "subtitleId".
+    // "videoUrl", "backgroundImage", "subtitleId" and an empty "movieTitle".
+    // A video that is not an https address and an image that is not a path on
+    // the image host are dropped (the link comes from any web page). A player
+    // already on top is replaced rather than stacked.
     Q_INVOKABLE void navigateToPlayer(const QString &code, const QString &image, const QVariant &id,
                                       const QString &video);
 
@@ -64,8 +67,11 @@ signals:
 
 protected:
     void componentComplete() override;
-    // Called for each link while this screen is topmost; the default emits appLink.
+    // Called for each link while this screen is topmost; the default emits
+    // appLink and opens the player for a link of the application's scheme.
     virtual void onAppLink(const QString &link);
+    // Decodes a scheme link and opens the player; false when it does not decode.
+    bool openLink(const QString &link);
 
 private:
     void initState();

@@ -8,18 +8,25 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <fcntl.h>
 #include <sys/file.h>
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
 
 namespace {
 constexpr int kFileMode = 0600; // box files are the user's alone
 constexpr qint64 kBufferSize = 64000;
-// Reading a box goes through a buffer of this size (a larger frame grows it).
+// The damaged tail of a box is copied through a buffer of this size.
 constexpr qint64 kReadChunk = 1 << 20;
+// Opening a box decodes pieces of about this size on the pool (a larger frame gets a piece of its
+// own).
+constexpr qint64 kDecodePiece = 1 << 18;
 
 QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
@@ -101,6 +108,52 @@ void StorageBackendVm::_closeBoxFd()
     }
 }
 
+namespace {
+// Frames are decoded on threads of their own (decoding never waits for anything, so these threads
+// never block), as many as the machine has cores.
+QThreadPool &decodePool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        p->setExpiryTimeout(10000);
+        return p;
+    }();
+    return *pool;
+}
+
+// A run of whole frames of the file, decoded on the pool.
+struct DecodePiece
+{
+    QByteArray bytes;
+    qint64 start = 0;            // file offset of bytes[0]
+    std::vector<FramePtr> frames; // in file order
+    qint64 stop = -1;            // file offset of the first frame that is not intact
+    std::exception_ptr error;    // raised by the frame after the last one decoded
+};
+
+void decodePiece(DecodePiece &piece, const TypeRegistry *registry, const KestoCipher *cipher)
+{
+    try {
+        qint64 at = 0;
+        while (at < piece.bytes.size()) {
+            const auto *p = reinterpret_cast<const unsigned char *>(piece.bytes.constData() + at);
+            const qint64 length = quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+            BinaryReaderImpl reader(piece.bytes.constData() + at, length, registry);
+            FramePtr frame = reader.readFrame(cipher, piece.start + at);
+            if (!frame) {
+                piece.stop = piece.start + at;
+                return;
+            }
+            piece.frames.push_back(std::move(frame));
+            at += length;
+        }
+    } catch (...) {
+        piece.error = std::current_exception();
+    }
+}
+} // namespace
+
 void StorageBackendVm::initialize(const TypeRegistry *registry, const std::function<void(FramePtr)> &sink)
 {
     _registry = registry;
@@ -108,65 +161,124 @@ void StorageBackendVm::initialize(const TypeRegistry *registry, const std::funct
     if (size < 0)
         _fail(QStringLiteral("Could not read the size of box file"), _path);
 
-    // One pass through a small buffer that is reused: the file is never held in memory whole.
-    QByteArray buffer(std::min<qint64>(kReadChunk, std::max<qint64>(size, 16)), Qt::Uninitialized);
-    qint64 bufferStart = 0; // file offset of buffer[0]
-    qint64 bufferFill = 0;  // valid bytes in the buffer
-    qint64 offset = 0;      // file offset of the next frame
-    // Makes [offset, offset + count) present in the buffer; false when the file ends first.
-    const auto ensure = [&](qint64 count) {
-        if (offset + count <= bufferStart + bufferFill)
-            return true;
-        if (offset + count > size)
-            return false;
-        const qint64 keep = bufferStart + bufferFill - offset;
-        if (count > buffer.size())
-            buffer.resize(count);
-        if (keep > 0)
-            std::memmove(buffer.data(), buffer.constData() + (offset - bufferStart), size_t(keep));
-        bufferStart = offset;
-        bufferFill = std::max<qint64>(keep, 0);
-        const qint64 want = std::min<qint64>(buffer.size(), size - offset) - bufferFill;
-        if (readUpTo(*_ops, _fd, buffer.data() + bufferFill, want, offset + bufferFill) != want)
-            throw KestoError(QStringLiteral("Could not read box file \"") + _path + QStringLiteral("\"."),
-                             KestoError::Kind::Io);
-        bufferFill += want;
-        return true;
-    };
+    // One pass over the file: this thread reads it in pieces cut at frame boundaries (only the
+    // lengths are looked at here), the pool checks and decodes the pieces, and their frames are
+    // applied here in file order, so the last write of a key wins and reading stops at the same
+    // frame as a frame-by-frame pass would. Only a few pieces are in memory at a time.
+    const int inFlightLimit = 2 * decodePool().maxThreadCount() + 1;
+    std::deque<std::pair<std::shared_ptr<DecodePiece>, QFuture<void>>> inFlight;
+    struct WaitForAll
+    {
+        std::deque<std::pair<std::shared_ptr<DecodePiece>, QFuture<void>>> &pieces;
+        ~WaitForAll()
+        {
+            for (auto &piece : pieces)
+                piece.second.waitForFinished();
+        }
+    } waitForAll{inFlight};
 
     qint64 stop = -1;
     bool completeAtStop = false;
-    while (offset < size) {
-        if (!ensure(4)) {
-            stop = offset;
-            break;
-        }
-        const auto *p = reinterpret_cast<const unsigned char *>(buffer.constData() + (offset - bufferStart));
-        const qint64 length = quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
-        if (length < 8 || length > size - offset) {
-            stop = offset;
-            break;
-        }
-        ensure(length);
-        BinaryReaderImpl reader(buffer.constData() + (offset - bufferStart), length, registry);
-        FramePtr frame = reader.readFrame(_cipher.get(), offset);
-        if (!frame) {
-            stop = offset;
+    // Applies the oldest piece; false once reading has stopped inside it.
+    const auto applyOldest = [&] {
+        auto [piece, done] = std::move(inFlight.front());
+        inFlight.pop_front();
+        done.waitForFinished();
+        for (FramePtr &frame : piece->frames)
+            sink(std::move(frame));
+        if (piece->error)
+            std::rethrow_exception(piece->error);
+        if (piece->stop >= 0) {
+            stop = piece->stop;
             completeAtStop = true;
+            return false;
+        }
+        return true;
+    };
+
+    QByteArray carry;      // bytes read past the last whole frame of the previous piece
+    qint64 offset = 0;     // file offset of carry[0]
+    qint64 scanStop = -1;  // where a length that cannot be a frame's was found
+    const TypeRegistry *reg = registry;
+    const KestoCipher *cipher = _cipher.get();
+    while (offset < size) {
+        QByteArray bytes = std::move(carry);
+        carry = QByteArray();
+        qint64 fill = bytes.size();
+        qint64 want = std::max<qint64>(kDecodePiece, fill);
+        qint64 cut = 0; // end of the whole frames in bytes
+        for (;;) {
+            // Scan the lengths of what is there.
+            while (cut + 4 <= fill) {
+                const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData() + cut);
+                const qint64 length = quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+                if (length < 8 || length > size - (offset + cut)) {
+                    scanStop = offset + cut;
+                    break;
+                }
+                if (cut + length > fill) {
+                    // A frame larger than the piece: the piece grows to hold it.
+                    if (cut == 0)
+                        want = std::max(want, length);
+                    break;
+                }
+                cut += length;
+            }
+            if (scanStop >= 0 || offset + fill >= size || (cut > 0 && fill >= want))
+                break;
+            // Read more: to the piece's size, never past the file's end.
+            const qint64 target = std::min<qint64>(want, size - offset);
+            if (target <= fill)
+                break;
+            if (bytes.size() < target)
+                bytes.resize(target);
+            if (readUpTo(*_ops, _fd, bytes.data() + fill, target - fill, offset + fill) != target - fill)
+                throw KestoError(QStringLiteral("Could not read box file \"") + _path + QStringLiteral("\"."),
+                                 KestoError::Kind::Io);
+            fill = target;
+        }
+        if (cut < fill && scanStop < 0)
+            carry = QByteArray(bytes.constData() + cut, fill - cut);
+        if (cut > 0) {
+            bytes.resize(cut);
+            auto piece = std::make_shared<DecodePiece>();
+            piece->bytes = std::move(bytes);
+            piece->start = offset;
+            QFuture<void> done = QtConcurrent::run(&decodePool(), [piece, reg, cipher] { decodePiece(*piece, reg, cipher); });
+            inFlight.emplace_back(std::move(piece), std::move(done));
+            offset += cut;
+        }
+        if (scanStop >= 0)
+            break;
+        if (cut == 0) {
+            // Fewer than a frame's bytes remain at the end of the file: a torn write.
+            scanStop = offset;
             break;
         }
-        sink(std::move(frame));
-        offset += length;
+        while (qsizetype(inFlight.size()) >= inFlightLimit) {
+            if (!applyOldest())
+                break;
+        }
+        if (stop >= 0)
+            break;
     }
+    while (stop < 0 && !inFlight.empty()) {
+        if (!applyOldest())
+            break;
+    }
+    if (stop < 0)
+        stop = scanStop;
     if (stop == -1)
         return;
     if (stop == 0 && completeAtStop) {
         // A whole first frame that fails its check is not a torn write: most likely the box is
         // opened with another key, or without its key. Truncating here would lose every record.
         throw KestoError(QStringLiteral("The box file \"") + _path +
-                         QStringLiteral("\" does not match the given encryption key (or its first frame is damaged); "
-                                        "it was left unchanged."));
+                             QStringLiteral("\" does not match the given encryption key (or its first frame is damaged); "
+                                            "it was left unchanged."),
+                         KestoError::Kind::Unreadable);
     }
+    QByteArray buffer(std::min<qint64>(kReadChunk, std::max<qint64>(size - stop, 16)), Qt::Uninitialized);
     qInfo().noquote() << "Recovering corrupted box.";
     // Keep what is cut off beside the box, so nothing is destroyed without a trace.
     const QString tail = tailPath();

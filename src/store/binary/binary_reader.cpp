@@ -240,7 +240,8 @@ KestoMap BinaryReaderImpl::readMap(std::optional<qsizetype> length)
 
 std::shared_ptr<KestoListImpl> BinaryReaderImpl::readKestoList()
 {
-    const qsizetype count = _readCount(5);
+    // The smallest key is a text key of no characters: its type byte and its length byte.
+    const qsizetype count = _readCount(2);
     const int nameLength = readByte();
     _require(nameLength);
     QString name(nameLength, Qt::Uninitialized);

@@ -93,7 +93,9 @@ qint64 BoxBaseImpl::deletedEntries() const
 
 QFuture<void> BoxBaseImpl::putValue(const KestoKey &key, const KestoValue &value)
 {
-    return putAllValues({{key, value}});
+    std::vector<FramePtr> frames;
+    frames.push_back(std::make_shared<Frame>(key, value));
+    return _writeFrames(std::move(frames));
 }
 
 QFuture<void> BoxBaseImpl::putAllValues(const QList<std::pair<KestoKey, KestoValue>> &entries)
@@ -192,7 +194,16 @@ QFuture<void> BoxBaseImpl::_writeFrames(std::vector<FramePtr> frames)
         // or value that cannot be stored is refused before memory changes.
         for (const FramePtr &f : frames)
             f->key.validate();
-        BinaryWriterImpl writer(_kesto, 1024);
+        // Encoded into a buffer the thread keeps, so a put allocates nothing for its bytes.
+        constexpr qsizetype kKeptEncodeBuffer = 1 << 16;
+        thread_local QByteArray keptBuffer;
+        BinaryWriterImpl writer(_kesto, 0);
+        writer.resetBuffer(keptBuffer.capacity() >= 1024 ? std::move(keptBuffer) : QByteArray(1024, Qt::Uninitialized));
+        keptBuffer = QByteArray();
+        const auto keepBuffer = [&writer] {
+            if (writer.capacity() <= kKeptEncodeBuffer)
+                keptBuffer = writer.takeBytes();
+        };
         for (size_t i = 0; i < frames.size(); ++i) {
             frames[i]->length = writer.writeFrame(*frames[i], _cipher.get());
             if (writer.offset() >= kStreamPiece && i + 1 < frames.size())
@@ -202,10 +213,11 @@ QFuture<void> BoxBaseImpl::_writeFrames(std::vector<FramePtr> frames)
         if (!_open)
             throw closedError();
         // Check every binding first, so a refused batch changes nothing.
-        for (const FramePtr &f : frames)
-            _keystore.checkBinding(*f);
-        if (!_keystore.beginTransaction(frames))
+        _keystore.checkBatch(frames);
+        if (!_keystore.beginTransaction(frames)) {
+            keepBuffer();
             return kestoReadyFuture();
+        }
         // Posted under the lock, so the file gets the batches in the order memory got them.
         if (!_openGroup) {
             auto group = std::make_shared<WriteGroup>();
@@ -219,6 +231,7 @@ QFuture<void> BoxBaseImpl::_writeFrames(std::vector<FramePtr> frames)
         promise->start();
         _openGroup->bytes.append(writer.toBytes());
         _openGroup->writes.push_back({std::move(frames), promise});
+        keepBuffer();
         return promise->future();
     } catch (...) {
         return kestoFailedFuture(std::current_exception());
@@ -232,8 +245,7 @@ QFuture<void> BoxBaseImpl::_streamFrames(std::vector<FramePtr> frames, size_t en
         std::lock_guard lock(_mutex);
         if (!_open)
             throw closedError();
-        for (const FramePtr &f : frames)
-            _keystore.checkBinding(*f);
+        _keystore.checkBatch(frames);
         if (!_keystore.beginTransaction(frames))
             return kestoReadyFuture();
         stream->frames = frames;

@@ -3,6 +3,8 @@
 #include "store/box/box_base_impl.h"
 #include "store/object/kesto_object.h"
 
+#include <unordered_map>
+
 namespace {
 KestoObject *objectOf(const Frame &frame)
 {
@@ -58,6 +60,21 @@ void Keystore::checkBinding(const Frame &frame) const
     if (!(key == frame.key))
         throw KestoError(QStringLiteral("The same instance of an KestoObject cannot be stored with two different keys (\"") +
                          key.toString() + QStringLiteral("\" and \"") + frame.key.toString() + QStringLiteral("\")."));
+}
+
+void Keystore::checkBatch(const std::vector<FramePtr> &frames) const
+{
+    std::unordered_map<const KestoObject *, const KestoKey *> keyOf;
+    for (const FramePtr &f : frames) {
+        checkBinding(*f);
+        const KestoObject *object = objectOf(*f);
+        if (!object || !_box)
+            continue;
+        const auto [it, added] = keyOf.emplace(object, &f->key);
+        if (!added && !(*it->second == f->key))
+            throw KestoError(QStringLiteral("The same instance of an KestoObject cannot be stored with two different keys (\"") +
+                             it->second->toString() + QStringLiteral("\" and \"") + f->key.toString() + QStringLiteral("\")."));
+    }
 }
 
 FramePtr Keystore::insert(const FramePtr &frame, bool notify)

@@ -49,6 +49,9 @@ public:
     FramePtr insert(const FramePtr &frame, bool notify = true);
     // Throws the binding errors for a frame without changing anything.
     void checkBinding(const Frame &frame) const;
+    // The binding errors of a whole batch, before any of it is applied: also refuses one object
+    // given two keys within the batch.
+    void checkBatch(const std::vector<FramePtr> &frames) const;
     bool beginTransaction(const std::vector<FramePtr> &frames);
     void commitTransaction();
     void cancelTransaction();

@@ -181,12 +181,124 @@ TEST_F(ScreenBase, NavigateToPlayerPushesThePlayerWithTheLinkValues)
 {
     router->go(QStringLiteral("/cinema"));
     std::unique_ptr<ScreenState> page(makeScreen(QString(), router->topKey()));
-    page->navigateToPlayer(QStringLiteral("c1"), QStringLiteral("img.jpg"), QVariant(9), QStringLiteral("http://v/a.mp4"));
+    page->navigateToPlayer(QStringLiteral("c1"), QStringLiteral("img.jpg"), QVariant(9), QStringLiteral("https://v/a.mp4"));
     ASSERT_NE(router->top(), nullptr);
     EXPECT_EQ(router->top()->match.path, QStringLiteral("/player"));
     const PlayerRouteArgs args = PlayerRouteArgs::fromQuery(router->top()->match.query);
     EXPECT_EQ(args.subtitleId, 9);
-    EXPECT_EQ(args.videoUrl, QStringLiteral("http://v/a.mp4"));
+    EXPECT_EQ(args.videoUrl, QStringLiteral("https://v/a.mp4"));
     EXPECT_EQ(args.backgroundImage, QStringLiteral("img.jpg"));
     EXPECT_EQ(router->top()->match.queryValue(QStringLiteral("subtitleCode")), QStringLiteral("c1"));
+}
+
+TEST_F(ScreenBase, NavigateToPlayerKeepsEveryValueAsItWas)
+{
+    struct Case
+    {
+        const char *name;
+        QString code;
+        QString image;
+        QVariant id;
+        QString video;
+    };
+    const Case cases[] = {
+        {"ampersands", "a&b=c", "p/a&b.jpg", 1, "https://cdn.example.org/a.mp4?x=1&y=2"},
+        {"hashes", "a#b", "p/a#b.jpg", 2, "https://cdn.example.org/a.mp4#t=10"},
+        {"percent signs", "50%", "p/100%25.jpg", 3, "https://cdn.example.org/a%20b.mp4"},
+        {"spaces", "a b", "p/a b.jpg", 4, "https://cdn.example.org/a b.mp4"},
+        {"plus and semicolon", "a+b;c", "p/a+b;c.jpg", 5, "https://cdn.example.org/a+b;c.mp4"},
+        {"no id", "x", "p.jpg", QVariant(), "https://cdn.example.org/a.mp4"},
+    };
+    for (const Case &c : cases) {
+        router->go(QStringLiteral("/cinema"));
+        std::unique_ptr<ScreenState> page(makeScreen(QString(), router->topKey()));
+        page->navigateToPlayer(c.code, c.image, c.id, c.video);
+        ASSERT_NE(router->top(), nullptr) << c.name;
+        ASSERT_EQ(router->top()->match.path, QStringLiteral("/player")) << c.name;
+        const QUrlQuery &query = router->top()->match.query;
+        const PlayerRouteArgs args = PlayerRouteArgs::fromQuery(query);
+        EXPECT_EQ(router->top()->match.queryValue(QStringLiteral("subtitleCode")), c.code) << c.name;
+        EXPECT_EQ(args.videoUrl, c.video) << c.name;
+        EXPECT_EQ(args.backgroundImage, c.image) << c.name;
+        EXPECT_EQ(args.subtitleId, c.id.isValid() ? std::optional<int>(c.id.toInt()) : std::nullopt) << c.name;
+        EXPECT_EQ(args.movieTitle, QString()) << c.name;
+        QStringList keys;
+        for (const auto &item : query.queryItems())
+            keys << item.first;
+        QStringList expected{"subtitleCode", "videoUrl", "backgroundImage"};
+        if (c.id.isValid())
+            expected << "subtitleId";
+        expected << "movieTitle";
+        EXPECT_EQ(keys, expected) << c.name;
+    }
+}
+
+TEST_F(ScreenBase, ALinkOpensThePlayerWithWhatItMayCarry)
+{
+    auto code = [](const QByteArray &json) {
+        static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+        QString out;
+        quint32 buffer = 0;
+        int bits = 0;
+        for (const char byte : json) {
+            buffer = (buffer << 8) | quint8(byte);
+            bits += 8;
+            while (bits >= 5) {
+                bits -= 5;
+                out += QLatin1Char(alphabet[(buffer >> bits) & 31]);
+            }
+        }
+        if (bits > 0)
+            out += QLatin1Char(alphabet[(buffer << (5 - bits)) & 31]);
+        return out.toLower();
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray json;
+        std::optional<QString> video;
+        std::optional<QString> image;
+    };
+    const Case cases[] = {
+        {"https video kept", R"({"code":"s1","id":7,"video":"https://cdn.example.org/a.mp4","image":"p/a.jpg"})",
+         QStringLiteral("https://cdn.example.org/a.mp4"), QStringLiteral("p/a.jpg")},
+        {"http video dropped", R"({"code":"s1","video":"http://cdn.example.org/a.mp4"})", std::nullopt, std::nullopt},
+        {"file video dropped", R"({"code":"s1","video":"file:///etc/passwd"})", std::nullopt, std::nullopt},
+        {"bare path dropped", R"({"code":"s1","video":"/home/u/a.mp4"})", std::nullopt, std::nullopt},
+        {"data video dropped", R"({"code":"s1","video":"data:video/mp4;base64,AAAA"})", std::nullopt, std::nullopt},
+        {"relative video dropped", R"({"code":"s1","video":"a.mp4"})", std::nullopt, std::nullopt},
+        {"image address dropped", R"({"code":"s1","image":"https://evil.example.org/a.jpg"})", std::nullopt,
+         std::nullopt},
+    };
+    for (const Case &c : cases) {
+        router->go(QStringLiteral("/cinema"));
+        std::unique_ptr<ScreenState> page(makeScreen(QString(), router->topKey()));
+        AppLinkSource::instance().deliver(QStringLiteral("vesklink://code/?") + code(c.json) + QStringLiteral("/"));
+        ASSERT_EQ(router->top()->match.path, QStringLiteral("/player")) << c.name;
+        const PlayerRouteArgs args = PlayerRouteArgs::fromQuery(router->top()->match.query);
+        EXPECT_EQ(router->top()->match.queryValue(QStringLiteral("subtitleCode")), QStringLiteral("s1")) << c.name;
+        EXPECT_EQ(args.videoUrl, c.video) << c.name;
+        EXPECT_EQ(args.backgroundImage, c.image) << c.name;
+        EXPECT_EQ(router->stack().size(), 2) << c.name << ": the player is pushed over the catalogue";
+    }
+
+    // A second link while a player is on top replaces it.
+    router->go(QStringLiteral("/cinema"));
+    std::unique_ptr<ScreenState> catalogue(makeScreen(QString(), router->topKey()));
+    AppLinkSource::instance().deliver(QStringLiteral("vesklink://code?") + code(R"({"code":"first"})"));
+    ASSERT_EQ(router->stack().size(), 2);
+    std::unique_ptr<ScreenState> player(makeScreen(QString(), router->topKey()));
+    AppLinkSource::instance().deliver(QStringLiteral("vesklink://code?") + code(R"({"code":"second"})"));
+    ASSERT_EQ(router->stack().size(), 2) << "no second player over the first";
+    EXPECT_EQ(router->stack().at(0).match.path, QStringLiteral("/cinema"));
+    EXPECT_EQ(router->top()->match.queryValue(QStringLiteral("subtitleCode")), QStringLiteral("second"));
+
+    // Links that do not decode change nothing.
+    const int top = router->topKey();
+    player.reset();
+    player.reset(makeScreen(QString(), top));
+    for (const QString &link : {QStringLiteral("vesklink://code?"), QStringLiteral("vesklink://code?NOT1BASE32"),
+                                QStringLiteral("vesklink://code?") + code("not json"), QStringLiteral("/films/a.mp4")})
+        AppLinkSource::instance().deliver(link);
+    EXPECT_EQ(router->topKey(), top);
 }

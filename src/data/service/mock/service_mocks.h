@@ -1,0 +1,109 @@
+#pragma once
+
+#include "data/service/api_services.h"
+#include "data/service/auth_service.h"
+
+#include <memory>
+
+class HttpClient;
+class HttpMockAdapter;
+class JsonFileHelper;
+
+// The services of the "test" environment: every operation answers from a JSON
+// file among the assets ("assets/json/mock/..."), handed to the client's mock
+// adapter, so the request still passes through the client, its interceptors
+// and its logger and is decoded as the real service decodes it. The request
+// records are not sent.
+
+// What each mock holds: its client, the adapter bound to that client, the file reader.
+struct MockParts
+{
+    HttpClient *client = nullptr;
+    HttpMockAdapter *adapter = nullptr;
+    std::shared_ptr<const JsonFileHelper> files;
+};
+
+class AuthServiceMock : public AuthService
+{
+public:
+    explicit AuthServiceMock(MockParts parts) : _parts(std::move(parts)) {}
+    QFuture<Result<ResponseModelLogin>> login(const RequestModelLogin &request) override;
+    QFuture<Result<ResponseModelSignup>> signup(const RequestModelSignup &request) override;
+    QFuture<Result<ResponseModelLogin>> signupVerify(const RequestModelSignupVerify &request) override;
+    QFuture<Result<Empty>> resendVerifyCode(const RequestModelResendVerifyCode &request) override;
+    QFuture<Result<ResponseModelSignup>> forgetPassword(const RequestModelForgetPassword &request) override;
+    QFuture<Result<ResponseModelLogin>> resetPassword(const RequestModelResetPassword &request) override;
+    QFuture<Result<Empty>> logout(const RequestModelLogout &request) override;
+
+private:
+    MockParts _parts;
+};
+
+class AuthTokenServiceMock : public AuthTokenService
+{
+public:
+    explicit AuthTokenServiceMock(MockParts parts) : _parts(std::move(parts)) {}
+    QFuture<Result<ResponseModelRefreshAuthToken>> refreshAuthToken(const RequestModelRefreshAuthToken &request) override;
+
+private:
+    MockParts _parts;
+};
+
+class CinemaServiceMock : public CinemaService
+{
+public:
+    explicit CinemaServiceMock(MockParts parts) : _parts(std::move(parts)) {}
+    QFuture<Result<GetRecentPostResponseModel>> getRecentPosts() override;
+    QFuture<Result<QList<MediaPost>>> search(const QString &text) override;
+    QFuture<Result<QList<MediaPost>>> getPagedPosts(EpisodeContentType type, int page) override;
+    QFuture<Result<VeskSubtitle>> getSubtitle(int id) override;
+
+private:
+    MockParts _parts;
+};
+
+class DictionaryServiceMock : public DictionaryService
+{
+public:
+    explicit DictionaryServiceMock(MockParts parts) : _parts(std::move(parts)) {}
+    QFuture<Result<DictionaryEntry>> getEntry(int id) override;
+
+private:
+    MockParts _parts;
+};
+
+class DiscountServiceMock : public DiscountService
+{
+public:
+    explicit DiscountServiceMock(MockParts parts) : _parts(std::move(parts)) {}
+    QFuture<Result<Presenter>> getPresenterInfo() override;
+
+private:
+    MockParts _parts;
+};
+
+class AppServiceMock : public AppService
+{
+public:
+    explicit AppServiceMock(MockParts parts, int platformType = 2) : _parts(std::move(parts)), _platformType(platformType) {}
+    QFuture<Result<RemoteConfigModel>> getRemoteConfig() override;
+
+private:
+    MockParts _parts;
+    int _platformType;
+};
+
+class MakhzanServiceMock : public MakhzanService
+{
+public:
+    explicit MakhzanServiceMock(MockParts parts) : _parts(std::move(parts)) {}
+    QFuture<Result<MakhzanBaseInfo>> getBaseInfo(const QString &serverAddress) override;
+    QFuture<Result<QList<DownloadLink>>> getDownloadLinks(const QString &serverAddress, int id) override;
+
+private:
+    MockParts _parts;
+};
+
+class SubtitleServiceMock : public SubtitleService
+{
+};

@@ -1,0 +1,45 @@
+#include "permission_gate.h"
+
+#include "core/authorize/permission_provider.h"
+#include "core/di/service_locator.h"
+
+#include <QTimer>
+
+PermissionGate::PermissionGate(QObject *parent) : QObject(parent)
+{
+    // Once the component has set its permission.
+    QTimer::singleShot(0, this, [this] {
+        if (_serial == 0)
+            check();
+    });
+}
+
+void PermissionGate::setPermission(int permission)
+{
+    if (permission == _permission)
+        return;
+    _permission = permission;
+    emit permissionChanged();
+    check();
+}
+
+void PermissionGate::check()
+{
+    const int serial = ++_serial;
+    _granted = false;
+    _pending = true;
+    emit answerChanged();
+    auto &c = ServiceLocator::instance();
+    if (!c.isRegistered<PermissionProvider>()) {
+        _pending = false;
+        emit answerChanged();
+        return;
+    }
+    c.get<PermissionProvider>()->guarantees(_permission).then(this, [this, serial](bool granted) {
+        if (serial != _serial)
+            return;
+        _granted = granted;
+        _pending = false;
+        emit answerChanged();
+    });
+}

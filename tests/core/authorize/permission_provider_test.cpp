@@ -1,0 +1,185 @@
+#include "core/authorize/permission_provider.h"
+#include "core/util/jwt_helper.h"
+#include "support/future_wait.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPromise>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+QString jwt(QJsonObject claims, qint64 expiresInSeconds = 3600)
+{
+    claims.insert(QStringLiteral("exp"), double(QDateTime::currentSecsSinceEpoch() + expiresInSeconds));
+    auto part = [](const QByteArray &bytes) {
+        return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    };
+    return QString::fromLatin1(part(R"({"alg":"HS256","typ":"JWT"})") + '.'
+                               + part(QJsonDocument(claims).toJson(QJsonDocument::Compact)) + ".c2ln");
+}
+
+template <class T>
+QFuture<T> later(T value, int ms)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    promise->start();
+    QTimer::singleShot(ms, [promise, value] {
+        promise->addResult(value);
+        promise->finish();
+    });
+    return promise->future();
+}
+
+// A stored token and what the refresh leaves in the store, as the secure store
+// and the token repository would.
+struct Store
+{
+    std::optional<QString> token;
+    // What the refresh stores; none deletes the token (a refused refresh).
+    std::function<std::optional<QString>(const std::optional<QString> &)> refresh = [](const auto &kept) { return kept; };
+    bool readFails = false;
+    int reads = 0;
+    int refreshes = 0;
+
+    std::shared_ptr<PermissionProvider> provider()
+    {
+        return std::make_shared<PermissionProvider>(
+            [this]() -> QFuture<std::optional<QString>> {
+                ++reads;
+                if (readFails)
+                    throw std::runtime_error("secure store locked");
+                return later(token, 5);
+            },
+            [this] {
+                ++refreshes;
+                return later(0, 20).then([this](int) { token = refresh(token); });
+            });
+    }
+};
+
+template <class T>
+T await(QFuture<T> future)
+{
+    EXPECT_TRUE(waitFor(future));
+    return future.result();
+}
+
+TEST(PermissionProvider, AnswersFollowTheStoredClaims)
+{
+    const QString presenter = QStringLiteral("[5,1000101]");
+    struct Case
+    {
+        const char *name;
+        std::optional<QString> token;
+        bool authorized;
+        bool presenter;
+        int refreshes;
+    };
+    const Case cases[] = {
+        {"no token", std::nullopt, false, false, 0},
+        {"empty token", QString(), false, false, 0},
+        {"no claims", jwt({}), false, false, 0},
+        {"verified", jwt({{"isVerified", "true"}}), true, false, 0},
+        {"verified as a boolean", jwt({{"isVerified", true}}), true, false, 0},
+        {"verified as 1", jwt({{"isVerified", "1"}}), true, false, 0},
+        {"not verified", jwt({{"isVerified", "False"}}), false, false, 0},
+        {"isVerified yes", jwt({{"isVerified", "yes"}}), false, false, 0},
+        {"presenter among others", jwt({{"permissions", presenter}}), false, true, 0},
+        {"other permissions only", jwt({{"permissions", "[5]"}}), false, false, 0},
+        {"permissions as a bare array", jwt({{"permissions", QJsonArray{5, 1000101}}}), false, false, 0},
+        {"permissions not JSON", jwt({{"permissions", "five"}}), false, false, 0},
+        {"malformed token", QStringLiteral("not.a-token"), false, false, 2},
+    };
+    for (const Case &c : cases) {
+        Store store;
+        store.token = c.token;
+        auto provider = store.provider();
+        EXPECT_EQ(await(provider->isAuthorized()), c.authorized) << c.name;
+        EXPECT_EQ(await(provider->guarantees(JWTHelper::kPresenterPermission)), c.presenter) << c.name;
+        EXPECT_EQ(store.refreshes, c.refreshes) << c.name;
+    }
+}
+
+TEST(PermissionProvider, ExpiredTokenAnswersFromWhatTheRefreshLeft)
+{
+    const QString verifiedPresenter = jwt({{"isVerified", "true"}, {"permissions", "[1000101]"}, {"name", "Sara"}});
+    const QString expiredUnverified = jwt({{"isVerified", "false"}, {"name", "Old"}}, -60);
+    const QString expiredVerified = jwt({{"isVerified", "true"}, {"permissions", "[1000101]"}, {"name", "Kept"}}, -60);
+    struct Case
+    {
+        const char *name;
+        QString stored;
+        std::function<std::optional<QString>(const std::optional<QString> &)> refresh;
+        bool authorized;
+        bool presenter;
+        std::optional<QString> accountName;
+    };
+    const Case cases[] = {
+        {"refresh gives new claims", expiredUnverified, [&](const auto &) { return verifiedPresenter; }, true, true,
+         QStringLiteral("Sara")},
+        {"refresh refused deletes the tokens", expiredVerified, [](const auto &) { return std::nullopt; }, false, false,
+         std::nullopt},
+        {"server out of reach keeps the token", expiredVerified, [](const auto &kept) { return kept; }, true, true,
+         QStringLiteral("Kept")},
+    };
+    for (const Case &c : cases) {
+        for (int question = 0; question < 3; ++question) {
+            Store store;
+            store.token = c.stored;
+            store.refresh = c.refresh;
+            auto provider = store.provider();
+            switch (question) {
+            case 0:
+                EXPECT_EQ(await(provider->isAuthorized()), c.authorized) << c.name;
+                break;
+            case 1:
+                EXPECT_EQ(await(provider->guarantees(JWTHelper::kPresenterPermission)), c.presenter) << c.name;
+                break;
+            default: {
+                const auto info = await(provider->getAccountInfo());
+                EXPECT_EQ(info.has_value(), c.accountName.has_value()) << c.name;
+                if (info && c.accountName)
+                    EXPECT_EQ(info->name, *c.accountName) << c.name;
+            }
+            }
+            EXPECT_EQ(store.refreshes, 1) << c.name;
+            EXPECT_EQ(store.reads, 2) << c.name << ": the store is read again after the refresh";
+        }
+    }
+}
+
+TEST(PermissionProvider, UnreadableStoreAnswersNoToken)
+{
+    Store store;
+    store.token = jwt({{"isVerified", "true"}, {"permissions", "[1000101]"}});
+    store.readFails = true;
+    auto provider = store.provider();
+    EXPECT_FALSE(await(provider->isAuthorized()));
+    EXPECT_FALSE(await(provider->guarantees(JWTHelper::kPresenterPermission)));
+    EXPECT_FALSE(await(provider->getAccountInfo()).has_value());
+}
+
+TEST(PermissionProvider, AccountInfoFromTheClaims)
+{
+    Store store;
+    store.token = jwt({{"name", "Sara"}, {"mobile", "09120000000"}});
+    const auto info = await(store.provider()->getAccountInfo());
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->name, QStringLiteral("Sara"));
+    EXPECT_EQ(info->mobile, std::optional<QString>(QStringLiteral("09120000000")));
+    EXPECT_EQ(info->email, std::nullopt);
+    EXPECT_EQ(info->jwtToken, *store.token);
+
+    Store nameless;
+    nameless.token = jwt({});
+    EXPECT_EQ(await(nameless.provider()->getAccountInfo())->name, QString());
+}
+
+} // namespace
