@@ -15,6 +15,11 @@
 #include "presentation/page/cinema/cinema_view_model.h"
 #include "presentation/page/cinema/content_view_model.h"
 #include "core/util/analytics/analytic_service.h"
+#include "data/repository/auth_repository.h"
+#include "presentation/page/auth/auth_view_model.h"
+#include "presentation/page/presenter/presenter_view_model.h"
+#include "presentation/page/account/account_view_model.h"
+#include "core/navigation/app_router.h"
 #include "widget/video_play/lookup/player_english_subtitle_view_model.h"
 
 #include "data/shared_preference/secure_storage_helper.h"
@@ -159,6 +164,21 @@ void registerPresentation(std::vector<RegistrationStep> &steps)
         });
         c.registerFactory<LeitnerViewModel>([](ServiceLocator &l) {
             return std::make_shared<LeitnerViewModel>(l.get<LeitnerRepository>(), l.get<DictionaryRepository>());
+        });
+    }));
+
+    // The account pages, the account screen and the presenter panel.
+    steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
+        c.registerFactory<AuthViewModel>([](ServiceLocator &l) {
+            return std::make_shared<AuthViewModel>(l.get<AuthRepository>(), l.get<AppRouter>());
+        });
+        c.registerFactory<PresenterViewModel>([](ServiceLocator &l) {
+            return std::make_shared<PresenterViewModel>(l.get<DiscountRepository>());
+        });
+        c.registerFactory<AccountViewModel>([](ServiceLocator &l) {
+            auto provider = l.get<PermissionProvider>();
+            return std::make_shared<AccountViewModel>([provider] { return provider->getAccountInfo(); },
+                                                      l.get<AuthRepository>(), l.get<AppRouter>());
         });
     }));
 }
