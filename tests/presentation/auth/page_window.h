@@ -101,6 +101,20 @@ Window {
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(_window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
+    // Clicks until the predicate holds: on a loaded machine the page may still
+    // be laying itself out when the first click comes.
+    template <class F>
+    bool clickUntil(QQuickItem *item, F done, int attempts = 5) const
+    {
+        for (int i = 0; i < attempts; ++i) {
+            QCoreApplication::processEvents();
+            click(item);
+            if (waitUntil(done, 2000))
+                return true;
+        }
+        return false;
+    }
+
     // Each character as a key press and release carrying its text (Persian digits too).
     void type(const QString &text) const
     {

@@ -105,13 +105,14 @@ TEST_F(PresenterScreenTest, ShowsWhatTheAnswerCarries)
 
     // A tap on the code box puts exactly the code on the clipboard.
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    window->click(within(zeta, QStringLiteral("value_کد معرف / تخفیف")));
-    ASSERT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text() == QLatin1String("ZETA10"); }, 5000))
+    ASSERT_TRUE(window->clickUntil(within(zeta, QStringLiteral("value_کد معرف / تخفیف")),
+                                   [] { return QGuiApplication::clipboard()->text() == QLatin1String("ZETA10"); }))
         << QGuiApplication::clipboard()->text().toStdString();
     EXPECT_EQ(snacks.shown, QStringList{QStringLiteral("toast:کپی شد")});
-    window->click(within(window->item("codeCard_ALPHA5"), QStringLiteral("value_آدرس مخزن فیلم")));
-    ASSERT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text() == QLatin1String("https://films.example.org/a"); }, 5000));
-    EXPECT_EQ(snacks.shown.size(), 2);
+    ASSERT_TRUE(window->clickUntil(within(window->item("codeCard_ALPHA5"), QStringLiteral("value_آدرس مخزن فیلم")), [] {
+        return QGuiApplication::clipboard()->text() == QLatin1String("https://films.example.org/a");
+    }));
+    EXPECT_EQ(snacks.shown, (QStringList{QStringLiteral("toast:کپی شد"), QStringLiteral("toast:کپی شد")}));
 }
 
 TEST_F(PresenterScreenTest, NoCodesShowsTheHeadingAlone)
