@@ -132,6 +132,11 @@ TEST_F(OutsideDashboard, SkipShowsTheLastPageAtOnceAndSwipingBackRestoresTheButt
     EXPECT_FALSE(visible("onboardingLogin"));
     EXPECT_EQ(background(), QColor("#FFE5DE"));
 
+    // The pager settles on page 2 before the next press (a press while it still
+    // slides is taken by the slide).
+    ASSERT_TRUE(waitUntil([&] {
+        return !list->property("moving").toBool() && qFuzzyCompare(list->property("contentX").toDouble() + 1, list->width() + 1);
+    }, 10000));
     click("onboardingNext");
     ASSERT_TRUE(waitUntil([&] { return page() == 2 && visible("onboardingLogin"); }));
     click("onboardingLogin");
