@@ -26,11 +26,17 @@ function(vesk_glob_qml var dir)
     set(${var} ${found} PARENT_SCOPE)
 endfunction()
 
-# vesk_gtest(<name> <dir> LIBS ... [GUI]): one GoogleTest executable per folder.
+# vesk_gtest(<name> <dir> LIBS ... [GUI] [SERIAL]): one GoogleTest executable per folder.
 # GUI executables create a QGuiApplication, so they are listed at test time
-# (under Xvfb), not at build time.
+# (under Xvfb), not at build time. SERIAL tests run with nothing beside them:
+# they start the real program and read its window's pixels, which a machine
+# loaded by the rest of the suite makes too slow to follow.
 function(vesk_gtest name dir)
-    cmake_parse_arguments(ARG "GUI" "" "LIBS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;SERIAL" "" "LIBS;EXCLUDE" ${ARGN})
+    set(serial)
+    if(ARG_SERIAL)
+        set(serial RUN_SERIAL TRUE)
+    endif()
     vesk_glob(srcs ${dir} EXCLUDE ${ARG_EXCLUDE})
     if(NOT srcs)
         return()
@@ -45,8 +51,8 @@ function(vesk_gtest name dir)
         VESK_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
     if(ARG_GUI)
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-            PROPERTIES TIMEOUT 300 LABELS gui)
+            PROPERTIES TIMEOUT 300 LABELS gui ${serial})
     else()
-        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${serial})
     endif()
 endfunction()

@@ -148,9 +148,17 @@ QFuture<Result<QList<DownloadLink>>> MakhzanRepositoryImpl::getDownloadLinks(int
                             if (known == bases.cend())
                                 known = bases.insert(base->code, encrypter->decrypt64(base->address));
                             // The decrypted addresses are the user's access to the films: never logged.
-                            const auto address = movieAddress(*known, encrypter->decrypt64(link.link));
-                            if (!address)
-                                throw RsaError("a decrypted movie link is no address (wrong key?)");
+                            const QString tail = encrypter->decrypt64(link.link);
+                            const auto address = movieAddress(*known, tail);
+                            if (!address) {
+                                // Text that is not a web address (a file, a bare path, the
+                                // player's own schemes) is not offered; bytes that are not
+                                // text at all mean the key is wrong.
+                                if (!isPlainText(*known) || !isPlainText(tail))
+                                    throw RsaError("a decrypted movie link is no address (wrong key?)");
+                                logInfo(QStringLiteral("a movie link that is not a web address is left out"));
+                                continue;
+                            }
                             link.link = *address;
                             playable.append(link);
                         }

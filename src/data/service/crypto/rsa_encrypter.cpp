@@ -64,19 +64,17 @@ QString RsaEncrypter::decrypt64(const QString &base64) const
     return QString::fromUtf8(decrypt(decoded.decoded));
 }
 
-namespace {
-bool plainText(const QString &text)
+bool isPlainText(const QString &text)
 {
     for (const QChar c : text)
         if (c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter || c.isNonCharacter())
             return false;
     return true;
 }
-} // namespace
 
 std::optional<QString> movieAddress(const QString &baseAddress, const QString &tail)
 {
-    if (!plainText(baseAddress) || !plainText(tail))
+    if (!isPlainText(baseAddress) || !isPlainText(tail))
         return std::nullopt;
     const QUrl base(baseAddress, QUrl::StrictMode);
     const QString scheme = base.scheme().toLower();

@@ -52,6 +52,10 @@ private:
 // key may decrypt to bytes that only look like text.
 std::optional<QString> movieAddress(const QString &baseAddress, const QString &tail);
 
+// Whether a decrypted text is text at all (no control, replacement or
+// non-characters): what a wrong key gives is almost never.
+bool isPlainText(const QString &text);
+
 // The container's encrypter: its key file is read once, on first use, off the
 // UI thread. Every caller gets a future of its own (a QFuture takes a single
 // continuation), and all of them see the same encrypter or the same error.
