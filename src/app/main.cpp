@@ -1,8 +1,10 @@
+#include "app/quit_hook.h"
 #include "app/single_instance.h"
 #include "app/start_up.h"
 #include "core/navigation/app_link_source.h"
 #include "core/util/error_text.h"
 #include "core/util/log.h"
+#include "presentation/widget/cinema/image_cache.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -54,6 +56,9 @@ int main(int argc, char *argv[])
     case SingleInstance::Role::Primary:
         break;
     }
+    // Signals and closed windows alike end in the store's orderly close below.
+    QuitHook quitHook;
+    quitHook.catchSignals();
     AppLinkSource::instance().setInitialLink(arguments.value(0));
     QObject::connect(&instance, &SingleInstance::argumentReceived, &AppLinkSource::instance(),
                      [](const QString &argument) {
@@ -64,6 +69,9 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     // The module "Vesk" lives at qrc:/Vesk/.
     engine.addImportPath(QStringLiteral("qrc:/"));
+    // Catalogue images are kept on disk between runs.
+    ImageCacheNetworkFactory imageCache;
+    engine.setNetworkAccessManagerFactory(&imageCache);
     StartUp startUp(engine, sinceLaunch);
     QObject::connect(&instance, &SingleInstance::activationRequested, &startUp, [&startUp] {
         if (QWindow *w = startUp.window()) {
@@ -90,5 +98,6 @@ int main(int argc, char *argv[])
         }
     });
     const int loop = app.exec();
+    QuitHook::closeStore();
     return exitCode != 0 ? exitCode : loop;
 }

@@ -48,6 +48,14 @@ KEYS = [
     ("category_demo", "Demos", "نمونه‌ها"),
     ("search", "Search", "جستجو"),
     ("more", "More", "بیشتر"),
+    # Catalogue details
+    ("category_unknown", "Other", "سایر"),
+    ("movie_director", "Director", "کارگردان"),
+    ("series_director", "Director", "کارگردان"),
+    ("music_director", "Artist", "هنرمند"),
+    ("story_director", "Director", "کارگردان"),
+    ("demo_director", "Director", "کارگردان"),
+    ("unknown_director", "Director", "کارگردان"),
     ("category", "Category", "دسته‌بندی"),
     ("imdb_rate", "IMDb rating", "امتیاز IMDb"),
     ("mpaa", "Age rating", "رده‌بندی سنی"),
@@ -133,6 +141,10 @@ KEYS = [
     ("movie_source_address_hint", "For example https://example.com", "برای مثال https://example.com"),
     ("check", "Check", "بررسی"),
     ("success_message_set_makhzan", "The movie source was saved.", "منبع فیلم ذخیره شد."),
+    # Word study
+    ("try_again", "Try again", "دوباره تلاش کنید"),
+    # Settings: a movie-source address that is not a web address
+    ("error_message_makhzan_address_invalid", "Enter the movie source as a full web address starting with http:// or https://.", "آدرس منبع فیلم را به صورت کامل و با http:// یا https:// وارد کنید."),
     # A damaged box file moved aside at start
     ("dialog_box_moved_aside_message",
      "Some of your saved data could not be read. The damaged file was kept as %1 and an empty one was started in its place.",

@@ -48,6 +48,13 @@ const char *const Strings::kKeys[Strings::kKeyCount] = {
     "category_demo",
     "search",
     "more",
+    "category_unknown",
+    "movie_director",
+    "series_director",
+    "music_director",
+    "story_director",
+    "demo_director",
+    "unknown_director",
     "category",
     "imdb_rate",
     "mpaa",
@@ -130,6 +137,8 @@ const char *const Strings::kKeys[Strings::kKeyCount] = {
     "movie_source_address_hint",
     "check",
     "success_message_set_makhzan",
+    "try_again",
+    "error_message_makhzan_address_invalid",
     "dialog_box_moved_aside_message",
 };
 

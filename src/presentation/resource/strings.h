@@ -15,7 +15,7 @@ public:
     static QString get(const char *key);
     static QString get(const QString &key);
 
-    static constexpr int kKeyCount = 126;
+    static constexpr int kKeyCount = 135;
     // Every key, in table order.
     static const char *const kKeys[kKeyCount];
 
@@ -62,6 +62,13 @@ public:
     static QString category_demo() { return get("category_demo"); }
     static QString search() { return get("search"); }
     static QString more() { return get("more"); }
+    static QString category_unknown() { return get("category_unknown"); }
+    static QString movie_director() { return get("movie_director"); }
+    static QString series_director() { return get("series_director"); }
+    static QString music_director() { return get("music_director"); }
+    static QString story_director() { return get("story_director"); }
+    static QString demo_director() { return get("demo_director"); }
+    static QString unknown_director() { return get("unknown_director"); }
     static QString category() { return get("category"); }
     static QString imdb_rate() { return get("imdb_rate"); }
     static QString mpaa() { return get("mpaa"); }
@@ -144,5 +151,7 @@ public:
     static QString movie_source_address_hint() { return get("movie_source_address_hint"); }
     static QString check() { return get("check"); }
     static QString success_message_set_makhzan() { return get("success_message_set_makhzan"); }
+    static QString try_again() { return get("try_again"); }
+    static QString error_message_makhzan_address_invalid() { return get("error_message_makhzan_address_invalid"); }
     static QString dialog_box_moved_aside_message() { return get("dialog_box_moved_aside_message"); }
 };

@@ -313,7 +313,8 @@ TEST_F(ShellScreens, DashboardAtBothWidthsAndInPersian)
     EXPECT_GT(countNear(wide, QRect(0, 32, 80, 680 - 32), kPrimary), 300);
     // The page is drawn right of the rail: its header title in the primary colour and its cards.
     EXPECT_GT(countNear(wide, QRect(100, 32, 780, 48), kPrimary, 40), 40) << "page title";
-    EXPECT_GT(countNear(wide, QRect(100, 100, 780, 560), kPanel, 3), 20000) << "page cards";
+    // The catalogue home (without a container here, so with no rows) shows its search field.
+    EXPECT_GT(countNear(wide, QRect(100, 80, 780, 80), qRgb(0x1E, 0x1E, 0x1E), 3), 20000) << "search field";
 
     const QImage large = shootAt(1200, 680, QStringLiteral("dashboard_1200x680"));
     EXPECT_GT(countNear(large, QRect(0, 32, 80, 680 - 32), kPrimary), 300);

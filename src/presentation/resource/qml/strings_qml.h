@@ -59,6 +59,13 @@ class StringsQml : public QObject
     Q_PROPERTY(QString category_demo READ category_demo NOTIFY changed)
     Q_PROPERTY(QString search READ search NOTIFY changed)
     Q_PROPERTY(QString more READ more NOTIFY changed)
+    Q_PROPERTY(QString category_unknown READ category_unknown NOTIFY changed)
+    Q_PROPERTY(QString movie_director READ movie_director NOTIFY changed)
+    Q_PROPERTY(QString series_director READ series_director NOTIFY changed)
+    Q_PROPERTY(QString music_director READ music_director NOTIFY changed)
+    Q_PROPERTY(QString story_director READ story_director NOTIFY changed)
+    Q_PROPERTY(QString demo_director READ demo_director NOTIFY changed)
+    Q_PROPERTY(QString unknown_director READ unknown_director NOTIFY changed)
     Q_PROPERTY(QString category READ category NOTIFY changed)
     Q_PROPERTY(QString imdb_rate READ imdb_rate NOTIFY changed)
     Q_PROPERTY(QString mpaa READ mpaa NOTIFY changed)
@@ -141,6 +148,8 @@ class StringsQml : public QObject
     Q_PROPERTY(QString movie_source_address_hint READ movie_source_address_hint NOTIFY changed)
     Q_PROPERTY(QString check READ check NOTIFY changed)
     Q_PROPERTY(QString success_message_set_makhzan READ success_message_set_makhzan NOTIFY changed)
+    Q_PROPERTY(QString try_again READ try_again NOTIFY changed)
+    Q_PROPERTY(QString error_message_makhzan_address_invalid READ error_message_makhzan_address_invalid NOTIFY changed)
     Q_PROPERTY(QString dialog_box_moved_aside_message READ dialog_box_moved_aside_message NOTIFY changed)
 public:
     explicit StringsQml(QObject *parent = nullptr);
@@ -190,6 +199,13 @@ public:
     static QString category_demo() { return Strings::category_demo(); }
     static QString search() { return Strings::search(); }
     static QString more() { return Strings::more(); }
+    static QString category_unknown() { return Strings::category_unknown(); }
+    static QString movie_director() { return Strings::movie_director(); }
+    static QString series_director() { return Strings::series_director(); }
+    static QString music_director() { return Strings::music_director(); }
+    static QString story_director() { return Strings::story_director(); }
+    static QString demo_director() { return Strings::demo_director(); }
+    static QString unknown_director() { return Strings::unknown_director(); }
     static QString category() { return Strings::category(); }
     static QString imdb_rate() { return Strings::imdb_rate(); }
     static QString mpaa() { return Strings::mpaa(); }
@@ -272,6 +288,8 @@ public:
     static QString movie_source_address_hint() { return Strings::movie_source_address_hint(); }
     static QString check() { return Strings::check(); }
     static QString success_message_set_makhzan() { return Strings::success_message_set_makhzan(); }
+    static QString try_again() { return Strings::try_again(); }
+    static QString error_message_makhzan_address_invalid() { return Strings::error_message_makhzan_address_invalid(); }
     static QString dialog_box_moved_aside_message() { return Strings::dialog_box_moved_aside_message(); }
 signals:
     void changed();

@@ -1,0 +1,277 @@
+// The catalogue pages in the real root view under a real display, on the
+// loopback fake servers: posters come from the test server as the image host.
+
+#include <QQmlEngine> // before the registration macros of the headers below
+
+#include "cinema_test_support.h"
+
+#include "app/di/view_model_factory_impl.h"
+#include "core/config/app_config.h"
+#include "core/di/service_locator.h"
+#include "core/navigation/app_router.h"
+#include "core/util/localization.h"
+#include "presentation/base/global_provider.h"
+#include "presentation/base/screen_state.h"
+#include "widget/common/dialog/dialog_presenter.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace cinema_test;
+
+namespace {
+
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+{
+    if (item->objectName() == name)
+        out.append(item);
+    for (QQuickItem *child : item->childItems())
+        collect(child, name, out);
+}
+
+QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> out;
+    if (root)
+        collect(root, name, out);
+    return out;
+}
+
+QByteArray png()
+{
+    QImage img(20, 30, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return bytes;
+}
+
+class CinemaPages : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto &l10n = Localization::instance();
+        if (!l10n.isLoaded()) {
+            ASSERT_TRUE(waitFor(l10n.init(QStringLiteral(VESK_SOURCE_DIR "/assets/translations"),
+                                          QStringLiteral("en_US"), [](const QString &) { return QtFuture::makeReadyFuture(); })));
+        }
+        ASSERT_TRUE(waitFor(l10n.setLocale(QStringLiteral("en_US"))));
+
+        s = std::make_unique<CinemaStack>();
+        s->server.on("GET", "/img/*", [](const FakeRequest &r) {
+            if (r.path.endsWith("missing.png"))
+                return FakeReply::withStatus(404);
+            FakeReply reply;
+            reply.body = png();
+            reply.contentType = "image/png";
+            return reply;
+        });
+        auto &c = ServiceLocator::instance();
+        c.reset();
+        c.setEnvironment(QStringLiteral("test"));
+        c.registerSingleton<ViewModelFactory>(std::make_shared<ViewModelFactoryImpl>(c));
+        router = std::make_shared<AppRouter>();
+        c.registerSingleton<AppRouter>(router);
+        c.registerSingleton<AppConfig>(std::make_shared<TestConfig>());
+        c.registerFactory<CinemaViewModel>([this](ServiceLocator &) {
+            return std::make_shared<CinemaViewModel>(s->cinema, s->makhzan, s->analytics, s->server.baseUrl());
+        });
+        // The root view's own dialog host replaces the recorder.
+        ArtSweetAlert::clearPresenter(&s->dialogs);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        engine.reset();
+        ServiceLocator::instance().reset();
+        s.reset();
+    }
+
+    void open(const QString &location, QSize size = {900, 680})
+    {
+        router->go(location);
+        engine = std::make_unique<QQmlEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc:/Vesk/MyApp.qml")));
+        window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        ASSERT_TRUE(window) << component.errorString().toStdString();
+        window->resize(size);
+        window->show();
+        ASSERT_TRUE(waitUntil([&] { return window->isExposed(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return topPage() != nullptr; }, 15000));
+    }
+
+    QQuickItem *topPage()
+    {
+        const QString name = QStringLiteral("page%1").arg(router->topKey());
+        for (auto *loader : itemsNamed(window->contentItem(), name))
+            if (auto *item = loader->property("item").value<QQuickItem *>())
+                return item;
+        return nullptr;
+    }
+    QQuickItem *named(const QString &name, QQuickItem *in = nullptr)
+    {
+        return itemsNamed(in ? in : window->contentItem(), name).value(0);
+    }
+    QQuickItem *waitNamed(const QString &name, QQuickItem *in = nullptr)
+    {
+        QQuickItem *found = nullptr;
+        waitUntil([&] {
+            found = named(name, in);
+            return found && found->isVisible() && found->width() > 0;
+        });
+        return found;
+    }
+    void click(QQuickItem *item)
+    {
+        ASSERT_TRUE(item);
+        const QPointF p = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, p.toPoint());
+    }
+    CinemaViewModel *pageViewModel()
+    {
+        auto *screen = qobject_cast<ScreenState *>(topPage());
+        return screen ? qobject_cast<CinemaViewModel *>(screen->viewModel()) : nullptr;
+    }
+
+    std::unique_ptr<CinemaStack> s;
+    std::shared_ptr<AppRouter> router;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+QJsonObject withPoster(QJsonObject p, const QString &path)
+{
+    QJsonObject m = p.value("m").toObject();
+    m["p"] = QJsonObject{{"m", path}};
+    p["m"] = m;
+    return p;
+}
+
+} // namespace
+
+TEST_F(CinemaPages, HomeRowsInOrderAndTitlesOpenTheirCategoryEveryTime)
+{
+    s->server.on("GET", "/api/cinema/post/GetRecent", [](const FakeRequest &) {
+        return FakeReply::envelope(QJsonObject{{"t", QJsonArray{withPoster(post(30), "/img/missing.png")}},
+                                               {"s", QJsonArray{withPoster(post(20), "/img/ok.png")}}});
+    });
+    open(QStringLiteral("/cinema"));
+    QQuickItem *series = waitNamed(QStringLiteral("cinemaRow_series"));
+    QQuickItem *stories = waitNamed(QStringLiteral("cinemaRow_stories"));
+    QQuickItem *search = waitNamed(QStringLiteral("cinemaSearchInput"));
+    ASSERT_TRUE(series && stories && search);
+    EXPECT_FALSE(named(QStringLiteral("cinemaRow_movies")));
+    EXPECT_LT(search->mapToScene({0, 0}).y(), series->mapToScene({0, 0}).y());
+    EXPECT_LT(series->mapToScene({0, 0}).y(), stories->mapToScene({0, 0}).y());
+
+    // The served poster loads; the missing one shows the error icon.
+    QQuickItem *seriesImage = waitNamed(QStringLiteral("networkImage"), series);
+    ASSERT_TRUE(seriesImage);
+    EXPECT_TRUE(waitUntil([&] { return seriesImage->property("status").toInt() == 1; })) << "Image.Ready";
+    QQuickItem *storyError = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+        storyError = named(QStringLiteral("imageErrorIcon"), stories);
+        return storyError && storyError->property("active").toBool();
+    }));
+    EXPECT_FALSE(named(QStringLiteral("imageErrorIcon"), series)->property("active").toBool());
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        click(named(QStringLiteral("categoryTitleButton"), named(QStringLiteral("cinemaRowTitle_series"))));
+        ASSERT_TRUE(waitUntil([&] { return router->location() == QStringLiteral("/cinema/cinema_category"); }));
+        ASSERT_TRUE(waitUntil([&] { return pageViewModel() != nullptr; }));
+        EXPECT_EQ(pageViewModel()->value().selectedCategory, EpisodeContentType::Series);
+        router->pop();
+        ASSERT_TRUE(waitUntil([&] { return router->location() == QStringLiteral("/cinema"); }));
+        ASSERT_TRUE(waitNamed(QStringLiteral("cinemaRow_series")));
+    }
+    EXPECT_EQ(s->server.countOf("/api/cinema/post/GetRecent"), 1) << "returning shows the same record";
+}
+
+TEST_F(CinemaPages, AShortSearchOpensNothing)
+{
+    open(QStringLiteral("/cinema"));
+    QQuickItem *field = waitNamed(QStringLiteral("searchField"));
+    ASSERT_TRUE(field);
+    click(field);
+    QTest::keyClick(window.get(), Qt::Key_A);
+    QTest::keyClick(window.get(), Qt::Key_B);
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    click(named(QStringLiteral("searchButton")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(router->location(), QStringLiteral("/cinema"));
+    EXPECT_EQ(s->server.countOf("/api/cinema/post/search"), 0);
+}
+
+TEST_F(CinemaPages, ServerTitlesShowAsText)
+{
+    const QString evil = QStringLiteral("<img src=\"%1img/evil.png\"> Heat").arg(s->server.baseUrl());
+    s->server.on("GET", "/api/cinema/post/search", [&](const FakeRequest &) {
+        return FakeReply::envelope(QJsonArray{withPoster(post(1, evil, 1995), "/img/ok.png")});
+    });
+    CinemaData seed;
+    seed.searchedText = QStringLiteral("heat");
+    router->go(QStringLiteral("/cinema"));
+    open(QStringLiteral("/cinema"));
+    router->push(QStringLiteral("/cinema/cinema_search"), QVariant::fromValue(seed));
+    ASSERT_TRUE(waitUntil([&] { return router->location() == QStringLiteral("/cinema/cinema_search"); }));
+    QQuickItem *grid = waitNamed(QStringLiteral("searchGrid"));
+    ASSERT_TRUE(grid);
+    QQuickItem *title = waitNamed(QStringLiteral("cardTitleText"), grid);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->property("text").toString(), evil + QLatin1Char(' '));
+    EXPECT_EQ(title->property("textFormat").toInt(), int(Qt::PlainText));
+    QQuickItem *image = waitNamed(QStringLiteral("networkImage"), grid);
+    ASSERT_TRUE(waitUntil([&] { return image && image->property("status").toInt() == 1; }));
+    EXPECT_EQ(s->server.countOf("/img/evil.png"), 0);
+}
+
+TEST_F(CinemaPages, AFirstPageThatFitsTheWindowAsksForTheNext)
+{
+    s->server.on("GET", "/api/cinema/post/pagedsearch", [](const FakeRequest &r) {
+        const int key = r.query.queryItemValue("page").toInt();
+        return FakeReply::envelope(posts(key * 100, key == 0 ? 30 : 4));
+    });
+    router->go(QStringLiteral("/cinema"));
+    // Ten or more columns: the 30 cards fit unscrolled.
+    open(QStringLiteral("/cinema"), {2400, 1600});
+    CinemaData seed;
+    seed.selectedCategory = EpisodeContentType::Demo;
+    router->push(QStringLiteral("/cinema/cinema_category"), QVariant::fromValue(seed));
+    ASSERT_TRUE(waitUntil([&] { return s->server.countOf("/api/cinema/post/pagedsearch") == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return pageViewModel() && pageViewModel()->pagingController()->status()
+                                                             == CinemaPagingController::Completed; }));
+    EXPECT_EQ(pageViewModel()->pagingController()->items()->rowCount(), 34);
+    EXPECT_EQ(s->server.requestsTo("/api/cinema/post/pagedsearch").first().query.queryItemValue("type"),
+              QStringLiteral("6"));
+}
+
+TEST_F(CinemaPages, AFirstPageLargerThanTheWindowWaitsForScrolling)
+{
+    s->server.on("GET", "/api/cinema/post/pagedsearch", [](const FakeRequest &r) {
+        const int key = r.query.queryItemValue("page").toInt();
+        return FakeReply::envelope(posts(key * 100, key == 0 ? 30 : 4));
+    });
+    open(QStringLiteral("/cinema"), {900, 680});
+    router->push(QStringLiteral("/cinema/cinema_category"), QVariant::fromValue(CinemaData{}));
+    ASSERT_TRUE(waitUntil([&] { return pageViewModel() && pageViewModel()->pagingController()->status()
+                                                             == CinemaPagingController::Ongoing; }));
+    QQuickItem *grid = waitNamed(QStringLiteral("categoryGrid"));
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->property("columns").toInt(), CinemaViewModel::gridColumns(topPage()->width()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s->server.countOf("/api/cinema/post/pagedsearch"), 1);
+    QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+    ASSERT_TRUE(waitUntil([&] { return s->server.countOf("/api/cinema/post/pagedsearch") == 2; }));
+}
