@@ -8,6 +8,7 @@
 #include "core/navigation/route_table.h"
 #include "core/util/dialog_helper.h"
 #include "presentation/page/account/account_view_model.h"
+#include "presentation/resource/strings.h"
 #include "widget/common/dialog/dialog_presenter.h"
 
 #include <gtest/gtest.h>
