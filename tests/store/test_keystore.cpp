@@ -1,6 +1,9 @@
 #include "store/box/keystore.h"
 #include "store_test_util.h"
 
+#include <map>
+#include <random>
+
 namespace {
 FramePtr put(const KestoKey &k, const KestoValue &v) { return std::make_shared<Frame>(k, v); }
 FramePtr del(const KestoKey &k) { return std::make_shared<Frame>(Frame::deletion(k)); }
@@ -93,6 +96,48 @@ TEST(Keystore, SkipListStaysWithinTwelveLevels)
     EXPECT_EQ(list.length(), 10000u);
     EXPECT_FALSE(list.get(KestoKey(4)));
     EXPECT_EQ(*list.get(KestoKey(5)), [] { for (int i = 0; i < 20000; ++i) if ((i * 7919) % 20000 == 5) return i; return -1; }());
+}
+
+// Appends past the last key take a short cut, and removals (of the last keys too) must keep it
+// right: the list agrees with an ordered map through mixed runs of appends, inserts and removals.
+TEST(Keystore, SkipListAgreesWithAnOrderedMapThroughAppendsAndRemovals)
+{
+    IndexableSkipList<KestoKey, int, defaultKeyComparator> list;
+    std::map<qint64, int> model;
+    std::minstd_rand random(7);
+    qint64 next = 0;
+    for (int round = 0; round < 40000; ++round) {
+        const unsigned op = random() % 10;
+        qint64 key;
+        if (op < 5) {
+            key = next++; // an append
+        } else if (op < 7) {
+            key = qint64(random() % quint32(next + 1)); // anywhere
+        } else {
+            // a removal, often of the largest keys
+            key = op == 9 && !model.empty() ? model.rbegin()->first : qint64(random() % quint32(next + 1));
+            const bool had = model.erase(key) > 0;
+            ASSERT_EQ(list.remove(KestoKey(key)).has_value(), had) << round;
+            continue;
+        }
+        const bool had = model.count(key) > 0;
+        model[key] = round;
+        ASSERT_EQ(list.insert(KestoKey(key), round).has_value(), had) << round;
+    }
+    ASSERT_EQ(list.length(), model.size());
+    std::vector<std::pair<qint64, int>> walked;
+    list.forEach([&](const KestoKey &k, int v) { walked.emplace_back(k.toInt(), v); });
+    const std::vector<std::pair<qint64, int>> expected(model.begin(), model.end());
+    EXPECT_EQ(walked, expected);
+    for (const auto &[k, v] : model)
+        ASSERT_EQ(*list.get(KestoKey(k)), v);
+    list.clear();
+    list.insert(KestoKey(3), 1);
+    list.insert(KestoKey(9), 2);
+    list.insert(KestoKey(5), 3);
+    std::vector<qint64> keys;
+    list.forEach([&](const KestoKey &k, int) { keys.push_back(k.toInt()); });
+    EXPECT_EQ(keys, (std::vector<qint64>{3, 5, 9}));
 }
 
 TEST(Keystore, CompactionTrigger)

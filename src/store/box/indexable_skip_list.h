@@ -27,6 +27,7 @@ public:
     IndexableSkipList() : _random(std::random_device{}())
     {
         _head = allocNode(kMaxHeight);
+        _tail.fill(_head);
     }
     ~IndexableSkipList()
     {
@@ -56,20 +57,21 @@ public:
             return old;
         }
         Node *update[kMaxHeight];
-        Node *prev = _head;
-        for (int i = _height - 1; i >= 0; --i) {
-            Node *node = prev->next[i];
-            while (node && Compare(key, node->key) > 0) {
-                prev = node;
-                node = node->next[i];
+        if (_tail[0] != _head && Compare(key, _tail[0]->key) > 0) {
+            // Past the last key (keys written in order, a box read back): the last node of every
+            // level is where it goes, no walk needed.
+            for (int i = 0; i < _height; ++i)
+                update[i] = _tail[i];
+        } else {
+            Node *prev = _head;
+            for (int i = _height - 1; i >= 0; --i) {
+                Node *node = prev->next[i];
+                while (node && Compare(key, node->key) > 0) {
+                    prev = node;
+                    node = node->next[i];
+                }
+                update[i] = prev;
             }
-            update[i] = prev;
-        }
-        Node *found = prev->next[0];
-        if (found && Compare(key, found->key) == 0) {
-            std::optional<V> old(std::move(found->value));
-            found->value = std::move(value);
-            return old;
         }
         int level = 0;
         while (level < kMaxHeight - 1 && (_random() & 1u) == 0)
@@ -85,6 +87,8 @@ public:
         for (int i = 0; i <= level; ++i) {
             n->next[i] = update[i]->next[i];
             update[i]->next[i] = n;
+            if (!n->next[i])
+                _tail[i] = n;
         }
         _nodes.insert(key, n);
         ++_length;
@@ -111,6 +115,8 @@ public:
         for (int i = 0; i < n->levels; ++i) {
             if (update[i]->next[i] == n)
                 update[i]->next[i] = n->next[i];
+            if (_tail[i] == n)
+                _tail[i] = update[i];
         }
         if (n->levels == _height && _height > 1 && _head->next[_height - 1] == nullptr)
             --_height;
@@ -134,6 +140,7 @@ public:
         _height = 1;
         _length = 0;
         _nodes.clear();
+        _tail.fill(_head);
     }
 
     // Walks the entries in key order.
@@ -169,4 +176,5 @@ private:
     int _height = 1;
     size_t _length = 0;
     QHash<K, Node *> _nodes;
+    std::array<Node *, kMaxHeight> _tail; // the last node of each level (the head when it has none)
 };
