@@ -1,3 +1,4 @@
+#include "app/quit_hook.h"
 #include "app/single_instance.h"
 #include "app/start_up.h"
 #include "core/navigation/app_link_source.h"
@@ -55,6 +56,9 @@ int main(int argc, char *argv[])
     case SingleInstance::Role::Primary:
         break;
     }
+    // Signals and closed windows alike end in the store's orderly close below.
+    QuitHook quitHook;
+    quitHook.catchSignals();
     AppLinkSource::instance().setInitialLink(arguments.value(0));
     QObject::connect(&instance, &SingleInstance::argumentReceived, &AppLinkSource::instance(),
                      [](const QString &argument) {
@@ -94,5 +98,6 @@ int main(int argc, char *argv[])
         }
     });
     const int loop = app.exec();
+    QuitHook::closeStore();
     return exitCode != 0 ? exitCode : loop;
 }

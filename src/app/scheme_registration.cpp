@@ -16,9 +16,17 @@ namespace SchemeRegistration {
 
 QString execLine(const QString &executable)
 {
-    // Inside double quotes, '"', '`', '$' and '\' take a backslash; the value is
-    // then a string, whose own escapes double every backslash. '%' is a field
-    // code unless doubled.
+    // A path with none of the reserved characters stays bare, as simple
+    // launchers that split the line on spaces expect. Otherwise it is quoted:
+    // inside double quotes, '"', '`', '$' and '\' take a backslash; the value
+    // is then a string, whose own escapes double every backslash. '%' is a
+    // field code unless doubled.
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    bool needsQuotes = executable.isEmpty();
+    for (const QChar c : executable)
+        needsQuotes = needsQuotes || reserved.contains(c) || c == QLatin1Char('\r');
+    if (!needsQuotes)
+        return QString(executable).replace(QLatin1String("%"), QLatin1String("%%")) + QLatin1String(" %u");
     QString quoted;
     for (const QChar c : executable) {
         if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))

@@ -14,8 +14,8 @@ inline const QString kScheme = QStringLiteral("vesklink");
 inline const QString kMimeType = QStringLiteral("x-scheme-handler/vesklink");
 inline const QString kEntryName = QStringLiteral("vesk-player-vesklink.desktop");
 
-// The executable as one quoted argument of an Exec key, with the escapes of
-// the Desktop Entry rules (quoting, then the string escapes), then " %u".
+// The executable as the first argument of an Exec key by the Desktop Entry
+// rules (quoted, with its escapes, when it holds a reserved character), then " %u".
 QString execLine(const QString &executable);
 QString desktopEntry(const QString &executable);
 // mimeapps.list's text with the scheme's default set to the entry; every other

@@ -9,7 +9,10 @@
 #include "core/util/app_paths.h"
 #include "core/util/localization.h"
 #include "core/util/log.h"
+#include "core/util/dialog_helper.h"
+#include "data/datasource/local/local_database.h"
 #include "data/datasource/local/local_db_settings.h"
+#include "presentation/resource/strings.h"
 #include "data/shared_preference/secure_storage_helper.h"
 #include "data/shared_preference/shared_preferences_helper.h"
 
@@ -226,6 +229,14 @@ void StartUp::_runRootView()
         emit windowShown();
     }, Qt::QueuedConnection);
     readyToShow(_window);
+
+    // Box files that could not be read were moved aside while the container was built: the
+    // learner hears where they are kept.
+    const QStringList moved = LocalDatabase::movedAsideBoxFiles();
+    if (!moved.isEmpty()) {
+        DialogHelper::showError(Strings::dialog_box_moved_aside_message().arg(moved.join(QStringLiteral("\n"))));
+        Log::e(QStringLiteral("Told the learner of the box files moved aside: ") + moved.join(QStringLiteral(", ")));
+    }
 }
 
 void StartUp::readyToShow(QWindow *window)

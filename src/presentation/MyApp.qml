@@ -37,9 +37,12 @@ Window {
         LayoutMirroring.enabled: Strings.isRtl
         LayoutMirroring.childrenInherit: true
 
+        // In full screen Escape belongs to the player, whose key map leaves full
+        // screen; a window-wide shortcut would be matched first and pop the page.
         Shortcut {
             sequence: "Escape"
             context: Qt.ApplicationShortcut
+            enabled: !AppWindowState.isFullScreen
             onActivated: window.router.back()
         }
 

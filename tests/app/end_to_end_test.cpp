@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -137,4 +138,53 @@ TEST(EndToEnd, ABrokenTranslationFileStopsTheStartAndSaysWhich)
         app.process.kill();
     app.process.waitForFinished(5000);
     EXPECT_FALSE(app.process.exitStatus() == QProcess::NormalExit && app.process.exitCode() == 0);
+}
+
+// A launch that hands a file over while the running program asks a question
+// (the role of a subtitle handed over before) is answered at once: the file
+// waits behind the open question, not the command line.
+TEST(EndToEnd, ASecondLaunchIsAnsweredWhileAQuestionIsOpen)
+{
+    RunEnv env;
+    const QString clip = env.dir.filePath(QStringLiteral("clip.mp4"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=640x360:rate=25:duration=10", "-c:v",
+                  "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    const QString first = env.dir.filePath(QStringLiteral("one.srt"));
+    const QString second = env.dir.filePath(QStringLiteral("two.srt"));
+    for (const QString &path : {first, second}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1\n00:00:00,500 --> 00:00:09,000\nHello world\n");
+    }
+    App app;
+    app.start(env, {clip});
+    ASSERT_TRUE(waitUntil([&] {
+        app.read();
+        return app.said(QStringLiteral("Window shown")) && app.said(QStringLiteral("The initialization is complete"));
+    }, 90000)) << app.log();
+
+    auto handOver = [&](const QString &file) {
+        QProcess launch;
+        launch.setProcessEnvironment(env.env);
+        launch.setProcessChannelMode(QProcess::MergedChannels);
+        QElapsedTimer took;
+        took.start();
+        launch.start(kProgram, {file});
+        const bool ended = launch.waitForFinished(20000);
+        std::printf("hand-over of %s answered in %lld ms\n", qPrintable(QFileInfo(file).fileName()),
+                    static_cast<long long>(took.elapsed()));
+        if (!ended)
+            launch.kill();
+        launch.waitForFinished(5000);
+        return ended && launch.exitCode() == 0;
+    };
+    EXPECT_TRUE(handOver(first));
+    ASSERT_TRUE(app.waitToSay(QStringLiteral("Argument from another launch: ") + first, 10000)) << app.log();
+    // The question about the first subtitle is open now; the next launch still ends.
+    EXPECT_TRUE(handOver(second));
+    EXPECT_TRUE(app.waitToSay(QStringLiteral("Argument from another launch: ") + second, 10000)) << app.log();
+    EXPECT_EQ(app.process.state(), QProcess::Running);
 }

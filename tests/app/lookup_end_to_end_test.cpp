@@ -330,7 +330,11 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndSurvivesARestart
         EXPECT_FALSE(app.said(QStringLiteral("addWordToLeitner "))) << "saved before the answer";
         ASSERT_TRUE(clickUntil(window, confirm.center(), [&] { return app.said(QStringLiteral("addWordToLeitner ")); },
                                20000)) << app.log();
-        quit(app, window);
+        // Told to quit at once: the program still closes its boxes first.
+        app.process.terminate();
+        ASSERT_TRUE(app.process.waitForFinished(20000)) << app.log();
+        EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit) << app.log();
+        EXPECT_TRUE(app.said(QStringLiteral("Store closed"))) << app.log();
         step("saved and quit");
     }
 
@@ -353,6 +357,7 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndSurvivesARestart
 
     // The box itself, opened with the key the program builds from its settings.
     ASSERT_TRUE(QFile::exists(QDir(boxDir).filePath(QStringLiteral("leitnerword.kesto")))) << boxDir.toStdString();
+    EXPECT_TRUE(QDir(boxDir).entryList({QStringLiteral("*.lock")}, QDir::Files).isEmpty()) << "a lock file is left";
     qputenv("VESK_KESTO_DB_PASSWORD_TEXT", kBoxKeyText);
     const LocalDbSettings settings = LocalDbSettings::fromConfig(ProdConfig());
     qunsetenv("VESK_KESTO_DB_PASSWORD_TEXT");

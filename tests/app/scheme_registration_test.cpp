@@ -112,6 +112,11 @@ TEST(SchemeRegistration, EntryIsValidAndTheSchemesDefault)
     EXPECT_TRUE(entry.contains(QLatin1String("\nMimeType=x-scheme-handler/vesklink;\n")));
     const auto query = xdg.run(QStringLiteral("xdg-mime"), {"query", "default", "x-scheme-handler/vesklink"});
     EXPECT_EQ(query.out, SchemeRegistration::kEntryName);
+
+    // A plain path stays bare for launchers that split on spaces; others are quoted.
+    EXPECT_EQ(SchemeRegistration::execLine(program), QStringLiteral("/opt/vesk/bin/vesk %u"));
+    EXPECT_EQ(SchemeRegistration::execLine(QStringLiteral("/opt/my vesk/vesk")), QStringLiteral("\"/opt/my vesk/vesk\" %u"));
+    EXPECT_EQ(SchemeRegistration::execLine(QStringLiteral("/opt/50%/vesk")), QStringLiteral("/opt/50%%/vesk %u"));
 }
 
 TEST(SchemeRegistration, SecondStartReplacesAndKeepsTheOtherLines)

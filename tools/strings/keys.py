@@ -141,6 +141,14 @@ KEYS = [
     ("movie_source_address_hint", "For example https://example.com", "برای مثال https://example.com"),
     ("check", "Check", "بررسی"),
     ("success_message_set_makhzan", "The movie source was saved.", "منبع فیلم ذخیره شد."),
+    # Word study
+    ("try_again", "Try again", "دوباره تلاش کنید"),
+    # Settings: a movie-source address that is not a web address
+    ("error_message_makhzan_address_invalid", "Enter the movie source as a full web address starting with http:// or https://.", "آدرس منبع فیلم را به صورت کامل و با http:// یا https:// وارد کنید."),
+    # A damaged box file moved aside at start
+    ("dialog_box_moved_aside_message",
+     "Some of your saved data could not be read. The damaged file was kept as %1 and an empty one was started in its place.",
+     "بخشی از داده‌های ذخیره‌شدهٔ شما خوانده نشد. پروندهٔ آسیب‌دیده با نام %1 نگه داشته شد و پرونده‌ای خالی به جای آن آغاز شد."),
 ]
 
 # C++ member names that differ from their keys (keywords of the language, and

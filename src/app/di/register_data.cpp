@@ -36,15 +36,39 @@
 
 namespace {
 
-// A box of the application's store, opened with the key built from AppConfig's
-// settings once the collection has placed the store.
-template<class V>
-RegistrationStep boxStep(QFuture<std::shared_ptr<Box<V>>> (*open)(const LocalDbSettings &, KestoImpl &))
+// The four boxes of the application's store, opened with the key built from AppConfig's
+// settings once the collection has placed the store. The first of their steps starts all four
+// openings, so the boxes are read side by side; each step then waits for its own box, and they
+// are registered in the container's order.
+struct BoxOpenings
 {
-    return [open](ServiceLocator &c, RegisterModule &) {
-        return c.registerSingletonAsync<Box<V>>([open](ServiceLocator &l) {
-            l.get<BoxCollection>();
-            return open(LocalDbSettings::fromConfig(*l.get<AppConfig>()), Kesto);
+    bool started = false;
+    QFuture<std::shared_ptr<Box<DictionaryEntry>>> entries;
+    QFuture<std::shared_ptr<Box<MakhzanBaseInfo>>> makhzanBaseInfo;
+    QFuture<std::shared_ptr<Box<LeitnerWord>>> leitnerWord;
+    QFuture<std::shared_ptr<Box<SavedWordCategory>>> savedWordCategory;
+
+    void start(ServiceLocator &l)
+    {
+        if (started)
+            return;
+        started = true;
+        l.get<BoxCollection>();
+        const LocalDbSettings settings = LocalDbSettings::fromConfig(*l.get<AppConfig>());
+        entries = LocalDatabase::getLiteDatabaseEntries(settings, Kesto);
+        makhzanBaseInfo = LocalDatabase::getLiteDatabasemakhzanBaseInfo(settings, Kesto);
+        leitnerWord = LocalDatabase::getLiteDatabaseLeitnerWord(settings, Kesto);
+        savedWordCategory = LocalDatabase::getLiteDatabaseSavedWordCategory(settings, Kesto);
+    }
+};
+
+template<class V>
+RegistrationStep boxStep(std::shared_ptr<BoxOpenings> openings, QFuture<std::shared_ptr<Box<V>>> BoxOpenings::*box)
+{
+    return [openings, box](ServiceLocator &c, RegisterModule &) {
+        return c.registerSingletonAsync<Box<V>>([openings, box](ServiceLocator &l) {
+            openings->start(l);
+            return (*openings).*box;
         });
     };
 }
@@ -78,10 +102,11 @@ void registerData(std::vector<RegistrationStep> &steps)
     }));
 
     // The four encrypted boxes and their tables.
-    steps.push_back(boxStep<DictionaryEntry>(&LocalDatabase::getLiteDatabaseEntries));
-    steps.push_back(boxStep<MakhzanBaseInfo>(&LocalDatabase::getLiteDatabasemakhzanBaseInfo));
-    steps.push_back(boxStep<LeitnerWord>(&LocalDatabase::getLiteDatabaseLeitnerWord));
-    steps.push_back(boxStep<SavedWordCategory>(&LocalDatabase::getLiteDatabaseSavedWordCategory));
+    auto openings = std::make_shared<BoxOpenings>();
+    steps.push_back(boxStep<DictionaryEntry>(openings, &BoxOpenings::entries));
+    steps.push_back(boxStep<MakhzanBaseInfo>(openings, &BoxOpenings::makhzanBaseInfo));
+    steps.push_back(boxStep<LeitnerWord>(openings, &BoxOpenings::leitnerWord));
+    steps.push_back(boxStep<SavedWordCategory>(openings, &BoxOpenings::savedWordCategory));
     steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
         c.registerLazySingleton<EntriesDbService>([](ServiceLocator &l) {
             return std::make_shared<EntriesDbServiceImpl>(l.get<Box<DictionaryEntry>>());

@@ -7,11 +7,16 @@
 class PreferencesStore;
 class SecureCredentialStore;
 
-// The application's version and build number.
+// The application's package information. On Linux there is no build
+// signature and no installer store: both are empty.
 struct PackageInfo
 {
     QString version;
     QString buildNumber;
+    QString appName;
+    QString packageName;
+    QString buildSignature;
+    QString installerStore;
 };
 
 // Builds the objects that are not made from the application's own classes

@@ -66,6 +66,20 @@ public:
         return host + QLatin1Char('/');
     }
 
+    // The largest answer body the HTTP clients read, in bytes (32 MB unless set):
+    // a larger one is refused with an error instead of filling the memory.
+    static qint64 httpMaxBodyBytes()
+    {
+        bool ok = false;
+        const qint64 bytes = setting("HTTP_MAX_BODY_BYTES", QString()).toLongLong(&ok);
+        return ok && bytes > 0 ? bytes : qint64(32) * 1024 * 1024;
+    }
+
+    // The catalogue player: a PEM file of CA certificates that https film
+    // servers are checked against besides the system's store; "" for the
+    // system's store alone.
+    QString videoCaFile() const { return setting("VIDEO_CA_FILE", QString()); }
+
     // A PEM file holding the RSA private key of the movie-source links; empty
     // means "makhzan_private_key.pem" beside the program.
     virtual QString makhzanPrivateKeyFile() const { return setting("MAKHZAN_PRIVATE_KEY_FILE", QString()); }

@@ -17,7 +17,7 @@
 class DictionaryDefinition : public KestoObject
 {
     Q_GADGET
-    Q_PROPERTY(int id MEMBER id)
+    Q_PROPERTY(qint64 id MEMBER id)
     Q_PROPERTY(QString text MEMBER text)
     Q_PROPERTY(QString secondaryText READ secondaryTextValue)
     Q_PROPERTY(QVariant partOfSpeechCode READ partOfSpeechCode)
@@ -29,7 +29,7 @@ class DictionaryDefinition : public KestoObject
     Q_PROPERTY(QList<DictionaryPreposition> prepositions READ prepositionsValue)
 
 public:
-    int id = 0;
+    qint64 id = 0;
     QString text;
     std::optional<QString> secondaryText;
     std::optional<PartOfSpeech> partOfSpeech;
@@ -50,7 +50,7 @@ public:
 
     DictionaryDefinition() = default;
     // The positional order is id, secondaryText, text; the rest are set as fields.
-    DictionaryDefinition(int id, std::optional<QString> secondaryText, QString text)
+    DictionaryDefinition(qint64 id, std::optional<QString> secondaryText, QString text)
         : id(id), text(std::move(text)), secondaryText(std::move(secondaryText)) {}
 
     static DictionaryDefinition fromJson(const JsonValue &json);

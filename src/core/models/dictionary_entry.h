@@ -15,7 +15,7 @@
 class DictionaryEntry : public KestoObject
 {
     Q_GADGET
-    Q_PROPERTY(int id MEMBER id)
+    Q_PROPERTY(qint64 id MEMBER id)
     Q_PROPERTY(QString text MEMBER text)
     Q_PROPERTY(QString pronunciationUs READ pronunciationUsValue)
     Q_PROPERTY(QString pronunciationUk READ pronunciationUkValue)
@@ -24,7 +24,7 @@ class DictionaryEntry : public KestoObject
     Q_PROPERTY(QList<DictionarySteam> steams READ steamsValue)
 
 public:
-    int id = 0;
+    qint64 id = 0;
     QString text;
     std::optional<QString> pronunciationUs;
     std::optional<QString> pronunciationUk;
@@ -33,7 +33,7 @@ public:
     QList<DictionarySteam> steams;
 
     DictionaryEntry() = default;
-    DictionaryEntry(int id, QString text, QList<DictionaryDefinition> definitions = {},
+    DictionaryEntry(qint64 id, QString text, QList<DictionaryDefinition> definitions = {},
                     QList<DictionarySteam> steams = {})
         : id(id), text(std::move(text)), definitions(std::move(definitions)), steams(std::move(steams)) {}
 

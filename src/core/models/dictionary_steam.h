@@ -12,21 +12,21 @@
 class DictionarySteam : public KestoObject
 {
     Q_GADGET
-    Q_PROPERTY(int id MEMBER id)
+    Q_PROPERTY(qint64 id MEMBER id)
     Q_PROPERTY(QString text MEMBER text)
     Q_PROPERTY(QVariant entryId READ entryIdValue)
     Q_PROPERTY(QString entryText READ entryTextValue)
 
 public:
-    int id = 0;
+    qint64 id = 0;
     QString text;
     // Set by the word-form search from the entry that holds the form; not stored.
-    std::optional<int> entryId;
+    std::optional<qint64> entryId;
     // In memory only: neither encoded nor stored.
     std::optional<QString> entryText;
 
     DictionarySteam() = default;
-    DictionarySteam(int id, QString text, std::optional<int> entryId = std::nullopt,
+    DictionarySteam(qint64 id, QString text, std::optional<qint64> entryId = std::nullopt,
                     std::optional<QString> entryText = std::nullopt)
         : id(id), text(std::move(text)), entryId(entryId), entryText(std::move(entryText)) {}
 

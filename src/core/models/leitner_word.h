@@ -11,30 +11,30 @@
 class LeitnerWord : public KestoObject
 {
     Q_GADGET
-    Q_PROPERTY(int id MEMBER id)
-    Q_PROPERTY(int step MEMBER step)
-    Q_PROPERTY(int wrongCount MEMBER wrongCount)
+    Q_PROPERTY(qint64 id MEMBER id)
+    Q_PROPERTY(qint64 step MEMBER step)
+    Q_PROPERTY(qint64 wrongCount MEMBER wrongCount)
     Q_PROPERTY(QString entryTitle MEMBER entryTitle)
     Q_PROPERTY(QDateTime dateEnterStep MEMBER dateEnterStep)
-    Q_PROPERTY(int entryId MEMBER entryId)
+    Q_PROPERTY(qint64 entryId MEMBER entryId)
 
 public:
     // Not used for look-up.
-    int id = 0;
-    int step = 1;
-    int wrongCount = 0;
+    qint64 id = 0;
+    qint64 step = 1;
+    qint64 wrongCount = 0;
     QString entryTitle;
     // When the word entered its current step.
     QDateTime dateEnterStep;
-    int entryId = 0;
+    qint64 entryId = 0;
 
     LeitnerWord() = default;
-    LeitnerWord(int id, int step, int wrongCount, QString entryTitle, QDateTime dateEnterStep, int entryId)
+    LeitnerWord(qint64 id, qint64 step, qint64 wrongCount, QString entryTitle, QDateTime dateEnterStep, qint64 entryId)
         : id(id), step(step), wrongCount(wrongCount), entryTitle(std::move(entryTitle)),
           dateEnterStep(std::move(dateEnterStep)), entryId(entryId) {}
 
     // A new word in step 1 (the caller passes now, in local time).
-    static LeitnerWord build(const QString &entryTitle, int entryId, const QDateTime &date)
+    static LeitnerWord build(const QString &entryTitle, qint64 entryId, const QDateTime &date)
     {
         return LeitnerWord(0, 1, 0, entryTitle, date, entryId);
     }

@@ -10,13 +10,13 @@ class MakhzanAddress : public KestoObject
 {
 public:
     // Carried, stored and re-encoded unchanged.
-    int o = 0;
+    qint64 o = 0;
     // A download link whose `addressCode` equals it is completed with this address.
-    int code = 0;
+    qint64 code = 0;
     QString address;
 
     MakhzanAddress() = default;
-    MakhzanAddress(int o, int code, QString address) : o(o), code(code), address(std::move(address)) {}
+    MakhzanAddress(qint64 o, qint64 code, QString address) : o(o), code(code), address(std::move(address)) {}
 
     static MakhzanAddress fromJson(const JsonValue &json);
     JsonValue toJson() const;

@@ -11,30 +11,30 @@
 class SavedWord : public KestoObject
 {
     Q_GADGET
-    Q_PROPERTY(int id MEMBER id)
-    Q_PROPERTY(int viewOrder MEMBER viewOrder)
-    Q_PROPERTY(int wrongCount MEMBER wrongCount)
+    Q_PROPERTY(qint64 id MEMBER id)
+    Q_PROPERTY(qint64 viewOrder MEMBER viewOrder)
+    Q_PROPERTY(qint64 wrongCount MEMBER wrongCount)
     Q_PROPERTY(QString entryTitle MEMBER entryTitle)
-    Q_PROPERTY(int entryId MEMBER entryId)
+    Q_PROPERTY(qint64 entryId MEMBER entryId)
     Q_PROPERTY(QDateTime dateSaved MEMBER dateSaved)
 
 public:
     // The entry id again.
-    int id = 0;
-    int viewOrder = 0;
-    int wrongCount = 0;
+    qint64 id = 0;
+    qint64 viewOrder = 0;
+    qint64 wrongCount = 0;
     QString entryTitle;
     // A category holds each entry id at most once.
-    int entryId = 0;
+    qint64 entryId = 0;
     QDateTime dateSaved;
 
     SavedWord() = default;
-    SavedWord(int id, int viewOrder, int wrongCount, QString entryTitle, int entryId, QDateTime dateSaved)
+    SavedWord(qint64 id, qint64 viewOrder, qint64 wrongCount, QString entryTitle, qint64 entryId, QDateTime dateSaved)
         : id(id), viewOrder(viewOrder), wrongCount(wrongCount), entryTitle(std::move(entryTitle)), entryId(entryId),
           dateSaved(std::move(dateSaved)) {}
 
     // A newly saved word of a dictionary entry (the caller passes now, in local time).
-    static SavedWord build(const QString &entryTitle, int entryId, const QDateTime &date)
+    static SavedWord build(const QString &entryTitle, qint64 entryId, const QDateTime &date)
     {
         return SavedWord(entryId, 0, 0, entryTitle, entryId, date);
     }

@@ -10,10 +10,10 @@
 class SavedWordCategory : public KestoObject
 {
     Q_GADGET
-    Q_PROPERTY(int id MEMBER id)
+    Q_PROPERTY(qint64 id MEMBER id)
     Q_PROPERTY(QString name MEMBER name)
     Q_PROPERTY(QList<SavedWord> words READ wordsValue)
-    Q_PROPERTY(int viewOrder MEMBER viewOrder)
+    Q_PROPERTY(qint64 viewOrder MEMBER viewOrder)
 
 public:
     // viewOrder of the default category and of categories the learner adds.
@@ -21,17 +21,17 @@ public:
     static constexpr int kAddedCategoryViewOrder = 2;
 
     // Not used for look-up.
-    int id = 0;
+    qint64 id = 0;
     QString name;
     // In the order saved.
     QList<SavedWord> words;
-    int viewOrder = kAddedCategoryViewOrder;
+    qint64 viewOrder = kAddedCategoryViewOrder;
 
     SavedWordCategory() = default;
-    SavedWordCategory(int id, QString name, QList<SavedWord> words, int viewOrder)
+    SavedWordCategory(qint64 id, QString name, QList<SavedWord> words, qint64 viewOrder)
         : id(id), name(std::move(name)), words(std::move(words)), viewOrder(viewOrder) {}
     // A new, empty category.
-    SavedWordCategory(QString name, int viewOrder) : name(std::move(name)), viewOrder(viewOrder) {}
+    SavedWordCategory(QString name, qint64 viewOrder) : name(std::move(name)), viewOrder(viewOrder) {}
 
     JsonValue toJson() const;
     QString toString() const;

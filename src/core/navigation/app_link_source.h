@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 // The stream of links and files handed to the running application (a second
 // launch forwards its argument here through the single-instance socket). The
 // argument the application itself was started with is kept apart as the
@@ -21,6 +23,10 @@ public:
 
     void setInitialLink(const QString &link) { _initial = link; }
     QString initialLink() const { return _initial; }
+    // Files handed over before a player listened, to open after the initial
+    // link, oldest first (a film and then its subtitles).
+    void setPendingFiles(const QStringList &files) { _pendingFiles = files; }
+    QStringList takePendingFiles() { return std::exchange(_pendingFiles, {}); }
 
     void deliver(const QString &link);
 
@@ -39,5 +45,6 @@ signals:
 private:
     QString _initial;
     QStringList _held;
+    QStringList _pendingFiles;
     bool _holding = false;
 };

@@ -1,5 +1,7 @@
 #include "core/navigation/route_table.h"
 
+#include "core/models/leitner_review_type.h"
+
 #include <QUrl>
 
 namespace {
@@ -138,7 +140,8 @@ std::optional<int> parseReviewType(const QUrlQuery &query)
     const QString text = query.queryItemValue(QStringLiteral("reviewType"), QUrl::FullyDecoded);
     bool ok = false;
     const int value = text.toInt(&ok, 10);
-    if (!ok)
+    // Only the page's two modes: any other number would fail when the page reads its mode.
+    if (!ok || !LeitnerReviewTypes::isValue(value))
         return std::nullopt;
     return value;
 }

@@ -48,8 +48,8 @@ const RouteDef *byPath(const QString &path);
 const RouteDef *byName(const QString &name);
 
 // Matches a location ("/player?movieTitle=x"); "" and "/" mean the initial
-// location. An unknown path, or a review page without a whole-number
-// "reviewType", gives the not-found page.
+// location. An unknown path, or a review page whose "reviewType" is not one of
+// its modes ("0" or "1"), gives the not-found page.
 RouteMatch match(const QString &location);
 
 // The location of a named route with query parameters (values in map order).
@@ -68,5 +68,5 @@ struct PlayerRouteArgs
     static PlayerRouteArgs fromQuery(const QUrlQuery &query);
 };
 
-// The "reviewType" of the Leitner review page, when it is a whole number.
+// The "reviewType" of the Leitner review page, when it is one of its modes (0 or 1).
 std::optional<int> parseReviewType(const QUrlQuery &query);

@@ -24,4 +24,6 @@ public:
     virtual QFuture<void> addWordToSavedWords(const QList<int> &categoryKeys, const DictionaryEntry &entry) = 0;
     virtual QFuture<Result<QString>> addSavedWordCategory(const QString &name) = 0;
     virtual QFuture<void> deleteSavedWordCategory(int key) = 0;
+    // Puts the word under its key in the Leitner box; completes when written, fails when the write fails.
+    virtual QFuture<void> updateLeitnerWord(int key, const LeitnerWord &word) = 0;
 };

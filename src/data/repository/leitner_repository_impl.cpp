@@ -144,3 +144,12 @@ QFuture<void> LeitnerRepositoryImpl::deleteSavedWordCategory(int key)
         return failedFuture<void>(std::current_exception());
     }
 }
+
+QFuture<void> LeitnerRepositoryImpl::updateLeitnerWord(int key, const LeitnerWord &word)
+{
+    try {
+        return _leitnerWordDbService->insertOrUpdateAsync(key, word);
+    } catch (...) {
+        return failedFuture<void>(std::current_exception());
+    }
+}

@@ -27,6 +27,7 @@ public:
     QFuture<void> addWordToSavedWords(const QList<int> &categoryKeys, const DictionaryEntry &entry) override;
     QFuture<Result<QString>> addSavedWordCategory(const QString &name) override;
     QFuture<void> deleteSavedWordCategory(int key) override;
+    QFuture<void> updateLeitnerWord(int key, const LeitnerWord &word) override;
 
 private:
     std::shared_ptr<SavedWordCategoryDbService> _savedWordCategoryDbService;

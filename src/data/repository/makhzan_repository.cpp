@@ -4,6 +4,9 @@
 #include "data/repository/repository_support.h"
 #include "data/service/crypto/rsa_encrypter.h"
 
+#include <QHash>
+#include <QtConcurrent/QtConcurrentRun>
+
 using namespace repository_support;
 using namespace vesk_future;
 
@@ -13,6 +16,14 @@ class NoMovieSourceError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// Errors travel as data out of the pool and are raised on the caller's thread
+// with their own type.
+struct Decrypted
+{
+    Result<QList<DownloadLink>> answer;
+    std::string error;
 };
 
 bool hasAddress(const std::optional<QString> &address)
@@ -114,26 +125,49 @@ QFuture<Result<QList<DownloadLink>>> MakhzanRepositoryImpl::getDownloadLinks(int
                     + (answer.value ? QString::number(answer.value->size()) : QStringLiteral("null")));
             if (!answer.isSuccess || !answer.value)
                 return ready(answer);
-            return _encrypter().then(this, [info, answer](const Key &encrypter) mutable {
-                if (!encrypter)
-                    throw RsaError("no RSA key is set up");
-                QList<DownloadLink> playable;
-                for (DownloadLink link : *answer.value) {
-                    const auto base = std::find_if(info.addresses.cbegin(), info.addresses.cend(),
-                                                   [&](const MakhzanAddress &a) { return a.code == link.addressCode; });
-                    // A link without its base address is no address at all: it is left out.
-                    if (base == info.addresses.cend())
-                        continue;
-                    logInfo(QStringLiteral("encriptedAddress before try ") + base->address);
-                    // The decrypted addresses are the user's access to the films: never logged.
-                    const QString baseAddress = encrypter->decrypt64(base->address);
-                    link.link = baseAddress + encrypter->decrypt64(link.link);
-                    playable.append(link);
-                }
-                answer.value = playable;
-                logInfo(QStringLiteral("getDownloadLinks ") + QString::number(playable.size()) + QStringLiteral(" links"));
-                return answer;
-            });
+            // RSA is slow: the links are decrypted on the thread pool, each base address once.
+            return _encrypter()
+                .then(QtFuture::Launch::Async, [info, answer](const Key &encrypter) mutable {
+                    Decrypted out;
+                    if (!encrypter) {
+                        out.error = "no RSA key is set up";
+                        return out;
+                    }
+                    try {
+                        QHash<int, QString> bases;
+                        QList<DownloadLink> playable;
+                        for (DownloadLink link : *answer.value) {
+                            const auto base
+                                = std::find_if(info.addresses.cbegin(), info.addresses.cend(),
+                                               [&](const MakhzanAddress &a) { return a.code == link.addressCode; });
+                            // A link without its base address is no address at all: it is left out.
+                            if (base == info.addresses.cend())
+                                continue;
+                            logInfo(QStringLiteral("encriptedAddress before try ") + base->address);
+                            auto known = bases.constFind(base->code);
+                            if (known == bases.cend())
+                                known = bases.insert(base->code, encrypter->decrypt64(base->address));
+                            // The decrypted addresses are the user's access to the films: never logged.
+                            const auto address = movieAddress(*known, encrypter->decrypt64(link.link));
+                            if (!address)
+                                throw RsaError("a decrypted movie link is no address (wrong key?)");
+                            link.link = *address;
+                            playable.append(link);
+                        }
+                        answer.value = playable;
+                        out.answer = answer;
+                    } catch (const RsaError &error) {
+                        out.error = error.what();
+                    }
+                    return out;
+                })
+                .then(this, [](const Decrypted &decrypted) {
+                    if (!decrypted.error.empty())
+                        throw RsaError(decrypted.error);
+                    logInfo(QStringLiteral("getDownloadLinks ") + QString::number(decrypted.answer.value->size())
+                            + QStringLiteral(" links"));
+                    return decrypted.answer;
+                });
         });
     });
 }

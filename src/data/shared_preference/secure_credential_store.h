@@ -28,9 +28,10 @@ public:
 
     QString service() const { return _service; }
 
-    QFuture<std::optional<QString>> read(const QString &key);
-    QFuture<void> write(const QString &key, const QString &value);
-    QFuture<void> remove(const QString &key);
+    // Virtual so that tests can stand a store in that fails on cue.
+    virtual QFuture<std::optional<QString>> read(const QString &key);
+    virtual QFuture<void> write(const QString &key, const QString &value);
+    virtual QFuture<void> remove(const QString &key);
 
 private:
     QString _service;

@@ -15,14 +15,6 @@ QFuture<T> readyFuture(T value)
     p.finish();
     return p.future();
 }
-
-QFuture<void> readyVoid()
-{
-    QPromise<void> p;
-    p.start();
-    p.finish();
-    return p.future();
-}
 } // namespace
 
 SecureStorageHelper::SecureStorageHelper(std::shared_ptr<SecureCredentialStore> store, QObject *parent)
@@ -32,10 +24,12 @@ SecureStorageHelper::SecureStorageHelper(std::shared_ptr<SecureCredentialStore> 
 
 void SecureStorageHelper::_fallBack(const QString &reason)
 {
-    if (_memoryOnly)
+    if (_told) {
+        Log::d(QStringLiteral("Secure store still unreachable"));
         return;
-    _memoryOnly = true;
-    Log::e(QStringLiteral("Secure store unreachable; keeping secure values in memory for this run: ") + reason);
+    }
+    _told = true;
+    Log::e(QStringLiteral("Secure store unreachable; values that could not be written are kept in memory: ") + reason);
     emit storeUnavailable(reason);
 }
 
@@ -43,8 +37,6 @@ QFuture<std::optional<QString>> SecureStorageHelper::read(const QString &key)
 {
     if (auto it = _cache.constFind(key); it != _cache.constEnd())
         return readyFuture(it.value());
-    if (_memoryOnly)
-        return readyFuture(std::optional<QString>());
     const quint64 generation = _generation.value(key);
     return _store->read(key)
         .then(this, [this, key, generation](const std::optional<QString> &value) {
@@ -55,8 +47,25 @@ QFuture<std::optional<QString>> SecureStorageHelper::read(const QString &key)
             return value;
         })
         .onFailed(this, [this, key](const std::exception &e) {
+            // Nothing is cached: the next read asks the store again.
             _fallBack(QString::fromUtf8(e.what()));
             return _cache.value(key);
+        });
+}
+
+QFuture<void> SecureStorageHelper::_save(const QString &key)
+{
+    const std::optional<QString> value = _cache.value(key);
+    const quint64 generation = _generation.value(key);
+    QFuture<void> job = value ? _store->write(key, *value) : _store->remove(key);
+    return job
+        .then(this, [this, key, generation] {
+            if (_generation.value(key) == generation)
+                _unsaved.remove(key);
+        })
+        .onFailed(this, [this, key](const std::exception &e) {
+            _unsaved.insert(key);
+            _fallBack(QString::fromUtf8(e.what()));
         });
 }
 
@@ -64,10 +73,12 @@ QFuture<void> SecureStorageHelper::write(const QString &key, const std::optional
 {
     _cache.insert(key, value);
     _generation[key] += 1;
-    if (_memoryOnly)
-        return readyVoid();
-    QFuture<void> job = value ? _store->write(key, *value) : _store->remove(key);
-    return job.onFailed(this, [this](const std::exception &e) { _fallBack(QString::fromUtf8(e.what())); });
+    // Values an earlier failure left in memory go with this write.
+    const QSet<QString> retry = _unsaved;
+    for (const QString &other : retry)
+        if (other != key)
+            _save(other);
+    return _save(key);
 }
 
 QFuture<void> SecureStorageHelper::clearAuthToken()

@@ -5,6 +5,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -12,9 +13,10 @@
 
 // Typed access to the secure store: tokens, the user identifier, the voice and
 // the two languages. Keeps a write-through copy in memory so repeated reads do
-// not cross D-Bus. When the store cannot be reached, the values live in
-// memory for the rest of the run (never in a plain file) and
-// storeUnavailable is emitted once so the user can be told.
+// not cross D-Bus. A value whose write fails lives in memory (never in a plain
+// file) and is written again with the next write; keys never held in memory
+// are still read from the store, so one failed call loses nothing that is
+// stored. storeUnavailable is emitted once so the user can be told.
 class SecureStorageHelper : public QObject
 {
     Q_OBJECT
@@ -51,7 +53,8 @@ public:
     QFuture<std::optional<QString>> read(const QString &key);
     QFuture<void> write(const QString &key, const std::optional<QString> &value);
 
-    bool isMemoryOnly() const { return _memoryOnly; }
+    // True while some value is held only in memory, its write having failed.
+    bool isMemoryOnly() const { return !_unsaved.isEmpty(); }
 
 signals:
     // Emitted once, the first time the store cannot be reached.
@@ -59,9 +62,11 @@ signals:
 
 private:
     void _fallBack(const QString &reason);
+    QFuture<void> _save(const QString &key);
 
     std::shared_ptr<SecureCredentialStore> _store;
     QHash<QString, std::optional<QString>> _cache;
     QHash<QString, quint64> _generation;
-    bool _memoryOnly = false;
+    QSet<QString> _unsaved;
+    bool _told = false;
 };

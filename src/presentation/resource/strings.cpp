@@ -137,6 +137,9 @@ const char *const Strings::kKeys[Strings::kKeyCount] = {
     "movie_source_address_hint",
     "check",
     "success_message_set_makhzan",
+    "try_again",
+    "error_message_makhzan_address_invalid",
+    "dialog_box_moved_aside_message",
 };
 
 QString Strings::get(const char *key) { return Localization::instance().translate(QString::fromLatin1(key)); }

@@ -15,7 +15,7 @@ public:
     static QString get(const char *key);
     static QString get(const QString &key);
 
-    static constexpr int kKeyCount = 132;
+    static constexpr int kKeyCount = 135;
     // Every key, in table order.
     static const char *const kKeys[kKeyCount];
 
@@ -151,4 +151,7 @@ public:
     static QString movie_source_address_hint() { return get("movie_source_address_hint"); }
     static QString check() { return get("check"); }
     static QString success_message_set_makhzan() { return get("success_message_set_makhzan"); }
+    static QString try_again() { return get("try_again"); }
+    static QString error_message_makhzan_address_invalid() { return get("error_message_makhzan_address_invalid"); }
+    static QString dialog_box_moved_aside_message() { return get("dialog_box_moved_aside_message"); }
 };

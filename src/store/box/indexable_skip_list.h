@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QHash>
+
 #include <array>
 #include <cstddef>
 #include <optional>
 #include <random>
 
 // An ordered map of at most 12 levels; each further level of a node with probability one half.
+// A hash of the keys beside it finds a key's node at once, so look-ups and replacements of present
+// keys never walk the levels.
 template <class K, class V, int (*Compare)(const K &, const K &)>
 class IndexableSkipList
 {
@@ -35,21 +39,7 @@ public:
     size_t length() const { return _length; }
     int height() const { return _height; }
 
-    Node *_getNode(const K &key) const
-    {
-        Node *prev = _head;
-        Node *node = nullptr;
-        for (int i = _height - 1; i >= 0; --i) {
-            node = prev->next[i];
-            while (node && Compare(key, node->key) > 0) {
-                prev = node;
-                node = node->next[i];
-            }
-        }
-        if (node && Compare(key, node->key) == 0)
-            return node;
-        return nullptr;
-    }
+    Node *_getNode(const K &key) const { return _nodes.value(key, nullptr); }
 
     const V *get(const K &key) const
     {
@@ -60,6 +50,11 @@ public:
     // Returns the previous value when the key was present.
     std::optional<V> insert(const K &key, V value)
     {
+        if (Node *found = _getNode(key)) {
+            std::optional<V> old(std::move(found->value));
+            found->value = std::move(value);
+            return old;
+        }
         Node *update[kMaxHeight];
         Node *prev = _head;
         for (int i = _height - 1; i >= 0; --i) {
@@ -91,12 +86,15 @@ public:
             n->next[i] = update[i]->next[i];
             update[i]->next[i] = n;
         }
+        _nodes.insert(key, n);
         ++_length;
         return std::nullopt;
     }
 
     std::optional<V> remove(const K &key)
     {
+        if (!_nodes.contains(key))
+            return std::nullopt;
         Node *update[kMaxHeight];
         Node *prev = _head;
         for (int i = _height - 1; i >= 0; --i) {
@@ -116,6 +114,7 @@ public:
         }
         if (n->levels == _height && _height > 1 && _head->next[_height - 1] == nullptr)
             --_height;
+        _nodes.remove(key);
         std::optional<V> old(std::move(n->value));
         freeNode(n, false);
         --_length;
@@ -134,6 +133,7 @@ public:
             _head->next[i] = nullptr;
         _height = 1;
         _length = 0;
+        _nodes.clear();
     }
 
     // Walks the entries in key order.
@@ -168,4 +168,5 @@ private:
     std::minstd_rand _random;
     int _height = 1;
     size_t _length = 0;
+    QHash<K, Node *> _nodes;
 };

@@ -160,6 +160,46 @@ TEST_F(AdapterStore, WordStudyRecordsSurviveReopening)
     EXPECT_TRUE(empty->words.isEmpty());
 }
 
+// Integer fields are 64-bit: values past 2^31 (large ids, times in milliseconds) come back whole.
+TEST_F(AdapterStore, IntegerFieldsBeyond32BitsSurviveReopening)
+{
+    const qint64 big = (qint64(1) << 31) + 7;
+    const qint64 huge = qint64(1) << 52;
+    const QDateTime when(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC);
+
+    const auto leitner = roundTrip<LeitnerWord>("leitnerword", 1, LeitnerWord(big, huge, big + 1, "apple", when, huge + 3));
+    ASSERT_TRUE(leitner);
+    EXPECT_EQ(leitner->id, big);
+    EXPECT_EQ(leitner->step, huge);
+    EXPECT_EQ(leitner->wrongCount, big + 1);
+    EXPECT_EQ(leitner->entryId, huge + 3);
+
+    SavedWordCategory category(big, "verbs", {SavedWord(huge, big, 1, "run", big + 2, when)}, -big);
+    const auto back = roundTrip<SavedWordCategory>("savedwordcategory", "verbs", category);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->id, big);
+    EXPECT_EQ(back->viewOrder, -big);
+    ASSERT_EQ(back->words.size(), 1);
+    EXPECT_EQ(back->words[0].id, huge);
+    EXPECT_EQ(back->words[0].viewOrder, big);
+    EXPECT_EQ(back->words[0].entryId, big + 2);
+
+    DictionaryEntry entry(big, "apple", {DictionaryDefinition(huge, std::nullopt, "a fruit")}, {DictionarySteam(big + 9, "apples")});
+    const auto dictionary = roundTrip<DictionaryEntry>("entries", 1, entry);
+    ASSERT_TRUE(dictionary);
+    EXPECT_EQ(dictionary->id, big);
+    ASSERT_EQ(dictionary->definitions.size(), 1);
+    EXPECT_EQ(dictionary->definitions[0].id, huge);
+    ASSERT_EQ(dictionary->steams.size(), 1);
+    EXPECT_EQ(dictionary->steams[0].id, big + 9);
+
+    const auto info = roundTrip<MakhzanBaseInfo>("makhzanbaseinfo", 1, MakhzanBaseInfo({MakhzanAddress(big, huge, "QUJD")}));
+    ASSERT_TRUE(info);
+    ASSERT_EQ(info->addresses.size(), 1);
+    EXPECT_EQ(info->addresses[0].o, big);
+    EXPECT_EQ(info->addresses[0].code, huge);
+}
+
 TEST_F(AdapterStore, MovieSourceInformationSurvivesReopening)
 {
     MakhzanBaseInfo info({MakhzanAddress(1, 7, "QUJD"), MakhzanAddress(2, 8, "REVG")}, QString("https://ms.example"));

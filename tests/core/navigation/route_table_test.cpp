@@ -86,7 +86,11 @@ TEST(RouteTable, MatchingLocations)
         {"/nowhere", "/404", true},
         {"/Cinema", "/404", true},
         {"/cinema/unknown", "/404", true},
-        {"/leitner/leitner_review?reviewType=2", "/leitner/leitner_review", false},
+        {"/leitner/leitner_review?reviewType=0", "/leitner/leitner_review", false},
+        {"/leitner/leitner_review?reviewType=1", "/leitner/leitner_review", false},
+        // A number that is not one of the page's modes is as unknown as a word.
+        {"/leitner/leitner_review?reviewType=2", "/404", true},
+        {"/leitner/leitner_review?reviewType=-1", "/404", true},
         {"/leitner/leitner_review", "/404", true},
         {"/leitner/leitner_review?reviewType=two", "/404", true},
     };

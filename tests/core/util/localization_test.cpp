@@ -165,8 +165,10 @@ TEST(Strings, BothTranslationFilesHaveExactlyTheTableKeys)
     QStringList keys;
     for (const char *k : Strings::kKeys)
         keys.append(QString::fromLatin1(k));
-    ASSERT_EQ(keys.size(), 125);
-    ASSERT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 125);
+    // Every key once, and the moved-aside box notice among them.
+    ASSERT_GT(keys.size(), 125);
+    ASSERT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
+    EXPECT_TRUE(keys.contains(QStringLiteral("dialog_box_moved_aside_message")));
     for (const char *file : {"en-US.json", "fa-IR.json"}) {
         const QJsonObject texts = readJson(kTranslations + QLatin1Char('/') + QLatin1String(file));
         QStringList fileKeys = texts.keys();
@@ -183,7 +185,7 @@ TEST(Strings, BothTranslationFilesHaveExactlyTheTableKeys)
     for (const QString &k : keys)
         if (fa.value(k).toString().contains(QRegularExpression(QStringLiteral("[\\x{0600}-\\x{06FF}]"))))
             ++persian;
-    EXPECT_EQ(persian, 125);
+    EXPECT_EQ(persian, keys.size());
 }
 
 TEST(Strings, ResolveInTheCurrentLocaleAtEveryRead)

@@ -236,10 +236,8 @@ TEST_F(MakhzanRepositoryTest, DownloadLinksAreDecryptedAndJoinedExactly)
     for (const Broken &b : broken) {
         SCOPED_TRACE(b.name);
         auto failed = linksWith(b.links);
-        if (failed.isSuccess) // a padding check that passes by chance still yields no real address
-            EXPECT_NE(failed.value->at(0).link, base + QStringLiteral("/movie.mp4"));
-        else
-            EXPECT_EQ(failed.code, 601);
+        EXPECT_FALSE(failed.isSuccess);
+        EXPECT_EQ(failed.code, 601);
     }
 
     server.on("GET", "/makhzan/content/*", [](const FakeRequest &) { return FakeReply::text("{\"v\":null,\"i\":true}"); });

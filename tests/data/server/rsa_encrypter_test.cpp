@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 TEST(RsaEncrypterTest, DecryptsWhatTheServerEncrypted)
@@ -34,13 +36,54 @@ TEST(RsaEncrypterTest, RejectsBadInputAndWrongKeys)
         EXPECT_THROW(encrypter.decrypt64(bad), RsaError);
     }
     const RsaEncrypter wrong(other.privatePem);
-    try {
-        EXPECT_NE(wrong.decrypt64(cipher), QStringLiteral("secret tail"));
-    } catch (const RsaError &) {
-        SUCCEED();
+    EXPECT_THROW(wrong.decrypt64(cipher), RsaError);
+    // About one wrong-key decryption in 256 passes the padding check by chance
+    // and gives random bytes: none of them may come out as a movie address.
+    const QString base = QStringLiteral("https://cdn.example.org/films/");
+    int passedPadding = 0;
+    for (int i = 0; i < 1200; ++i) {
+        const QString tail = server.encrypt64("/movie.mp4");
+        try {
+            const QString garbage = wrong.decrypt64(tail);
+            ++passedPadding;
+            EXPECT_EQ(movieAddress(base, garbage), std::nullopt) << garbage.toStdString();
+        } catch (const RsaError &) {
+        }
     }
+    std::printf("wrong-key decryptions that passed the padding check: %d of 1200\n", passedPadding);
     EXPECT_THROW(RsaEncrypter("not a key"), RsaError);
     EXPECT_THROW(RsaEncrypter(keys.publicPem), RsaError);
+}
+
+TEST(RsaEncrypterTest, MovieAddressTakesOnlyAPlainAddressOnTheBaseHost)
+{
+    const QString base = QStringLiteral("https://cdn.example.org/films/");
+    struct Case
+    {
+        const char *name;
+        QString base;
+        QString tail;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"joined as is", base, QStringLiteral("/movie.mp4"), base + QStringLiteral("/movie.mp4")},
+        {"a space in the name", base, QStringLiteral("x y.mkv"), base + QStringLiteral("x y.mkv")},
+        {"a Persian name", base, QStringLiteral("فیلم.mp4"), base + QStringLiteral("فیلم.mp4")},
+        {"http", QStringLiteral("http://10.0.0.1:8080/"), QStringLiteral("a.mp4"), QStringLiteral("http://10.0.0.1:8080/a.mp4")},
+        {"bytes that were no UTF-8", base, QString::fromUtf8("\xc3\x28\xa0\xa1"), std::nullopt},
+        {"control characters", base, QStringLiteral("a\x01\x02.mp4"), std::nullopt},
+        {"garbage base", QString::fromUtf8("\x8f\x11h"), QStringLiteral("/movie.mp4"), std::nullopt},
+        {"no scheme", QStringLiteral("cdn.example.org/films/"), QStringLiteral("/m.mp4"), std::nullopt},
+        {"another scheme", QStringLiteral("file:///etc/"), QStringLiteral("passwd"), std::nullopt},
+        {"no host", QStringLiteral("https:///films/"), QStringLiteral("m.mp4"), std::nullopt},
+        {"tail that moves the host", QStringLiteral("https://cdn.example.org"), QStringLiteral("@elsewhere.org/m.mp4"),
+         std::nullopt},
+        {"empty", QString(), QString(), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(movieAddress(c.base, c.tail), c.expected);
+    }
 }
 
 TEST(RsaEncrypterTest, LoadsItsKeyFileOffTheUiThread)

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QPromise>
+#include <QSet>
 #include <QSignalSpy>
 #include <QUuid>
 
@@ -14,6 +16,34 @@ std::shared_ptr<SecureCredentialStore> freshStore(const QString &service)
 {
     return std::make_shared<SecureCredentialStore>(service);
 }
+
+// The real keyring, except that the writes numbered in `failWrites` fail as a
+// D-Bus hiccup would.
+class HiccupStore : public SecureCredentialStore
+{
+public:
+    using SecureCredentialStore::SecureCredentialStore;
+    QSet<int> failWrites;
+    int writes = 0;
+    int reads = 0;
+
+    QFuture<std::optional<QString>> read(const QString &key) override
+    {
+        ++reads;
+        return SecureCredentialStore::read(key);
+    }
+    QFuture<void> write(const QString &key, const QString &value) override
+    {
+        if (failWrites.contains(++writes)) {
+            QPromise<void> p;
+            p.start();
+            p.setException(std::make_exception_ptr(SecureStoreUnavailable("Secure store unavailable (7): hiccup")));
+            p.finish();
+            return p.future();
+        }
+        return SecureCredentialStore::write(key, value);
+    }
+};
 
 template <class T>
 T resultOf(QFuture<T> f)
@@ -105,4 +135,38 @@ TEST(SecureStorageHelper, NoStoreKeepsValuesInMemoryAndTellsOnce)
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("kept-in-memory"))) << "no secret is logged";
+}
+
+// One failed write is a hiccup, not the end of the store for the run.
+TEST(SecureStorageHelper, OneFailedWriteLosesNothingStored)
+{
+    const QString service = QStringLiteral("vesk-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        SecureStorageHelper before(freshStore(service));
+        ASSERT_TRUE(waitFor(before.setJwtToken(QStringLiteral("stored-token")), 20000));
+    }
+    auto store = std::make_shared<HiccupStore>(service);
+    store->failWrites = {1};
+    SecureStorageHelper secure(store);
+    QSignalSpy unavailable(&secure, &SecureStorageHelper::storeUnavailable);
+    ASSERT_TRUE(waitFor(secure.setUserId(QStringLiteral("9")), 20000));
+    EXPECT_EQ(unavailable.count(), 1) << "the user is told";
+    EXPECT_TRUE(secure.isMemoryOnly());
+    EXPECT_EQ(resultOf(secure.userId()), QStringLiteral("9")) << "the value is kept in memory";
+
+    // A key the helper never held still comes from the store.
+    EXPECT_EQ(resultOf(secure.jwtToken()), QStringLiteral("stored-token"));
+    EXPECT_EQ(store->reads, 1);
+
+    // The next write reaches the store, and takes the value that failed along.
+    ASSERT_TRUE(waitFor(secure.setNativeLanguage(QStringLiteral("fa")), 20000));
+    EXPECT_TRUE(waitUntil([&] { return !secure.isMemoryOnly(); }, 20000));
+    EXPECT_EQ(unavailable.count(), 1) << "told once";
+    SecureStorageHelper after(freshStore(service));
+    EXPECT_EQ(resultOf(after.nativeLanguageCode()), QStringLiteral("fa"));
+    EXPECT_EQ(resultOf(after.userId()), QStringLiteral("9"));
+    EXPECT_EQ(resultOf(after.jwtToken()), QStringLiteral("stored-token"));
+    ASSERT_TRUE(waitFor(after.clearAuthToken(), 20000));
+    ASSERT_TRUE(waitFor(after.setUserId(std::nullopt), 20000));
+    ASSERT_TRUE(waitFor(after.write(SecureStorageHelper::kNativeLanguage, std::nullopt), 20000));
 }

@@ -82,6 +82,15 @@ Item {
             verify(m._visible)
         }
 
+        function test_logMessageCreatedWithATrigger() {
+            // The player screens create it with a message already set.
+            const m = createTemporaryObject(logMessage, root, { trigger: 412 })
+            verify(m._visible)
+            tryCompare(m, "_visible", false, 4000)
+            m.trigger = 5
+            verify(m._visible)
+        }
+
         function test_counterTapAndHold() {
             const c = createTemporaryObject(counter, root)
             const plus = findChild(c, "counterPlus")

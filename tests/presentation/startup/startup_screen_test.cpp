@@ -37,6 +37,7 @@
 #include <QDir>
 #include <QSet>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -540,7 +541,8 @@ TEST_F(StartupScreenTest, UpdateDialogs)
 TEST_F(StartupScreenTest, LinksAndFilesHandedOverDuringStartUpOpenAfterIt)
 {
     const QString film = dir.filePath(QStringLiteral("film.mp4"));
-    const QString later = dir.filePath(QStringLiteral("later.mp4"));
+    const QString later = dir.filePath(QStringLiteral("film.en.srt"));
+    const QString last = dir.filePath(QStringLiteral("film.fa.srt"));
     const QString link = QStringLiteral("vesklink://code?ABC");
     AppLinkSource &source = AppLinkSource::instance();
     source.setInitialLink(film);
@@ -560,11 +562,13 @@ TEST_F(StartupScreenTest, LinksAndFilesHandedOverDuringStartUpOpenAfterIt)
     });
     QSignalSpy onStartupScreen(screen(), &ScreenState::appLink);
     source.deliver(later);
+    source.deliver(last);
     ASSERT_TRUE(waitUntil([this] { return router->location() == QLatin1String("/videoPlay"); }));
 
     EXPECT_EQ(onStartupScreen.count(), 0) << "nothing reached the start-up screen";
     EXPECT_EQ(heard, QStringList{"/cinema " + link}) << "the link went to the catalogue's stream";
-    EXPECT_EQ(source.initialLink(), later) << "the latest file opens in the local-file player";
+    EXPECT_EQ(source.initialLink(), film) << "the film given at launch opens in the local-file player";
+    EXPECT_EQ(source.takePendingFiles(), QStringList({later, last})) << "then every file handed over, in order";
     ASSERT_EQ(router->stack().size(), 2);
     EXPECT_EQ(router->stack().first().match.location, QStringLiteral("/cinema"));
     EXPECT_FALSE(source.isHolding());
@@ -585,21 +589,10 @@ TEST_F(StartupScreenTest, ImportProgressScreenshot)
     ASSERT_TRUE(vm);
     ASSERT_TRUE(waitUntil([vm] { return vm->value().importProgress >= 15; }, 30000)) << "the import shows progress";
 
-    const int before = vm->value().importProgress;
-    QImage shot = window->grabWindow();
-    const int percent = vm->value().importProgress;
-    const QString dir = QStringLiteral(VESK_BINARY_DIR "/screenshots/startup");
-    QDir().mkpath(dir);
-    shot.save(dir + QStringLiteral("/startup_import_progress.png"));
-    shot = shot.convertToFormat(QImage::Format_RGB32);
-
     auto *bar = screen()->findChild<QQuickItem *>(QStringLiteral("startupImportBar"));
     auto *percentText = screen()->findChild<QQuickItem *>(QStringLiteral("startupImportPercent"));
     auto *spinner = screen()->findChild<QQuickItem *>(QStringLiteral("startupSpinner"));
     ASSERT_TRUE(bar && percentText && spinner);
-    EXPECT_TRUE(bar->isVisible());
-    EXPECT_TRUE(spinner->isVisible());
-    EXPECT_TRUE(percentText->property("text").toString().endsWith('%'));
 
     // The filled part of the bar is the theme's primary colour, the rest its
     // track colour; the ring over the logo starts at the top in the primary colour.
@@ -607,33 +600,57 @@ TEST_F(StartupScreenTest, ImportProgressScreenshot)
     const QColor track = themeColour("surfaceVariant");
     ASSERT_TRUE(primary.isValid() && track.isValid());
     ASSERT_NE(primary, track);
-    const qreal dpr = shot.devicePixelRatio();
-    auto colourAt = [&](QQuickItem *item, QPointF p) {
-        const QPointF s = item->mapToScene(p);
-        return QColor(shot.pixel(int(s.x() * dpr), int(s.y() * dpr)));
-    };
+    const bool mirrored = bar->property("mirrored").toBool();
+    EXPECT_EQ(mirrored, Localization::instance().currentLocale() == QLatin1String("fa_IR"));
     auto isNear = [](const QColor &a, const QColor &b) {
         return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40
             && std::abs(a.blue() - b.blue()) < 40;
     };
-    // Along the bar from its start edge (the right one when the layout is
-    // mirrored for Persian): the filled share follows the percentage shown.
-    const bool mirrored = bar->property("mirrored").toBool();
-    EXPECT_EQ(mirrored, Localization::instance().currentLocale() == QLatin1String("fa_IR"));
-    int filled = 0, unfilled = 0;
+    QImage shot;
+    qreal dpr = 1;
+    auto colourAt = [&](QQuickItem *item, QPointF p) {
+        const QPointF s = item->mapToScene(p);
+        return QColor(shot.pixel(int(s.x() * dpr), int(s.y() * dpr)));
+    };
+    // The bar eases towards each new value, so a frame drawn on a loaded
+    // machine may still trail the text: frames are taken until one shows the
+    // progress of its moment (bounded), and that frame is checked.
+    int before = 0, percent = 0, share = 0;
     bool onlyAtStart = true;
-    for (int i = 1; i < int(bar->width()) - 1; ++i) {
-        const qreal x = mirrored ? bar->width() - 1 - i : i;
-        const QColor c = colourAt(bar, QPointF(x, bar->height() / 2));
-        if (isNear(c, primary)) {
-            ++filled;
-            onlyAtStart = onlyAtStart && unfilled == 0;
-        } else if (isNear(c, track)) {
-            ++unfilled;
+    QElapsedTimer sinceFirstShot;
+    sinceFirstShot.start();
+    do {
+        before = vm->value().importProgress;
+        shot = window->grabWindow();
+        percent = vm->value().importProgress;
+        dpr = shot.devicePixelRatio();
+        shot = shot.convertToFormat(QImage::Format_RGB32);
+        // Along the bar from its start edge (the right one when the layout is
+        // mirrored for Persian): the filled share follows the percentage shown.
+        int filled = 0, unfilled = 0;
+        onlyAtStart = true;
+        for (int i = 1; i < int(bar->width()) - 1; ++i) {
+            const qreal x = mirrored ? bar->width() - 1 - i : i;
+            const QColor c = colourAt(bar, QPointF(x, bar->height() / 2));
+            if (isNear(c, primary)) {
+                ++filled;
+                onlyAtStart = onlyAtStart && unfilled == 0;
+            } else if (isNear(c, track)) {
+                ++unfilled;
+            }
         }
-    }
-    const int share = 100 * filled / std::max(1, filled + unfilled);
-    // The bar eases towards each new value, so it may trail the text a little.
+        share = 100 * filled / std::max(1, filled + unfilled);
+        if (share >= before - 20 && share <= percent + 5)
+            break;
+        QTest::qWait(50);
+    } while (sinceFirstShot.elapsed() < 10000 && vm->value().importProgress < 100);
+    const QString dir = QStringLiteral(VESK_BINARY_DIR "/screenshots/startup");
+    QDir().mkpath(dir);
+    shot.save(dir + QStringLiteral("/startup_import_progress.png"));
+
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(spinner->isVisible());
+    EXPECT_TRUE(percentText->property("text").toString().endsWith('%'));
     EXPECT_GE(share, before - 20) << "filled " << share << "% between " << before << "% and " << percent << "%";
     EXPECT_LE(share, percent + 5) << "filled " << share << "% between " << before << "% and " << percent << "%";
     EXPECT_TRUE(onlyAtStart) << "the filled part begins at the start edge";

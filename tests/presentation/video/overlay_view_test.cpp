@@ -4,6 +4,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "presentation/video/video_test_support.h"
@@ -189,12 +190,25 @@ TEST(DelayDialogView, ShowsSecondsAndSteps)
         import Vesk
         VideoConfig { property var steps: []; delay: 0; onDelayChange: (up) => steps = steps.concat([up]) })");
     ASSERT_TRUE(root);
-    QQuickItem *value = child(root, "value");
+    QQuickItem *value = child(root, "counterValue");
+    ASSERT_TRUE(value) << "the delay shows in a CounterButton";
     EXPECT_EQ(value->property("text").toString(), QStringLiteral("0.0 s"));
-    QMetaObject::invokeMethod(child(root, "decrease"), "clicked");
-    QMetaObject::invokeMethod(child(root, "decrease"), "clicked");
+    QQuickItem *minus = child(root, "counterMinus");
+    QQuickItem *plus = child(root, "counterPlus");
+    ASSERT_TRUE(minus && plus);
+    auto centre = [](QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
+    // Two taps: one step each.
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre(minus));
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre(minus));
     EXPECT_EQ(value->property("text").toString(), QStringLiteral("-1.0 s"));
-    EXPECT_EQ(root->property("steps").toList().size(), 2);
+    EXPECT_EQ(root->property("steps").toList(), QVariantList({false, false}));
+    // Held down, the plus button keeps stepping until it is released.
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, centre(plus));
+    EXPECT_TRUE(waitFor([&] { return root->property("steps").toList().size() >= 5; }, 10000));
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, centre(plus));
+    const QVariantList steps = root->property("steps").toList();
+    EXPECT_EQ(steps.mid(2), QVariantList(steps.size() - 2, true));
+    EXPECT_EQ(value->property("text").toString(), QStringLiteral("%1 s").arg((-1000 + 500 * (steps.size() - 2)) / 1000.0, 0, 'f', 1));
 }
 
 TEST(SelectFileView, FileTextUntilChosenAndLongPathKeepsItsEnd)
@@ -212,4 +226,69 @@ TEST(SelectFileView, FileTextUntilChosenAndLongPathKeepsItsEnd)
     EXPECT_FALSE(child(root, "hint")->isVisible());
     EXPECT_EQ(path->property("elide").toInt(), int(Qt::ElideLeft));
     EXPECT_TRUE(waitFor([&] { return path->property("truncated").toBool(); }, 5000));
+}
+
+// A bar given no keyboard map uses its own: real key events into its window
+// drive a real player.
+TEST(ControlBarView, BuiltInKeyMapWithoutShortcuts)
+{
+    const QString clip = videotest::testClip();
+    ASSERT_FALSE(clip.isEmpty());
+    MpvPlayer player;
+    videotest::SignalCounter opened(&player, &MpvPlayer::opened);
+    player.open(clip);
+    ASSERT_TRUE(waitFor([&] { return opened.count() == 1 && player.duration() > 0; }));
+    player.pause();
+    ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }));
+
+    QQuickView view;
+    QObject *root = load(view, R"(
+        import QtQuick
+        import Vesk
+        CustomVideoControls {
+            property int toggles: 0
+            onToggleFullScreenRequested: { toggles += 1; fullScreen = !fullScreen }
+        })");
+    ASSERT_TRUE(root);
+    auto *bar = qobject_cast<QQuickItem *>(root);
+    root->setProperty("player", QVariant::fromValue(&player));
+    ASSERT_TRUE(waitFor([&] { return view.isExposed(); }, 5000));
+    view.requestActivate();
+    bar->forceActiveFocus();
+    ASSERT_TRUE(waitFor([&] { return bar->hasActiveFocus(); }, 5000));
+
+    player.seekTo(3000);
+    ASSERT_TRUE(waitFor([&] { return std::abs(player.position() - 3000) < 100; }));
+    sendKey(view, Qt::Key_Right, Qt::NoModifier, 114);
+    EXPECT_TRUE(waitFor([&] { return std::abs(player.position() - 5000) < 100; })) << player.position();
+    sendKey(view, Qt::Key_Left, Qt::NoModifier, 113);
+    sendKey(view, Qt::Key_Left, Qt::NoModifier, 113);
+    EXPECT_TRUE(waitFor([&] { return std::abs(player.position() - 1000) < 100; })) << player.position();
+    sendKey(view, 0x0627, Qt::NoModifier, 31); // I under a Persian layout
+    EXPECT_TRUE(waitFor([&] { return std::abs(player.position() - 11000) < 100 || player.position() == player.duration(); }))
+        << player.position();
+
+    player.setVolume(50);
+    ASSERT_TRUE(waitFor([&] { return player.volume() == 50; }));
+    sendKey(view, Qt::Key_Up, Qt::NoModifier, 111);
+    EXPECT_TRUE(waitFor([&] { return player.volume() == 55; }));
+    sendKey(view, Qt::Key_Up, Qt::ControlModifier, 111);
+    sendKey(view, Qt::Key_Down, Qt::NoModifier, 116);
+    EXPECT_TRUE(waitFor([&] { return player.volume() == 50; })) << "Ctrl+Up does nothing";
+
+    player.seekTo(1000);
+    sendKey(view, Qt::Key_Space, Qt::NoModifier, 65, QStringLiteral(" "));
+    EXPECT_TRUE(waitFor([&] { return player.isPlaying(); }));
+    sendKey(view, Qt::Key_Space, Qt::NoModifier, 65, QStringLiteral(" "));
+    EXPECT_TRUE(waitFor([&] { return !player.isPlaying(); }));
+
+    // Escape leaves full screen only; F toggles it.
+    sendKey(view, Qt::Key_Escape, Qt::NoModifier, 9);
+    EXPECT_EQ(root->property("toggles").toInt(), 0);
+    sendKey(view, Qt::Key_F, Qt::NoModifier, 41, QStringLiteral("f"));
+    EXPECT_EQ(root->property("toggles").toInt(), 1);
+    EXPECT_TRUE(root->property("fullScreen").toBool());
+    sendKey(view, Qt::Key_Escape, Qt::NoModifier, 9);
+    EXPECT_EQ(root->property("toggles").toInt(), 2);
+    EXPECT_FALSE(root->property("fullScreen").toBool());
 }

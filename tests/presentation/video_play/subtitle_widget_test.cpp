@@ -1,6 +1,10 @@
+#include "core/config/constants.h"
+#include "core/util/localization.h"
+#include "support/future_wait.h"
 #include "widget/dictionary/dictionary_entry_pages.h"
 #include "widget/video_play/word_tip_style.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QQmlComponent>
@@ -41,17 +45,33 @@ struct Scene
         settle();
         return item;
     }
+    // Runs pending events, then lays out every positioner now: a loaded machine
+    // may not have polished the window yet, and word positions read before that
+    // are stale.
     void settle()
     {
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
+        if (window)
+            polish(window->contentItem());
     }
-    void mouse(QEvent::Type type, QPointF p)
+    static void polish(QQuickItem *item)
+    {
+        for (QQuickItem *child : item->childItems())
+            polish(child);
+        item->ensurePolished();
+    }
+    // One event, with nothing run after it: what a quick drag delivers.
+    void send(QEvent::Type type, QPointF p)
     {
         const Qt::MouseButton button = Qt::LeftButton;
         const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent e(type, p, window->mapToGlobal(p), button, buttons, Qt::NoModifier);
         QCoreApplication::sendEvent(window.get(), &e);
+    }
+    void mouse(QEvent::Type type, QPointF p)
+    {
+        send(type, p);
         settle();
     }
 };
@@ -91,6 +111,33 @@ TEST(SubtitleWidget, dragBackwardsSelectsInSentenceOrder)
     scene.mouse(QEvent::MouseButtonRelease, centreOfWord(widget, 3));
     const QStringList got = widget->property("selections").toStringList();
     EXPECT_EQ(got, QStringList({"the brown fox "}));
+}
+
+// Moves that come one right after another, with no frame or layout pass between
+// them, still land on the words under the pointer: marking a word must not
+// rebuild the word boxes.
+TEST(SubtitleWidget, quickDragKeepsTheWordBoxesInPlace)
+{
+    Scene scene;
+    QQuickItem *widget = scene.load(kSubtitle);
+    ASSERT_TRUE(widget);
+    QList<QPointF> centres;
+    for (int i = 0; i < 6; ++i)
+        centres.append(i == 2 || i == 4 ? QPointF() : centreOfWord(widget, i));
+    QVariant before;
+    QMetaObject::invokeMethod(widget, "wordItem", Q_RETURN_ARG(QVariant, before), Q_ARG(QVariant, 3));
+    scene.send(QEvent::MouseButtonPress, centres[5]);
+    scene.send(QEvent::MouseMove, centres[3]);
+    scene.send(QEvent::MouseMove, centres[0]);
+    scene.send(QEvent::MouseMove, centres[3]);
+    QVariant during;
+    QMetaObject::invokeMethod(widget, "wordItem", Q_RETURN_ARG(QVariant, during), Q_ARG(QVariant, 3));
+    EXPECT_EQ(qvariant_cast<QQuickItem *>(before), qvariant_cast<QQuickItem *>(during));
+    EXPECT_TRUE(qvariant_cast<QQuickItem *>(during)->property("wordSelected").toBool());
+    scene.send(QEvent::MouseButtonRelease, centres[3]);
+    scene.settle();
+    EXPECT_EQ(widget->property("selections").toStringList(), QStringList({"the brown fox "}));
+    EXPECT_FALSE(qvariant_cast<QQuickItem *>(during)->property("wordSelected").toBool());
 }
 
 TEST(SubtitleWidget, clickOnOneWordAndTipOnlySelection)
@@ -154,6 +201,61 @@ SearchMovieInput { property var searches: []; initialText: "ab"; onSearch: t => 
         EXPECT_EQ(input->property("searches").toList().size(), expected) << r.text.toStdString();
         EXPECT_EQ(input->property("errorText").toString().isEmpty(), r.searches) << r.text.toStdString();
     }
+}
+
+// Texts come from the string table in the interface's language, the side tip
+// opens away from the text's start, and the logo card uses the logo font.
+TEST(PlayerTexts, followTheInterfaceLanguage)
+{
+    auto &l10n = Localization::instance();
+    auto save = [](const QString &) { return QtFuture::makeReadyFuture(); };
+    if (!l10n.isLoaded()) {
+        ASSERT_TRUE(waitFor(l10n.init(QStringLiteral(VESK_SOURCE_DIR "/assets/translations"), QStringLiteral("en_US"), save)));
+    }
+    struct Row
+    {
+        QString locale;
+        QString search;
+        QString example;
+        QString tipDirection;
+    };
+    const Row rows[] = {
+        {QStringLiteral("en_US"), QStringLiteral("Search"), QStringLiteral("Example"), QStringLiteral("left")},
+        {QStringLiteral("fa_IR"), QStringLiteral("جستجو"), QStringLiteral("مثال"), QStringLiteral("right")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.locale.toStdString());
+        ASSERT_TRUE(waitFor(l10n.setLocale(row.locale)));
+        Scene scene;
+        QQuickItem *input = scene.load("import Vesk\nSearchMovieInput {}");
+        ASSERT_TRUE(input);
+        auto *field = input->findChild<QQuickItem *>("searchField");
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->property("placeholderText").toString(), row.search);
+
+        Scene examples;
+        QQuickItem *widget = examples.load(
+            "import Vesk\nDictionaryEntryExampleWidget { width: 300; examples: [{\"t\": \"Run!\", \"tt\": \"x\"}] }");
+        ASSERT_TRUE(widget);
+        auto *heading = widget->findChild<QQuickItem *>("exampleHeading");
+        ASSERT_TRUE(heading);
+        EXPECT_EQ(heading->property("text").toString(), row.example);
+
+        Scene side;
+        QQuickItem *tip = side.load("import Vesk\nSideWordTipWidget { tip: ({\"wt\": \"quick\", \"tt\": 1}) }");
+        ASSERT_TRUE(tip);
+        auto *popup = tip->findChild<QObject *>("tipPopup");
+        ASSERT_TRUE(popup);
+        EXPECT_EQ(popup->property("direction").toString(), row.tipDirection);
+    }
+    ASSERT_TRUE(waitFor(l10n.setLocale(QStringLiteral("en_US"))));
+
+    Scene logo;
+    QQuickItem *card = logo.load("import Vesk\nPlayerBackgroundLogo {}");
+    ASSERT_TRUE(card);
+    auto *text = card->findChild<QQuickItem *>("logoText");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->property("font").value<QFont>().family(), Constants::LOGO_FONT);
 }
 
 TEST(WordTipStyle, kindsAndDescription)

@@ -431,3 +431,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PanelCase> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+// Files handed over while the program started: the film and then its subtitle
+// both open. The film plays to its end while the subtitle's question is open,
+// and stays loaded at its end once the question is answered.
+TEST_F(VideoPlayScreenTest, aFilmAndItsSubtitleHandedOverAtStartBothOpen)
+{
+    // The fixture's own screen starts first and takes nothing.
+    QCoreApplication::processEvents();
+    AppLinkSource &links = AppLinkSource::instance();
+    const QString short_clip = dir.filePath("short.mp4");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=640x360:rate=25:duration=2",
+                            "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", short_clip});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    links.setInitialLink(short_clip);
+    links.setPendingFiles({dir.filePath("en.srt")});
+
+    QQuickView second;
+    second.engine()->addImportPath(QStringLiteral("qrc:/"));
+    second.setResizeMode(QQuickView::SizeRootObjectToView);
+    second.resize(960, 540);
+    second.setSource(QUrl::fromLocalFile(dir.filePath("Screen.qml")));
+    ASSERT_EQ(second.status(), QQuickView::Ready);
+    second.show();
+    auto *player = qobject_cast<VideoPlayScreenState *>(second.rootObject());
+    ASSERT_TRUE(player);
+    const auto data = [&] { return player->playViewModel()->value(); };
+    ASSERT_TRUE(waitUntil([&] { return player->player() && player->player()->isLoaded(); }));
+    EXPECT_TRUE(data().videoPathValue().endsWith("short.mp4"));
+    EXPECT_TRUE(links.takePendingFiles().isEmpty()) << "the player took the pending files";
+    ASSERT_TRUE(waitUntil([&] { return !dialogs.states.isEmpty(); })) << "the subtitle asks for its role";
+
+    // The film ends under the open question.
+    player->player()->play();
+    ASSERT_TRUE(waitUntil([&] { return player->player()->isCompleted(); }, 30000));
+    dialogs.states.first()->confirm();
+    ASSERT_TRUE(waitUntil([&] { return data().hasSubtitle(); }));
+    waitUntil([] { return false; }, 500);
+    ASSERT_TRUE(player->player());
+    EXPECT_TRUE(player->player()->isLoaded()) << "the film stays loaded at its end";
+    EXPECT_TRUE(player->property("hasVideo").toBool()) << "the picture and the control bar stay";
+    links.setInitialLink({});
+}

@@ -41,7 +41,7 @@ protected:
     // An index that did not occur reads as null; the KestoValue accessors raise the
     // store's type error for null or a value of another kind.
     static KestoValue field(const Fields &fields, int index) { return fields.value(index); }
-    static int intField(const Fields &fields, int index) { return int(field(fields, index).toInt()); }
+    static qint64 intField(const Fields &fields, int index) { return field(fields, index).toInt(); }
     static QString textField(const Fields &fields, int index) { return field(fields, index).toString(); }
     static std::optional<QString> nullableTextField(const Fields &fields, int index)
     {

@@ -2,6 +2,7 @@
 
 #include "core/util/json/json_error.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
@@ -221,9 +222,12 @@ private:
     JsonValue parseObject(int depth)
     {
         ++_p; // {
-        JsonValue obj = JsonValue::object();
         if (emptyContainer('}'))
-            return obj;
+            return JsonValue::object();
+        // A later duplicate replaces the earlier value in place; the index keeps
+        // that check constant-time, so large objects read in linear time.
+        JsonValue::Object members;
+        QHash<QString, size_t> index;
         do {
             skipBlanks();
             if (_p == _end || *_p != '"')
@@ -234,9 +238,16 @@ private:
                 fail(QStringLiteral("expected ':'"));
             ++_p;
             skipBlanks();
-            obj.insert(key, parseValue(depth + 1));
+            JsonValue value = parseValue(depth + 1);
+            const auto known = index.constFind(key);
+            if (known != index.cend()) {
+                members[*known].second = std::move(value);
+            } else {
+                index.insert(key, members.size());
+                members.emplace_back(std::move(key), std::move(value));
+            }
         } while (!endOfItems('}'));
-        return obj;
+        return JsonValue::object(std::move(members));
     }
 
     JsonValue parseArray(int depth)

@@ -1,6 +1,9 @@
 #include "data/datasource/local/dictionary_search_index.h"
 
+#include <QThread>
+
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -19,6 +22,22 @@ void insertTop(std::vector<int> &top, size_t limit, int key)
         top.pop_back();
     }
     top.insert(pos, key);
+}
+
+// Sorts halves on threads of their own down to `parts` pieces, then merges them: the same order
+// as one sort, on every core.
+template<class It, class Less>
+void parallelSort(It begin, It end, Less less, int parts)
+{
+    if (parts <= 1 || end - begin < 8192) {
+        std::sort(begin, end, less);
+        return;
+    }
+    const It mid = begin + (end - begin) / 2;
+    std::thread lower([=] { parallelSort(begin, mid, less, parts / 2); });
+    parallelSort(mid, end, less, parts - parts / 2);
+    lower.join();
+    std::inplace_merge(begin, mid, end, less);
 }
 
 } // namespace
@@ -43,9 +62,13 @@ std::shared_ptr<const DictionarySearchIndex> DictionarySearchIndex::build(std::v
         int c = QString::compare(a.text, b.text, Qt::CaseSensitive);
         return c < 0 || (c == 0 && a.key < b.key);
     };
-    std::sort(index->_byLower.begin(), index->_byLower.end(), less);
-    std::sort(index->_byText.begin(), index->_byText.end(), less);
+    // The two orders are sorted side by side, each on half of the cores; the prefixes need only
+    // the second.
+    const int cores = std::clamp(QThread::idealThreadCount(), 1, 16);
+    std::thread byLower([&] { parallelSort(index->_byLower.begin(), index->_byLower.end(), less, std::max(1, cores / 2)); });
+    parallelSort(index->_byText.begin(), index->_byText.end(), less, std::max(1, cores - cores / 2));
     index->buildPrefixes(0, index->_byText.size(), 0);
+    byLower.join();
     return index;
 }
 

@@ -1,5 +1,7 @@
 #include "data/datasource/local/entries_db_service.h"
 
+#include "core/util/log.h"
+
 #include "core/util/dictionary_helper.h"
 
 #include <QPromise>
@@ -262,6 +264,8 @@ void EntriesDbServiceImpl::_install(const std::shared_ptr<IndexState> &state, qu
         std::lock_guard lock(state->mutex);
         if (state->generation != generation || state->pendingWrites > 0)
             return;
+        if (index)
+            Log::i(QStringLiteral("Dictionary searchable: %1 entries").arg(index->entryCount()));
         state->index = std::move(index);
         state->settled = true;
         ready.swap(state->waiting);

@@ -3,8 +3,17 @@
 #include "core/models/adapters/record_adapters.h"
 #include "core/util/log.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+
+#include <mutex>
+
+namespace {
+std::mutex movedMutex;
+QStringList moved;
+} // namespace
 
 QString LocalDatabase::applicationSupportDirectory()
 {
@@ -47,23 +56,49 @@ std::shared_ptr<KestoCipher> LocalDatabase::cipher(const LocalDbSettings &settin
 QFuture<std::shared_ptr<Box<DictionaryEntry>>> LocalDatabase::getLiteDatabaseEntries(const LocalDbSettings &settings,
                                                                                       KestoImpl &kesto)
 {
-    return kesto.openBox<DictionaryEntry>(QStringLiteral("entries"), cipher(settings));
+    return openMovingAsideUnreadable<DictionaryEntry>(QStringLiteral("entries"), cipher(settings), kesto);
 }
 
 QFuture<std::shared_ptr<Box<MakhzanBaseInfo>>> LocalDatabase::getLiteDatabasemakhzanBaseInfo(
     const LocalDbSettings &settings, KestoImpl &kesto)
 {
-    return kesto.openBox<MakhzanBaseInfo>(QStringLiteral("makhzanBaseInfo"), cipher(settings));
+    return openMovingAsideUnreadable<MakhzanBaseInfo>(QStringLiteral("makhzanBaseInfo"), cipher(settings), kesto);
 }
 
 QFuture<std::shared_ptr<Box<LeitnerWord>>> LocalDatabase::getLiteDatabaseLeitnerWord(const LocalDbSettings &settings,
                                                                                      KestoImpl &kesto)
 {
-    return kesto.openBox<LeitnerWord>(QStringLiteral("leitnerWord"), cipher(settings));
+    return openMovingAsideUnreadable<LeitnerWord>(QStringLiteral("leitnerWord"), cipher(settings), kesto);
 }
 
 QFuture<std::shared_ptr<Box<SavedWordCategory>>> LocalDatabase::getLiteDatabaseSavedWordCategory(
     const LocalDbSettings &settings, KestoImpl &kesto)
 {
-    return kesto.openBox<SavedWordCategory>(QStringLiteral("savedWordCategory"), cipher(settings));
+    return openMovingAsideUnreadable<SavedWordCategory>(QStringLiteral("savedWordCategory"), cipher(settings), kesto);
+}
+
+QString LocalDatabase::moveBoxFileAside(const QString &directory, const QString &name)
+{
+    const QString file = QDir(directory).filePath(name.toLower() + QStringLiteral(".kesto"));
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    // Never over another file: a second one in the same second gets a number.
+    QString target;
+    for (int n = 1;; ++n) {
+        target = file + QStringLiteral(".damaged-") + stamp + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+        if (!QFile::exists(target))
+            break;
+    }
+    if (!QFile::rename(file, target))
+        throw KestoError(QStringLiteral("The unreadable box file \"") + file + QStringLiteral("\" could not be moved aside."),
+                         KestoError::Kind::Io);
+    Log::e(QStringLiteral("The box file ") + file + QStringLiteral(" could not be read; it was moved aside to ") + target);
+    std::lock_guard lock(movedMutex);
+    moved.append(target);
+    return target;
+}
+
+QStringList LocalDatabase::movedAsideBoxFiles()
+{
+    std::lock_guard lock(movedMutex);
+    return moved;
 }

@@ -5,7 +5,10 @@
 #include "core/models/makhzan_base_info.h"
 #include "core/models/saved_word_category.h"
 #include "data/datasource/local/local_db_settings.h"
+#include "store/box/future_util.h"
 #include "store/kesto.h"
+
+#include <QStringList>
 
 // Places the box store and opens the application's four encrypted boxes.
 class LocalDatabase
@@ -31,4 +34,38 @@ public:
                                                                                  KestoImpl &kesto = Kesto);
     static QFuture<std::shared_ptr<Box<SavedWordCategory>>> getLiteDatabaseSavedWordCategory(
         const LocalDbSettings &settings, KestoImpl &kesto = Kesto);
+
+    // The four boxes above open through this: a box file whose first frame cannot be read
+    // (damaged, or written under another key) is moved aside beside itself, with the time in its
+    // name, and a fresh box is opened in its place. Any other failure is the caller's.
+    template<class V>
+    static QFuture<std::shared_ptr<Box<V>>> openMovingAsideUnreadable(const QString &name,
+                                                                      std::shared_ptr<KestoCipher> cipher,
+                                                                      KestoImpl &kesto);
+    // Moves the box file of `name` in `directory` aside; returns the path it now has.
+    static QString moveBoxFileAside(const QString &directory, const QString &name);
+    // The paths of the box files moved aside since the program started, oldest first.
+    static QStringList movedAsideBoxFiles();
 };
+
+template<class V>
+QFuture<std::shared_ptr<Box<V>>> LocalDatabase::openMovingAsideUnreadable(const QString &name,
+                                                                          std::shared_ptr<KestoCipher> cipher,
+                                                                          KestoImpl &kesto)
+{
+    KestoImpl *store = &kesto;
+    return kesto.openBox<V>(name, cipher)
+        .then(QtFuture::Launch::Sync,
+              [store, name, cipher](QFuture<std::shared_ptr<Box<V>>> opened) -> QFuture<std::shared_ptr<Box<V>>> {
+                  try {
+                      return kestoReadyFuture(opened.result());
+                  } catch (const KestoError &e) {
+                      if (e.kind() != KestoError::Kind::Unreadable)
+                          throw;
+                  }
+                  // The failed opening has let go of the lock; the file is ours to move.
+                  moveBoxFileAside(store->homePath(), name);
+                  return store->openBox<V>(name, cipher);
+              })
+        .unwrap();
+}

@@ -1,10 +1,12 @@
 #include "data/service/crypto/rsa_encrypter.h"
 
 #include <QFile>
+#include <QUrl>
 #include <QtConcurrent>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/crypto.h>
 #include <openssl/rsa.h>
 
 void RsaEncrypter::KeyFree::operator()(evp_pkey_st *key) const
@@ -35,6 +37,11 @@ QByteArray RsaEncrypter::decrypt(const QByteArray &cipherText) const
     if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) <= 0
         || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0)
         throw RsaError("cannot set up RSA decryption");
+    // From 3.2 on, a wrong key decrypts to random bytes unless implicit
+    // rejection is turned off; this program wants the error.
+    if (OpenSSL_version_num() >= 0x30200000L
+        && EVP_PKEY_CTX_ctrl_str(ctx.get(), "rsa_pkcs1_implicit_rejection", "0") <= 0)
+        throw RsaError("cannot turn off implicit rejection");
     const auto *in = reinterpret_cast<const unsigned char *>(cipherText.constData());
     size_t length = 0;
     if (EVP_PKEY_decrypt(ctx.get(), nullptr, &length, in, size_t(cipherText.size())) <= 0)
@@ -55,6 +62,32 @@ QString RsaEncrypter::decrypt64(const QString &base64) const
     if (!decoded || decoded.decoded.isEmpty())
         throw RsaError("the encrypted text is not valid Base64");
     return QString::fromUtf8(decrypt(decoded.decoded));
+}
+
+namespace {
+bool plainText(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter || c.isNonCharacter())
+            return false;
+    return true;
+}
+} // namespace
+
+std::optional<QString> movieAddress(const QString &baseAddress, const QString &tail)
+{
+    if (!plainText(baseAddress) || !plainText(tail))
+        return std::nullopt;
+    const QUrl base(baseAddress, QUrl::StrictMode);
+    const QString scheme = base.scheme().toLower();
+    if (!base.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || base.host().isEmpty())
+        return std::nullopt;
+    const QString joined = baseAddress + tail;
+    const QUrl whole(joined, QUrl::TolerantMode);
+    if (!whole.isValid() || whole.host() != base.host() || whole.scheme().toLower() != scheme)
+        return std::nullopt;
+    return joined;
 }
 
 QFuture<std::shared_ptr<const RsaEncrypter>> RsaEncrypter::loadFromFile(const QString &pemPath)

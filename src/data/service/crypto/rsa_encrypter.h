@@ -47,6 +47,11 @@ private:
     std::unique_ptr<evp_pkey_st, KeyFree> _key;
 };
 
+// The movie source's address from its decrypted base address and link tail, or
+// none when either is not a plain http(s) address on the base's host: a wrong
+// key may decrypt to bytes that only look like text.
+std::optional<QString> movieAddress(const QString &baseAddress, const QString &tail);
+
 // The container's encrypter: its key file is read once, on first use, off the
 // UI thread. Every caller gets a future of its own (a QFuture takes a single
 // continuation), and all of them see the same encrypter or the same error.

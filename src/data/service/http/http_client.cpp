@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThreadPool>
 #include <QUrlQuery>
 
 using namespace vesk_future;
@@ -183,15 +184,45 @@ QFuture<HttpResponse> HttpClient::sendOverNetwork(const HttpRequestOptions &opti
 
     auto promise = startedPromise<HttpResponse>();
     QFuture<HttpResponse> future = promise->future();
-    connect(reply, &QNetworkReply::finished, this, [reply, promise, options]() {
+    // A body over the limit is not read at all: the transfer stops as soon as
+    // its announced or received size passes it.
+    const qint64 limit = _maxBodyBytes;
+    auto tooLarge = std::make_shared<qint64>(0);
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply, limit, tooLarge](qint64 received, qint64 total) {
+        if (*tooLarge == 0 && (total > limit || received > limit)) {
+            *tooLarge = std::max(total, received);
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [reply, promise, options, limit, tooLarge]() {
         reply->deleteLater();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && status.toInt() > 0) {
+        if (*tooLarge > 0) {
+            promise->setException(std::make_exception_ptr(HttpError(
+                HttpError::Kind::BadResponse, options, {},
+                QStringLiteral("The answer is too large: %1 bytes, over the limit of %2 MB.")
+                    .arg(*tooLarge)
+                    .arg(double(limit) / (1024 * 1024)),
+                QStringLiteral("answer body over the limit"))));
+        } else if (status.isValid() && status.toInt() > 0) {
             HttpResponse response;
             response.statusCode = status.toInt();
             response.headers = reply->rawHeaderPairs();
-            decodeBody(response, reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
             response.requestOptions = options;
+            QByteArray body = reply->readAll();
+            const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+            if (body.size() > kParseInPoolBytes) {
+                // A large answer is decoded on the thread pool; the promise is
+                // thread-safe and its watchers hear of it on their own threads.
+                QThreadPool::globalInstance()->start(
+                    [promise, response = std::move(response), body = std::move(body), contentType]() mutable {
+                        decodeBody(response, body, contentType);
+                        promise->addResult(std::move(response));
+                        promise->finish();
+                    });
+                return;
+            }
+            decodeBody(response, body, contentType);
             promise->addResult(std::move(response));
         } else {
             promise->setException(std::make_exception_ptr(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/config/app_config.h"
 #include "data/service/http/http_interceptor.h"
 #include "data/service/http/http_types.h"
 
@@ -24,6 +25,8 @@ class HttpClient : public QObject
     Q_OBJECT
 public:
     static constexpr int kDefaultTimeoutMs = 30000;
+    // JSON bodies larger than this are parsed on the thread pool, not on the UI thread.
+    static constexpr qsizetype kParseInPoolBytes = 256 * 1024;
 
     explicit HttpClient(QString baseUrl, QObject *parent = nullptr);
     ~HttpClient() override;
@@ -31,6 +34,9 @@ public:
     const QString &baseUrl() const { return _baseUrl; }
     void setDefaultTimeoutMs(int ms) { _defaultTimeoutMs = ms; }
     int defaultTimeoutMs() const { return _defaultTimeoutMs; }
+    // Answers with a larger body fail with an error (the AppConfig setting by default).
+    void setMaxBodyBytes(qint64 bytes) { _maxBodyBytes = bytes; }
+    qint64 maxBodyBytes() const { return _maxBodyBytes; }
 
     void addInterceptor(std::shared_ptr<HttpInterceptor> interceptor);
     void setTransport(HttpTransport transport) { _transport = std::move(transport); }
@@ -53,6 +59,7 @@ private:
 
     QString _baseUrl;
     int _defaultTimeoutMs = kDefaultTimeoutMs;
+    qint64 _maxBodyBytes = AppConfig::httpMaxBodyBytes();
     std::vector<std::shared_ptr<HttpInterceptor>> _interceptors;
     QNetworkAccessManager *_network = nullptr;
     HttpTransport _transport;

@@ -1,6 +1,127 @@
 import QtQuick
+import QtQuick.Controls
 import Vesk
 
-// Placeholder until this screen is built: replace this file with the screen.
-PlaceholderPage {
+// The logged-in user's account: the name and the mobile number (else the
+// e-mail address) from the stored token, the logout, and for presenters the
+// way to their panel.
+Screen {
+    id: page
+    viewModelType: "AccountViewModel"
+    readonly property var record: viewModel ? viewModel.state : null
+
+    Component.onCompleted: Qt.callLater(function() { if (page.viewModel) page.viewModel.init() })
+
+    component ReadOnlyField: TextField {
+        id: field
+        property int icon: 0
+        readonly property color onSurface: AppTheme.onSurface
+        width: parent ? parent.width : 300
+        height: 50
+        enabled: false
+        readOnly: true
+        horizontalAlignment: TextInput.AlignLeft
+        LayoutMirroring.enabled: false
+        leftPadding: 12
+        rightPadding: 40
+        font.pixelSize: 18
+        font.weight: Font.Light
+        placeholderTextColor: AppTheme.onSurface
+        background: Rectangle {
+            radius: 8
+            color: "transparent"
+            border.width: 1
+            border.color: Qt.rgba(field.onSurface.r, field.onSurface.g, field.onSurface.b, 0.3)
+        }
+        VeskIcon {
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            outlined: true
+            size: 20
+            glyph: String.fromCodePoint(field.icon)
+        }
+    }
+
+    ScreenPageScaffold {
+        anchors.fill: parent
+        title: Strings.account_info
+        backButton: false
+        scrollable: true
+        loading: page.record ? page.record.isLoading : false
+
+        Column {
+            width: Math.min(parent.width - 40, 500)
+            anchors.horizontalCenter: parent.horizontalCenter
+            topPadding: 20
+            bottomPadding: 20
+            spacing: 14
+
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 200
+                height: 200
+                radius: 100
+                color: AppTheme.secondary
+                VeskIcon {
+                    anchors.centerIn: parent
+                    size: 150
+                    color: AppTheme.onSecondary
+                    glyph: String.fromCodePoint(60016)
+                }
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: Strings.account
+                color: AppTheme.onSurface
+                font.pixelSize: 22
+                font.bold: true
+            }
+            Column {
+                width: Math.min(parent.width, 600)
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 12
+                ReadOnlyField {
+                    objectName: "accountName"
+                    icon: 60014
+                    placeholderText: page.record ? page.record.name : ""
+                }
+                ReadOnlyField {
+                    objectName: "accountContact"
+                    icon: 60425
+                    placeholderText: page.record ? page.record.contact : ""
+                }
+                Button {
+                    id: exitButton
+                    objectName: "exitButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    height: 44
+                    onClicked: page.viewModel.exitAccount()
+                    contentItem: Row {
+                        spacing: 8
+                        VeskIcon { anchors.verticalCenter: parent.verticalCenter; outlined: true; size: 18; color: "white"; glyph: String.fromCodePoint(60137) }
+                        Text { anchors.verticalCenter: parent.verticalCenter; text: Strings.exit; color: "white"; font.pixelSize: 15 }
+                    }
+                    background: Rectangle { radius: 10; color: exitButton.down ? "#C2185B" : "#E91E63" }
+                }
+                PermissionRequired {
+                    objectName: "presenterGate"
+                    permission: 1000101
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    Button {
+                        id: presenterButton
+                        objectName: "presenterButton"
+                        height: 44
+                        onClicked: GlobalProvider.router.push("/presenter")
+                        contentItem: Row {
+                            spacing: 8
+                            VeskIcon { anchors.verticalCenter: parent.verticalCenter; outlined: true; size: 18; color: AppTheme.onPrimary; glyph: String.fromCodePoint(60453) }
+                            Text { anchors.verticalCenter: parent.verticalCenter; text: "ورود به حساب معرف"; color: AppTheme.onPrimary; font.pixelSize: 15 }
+                        }
+                        background: Rectangle { radius: 10; color: presenterButton.down ? AppTheme.primaryContainer : AppTheme.primary }
+                    }
+                }
+            }
+        }
+    }
 }

@@ -1,6 +1,128 @@
 import QtQuick
+import QtQuick.Controls
 import Vesk
 
-// Placeholder until this screen is built: replace this file with the screen.
-PlaceholderPage {
+// The Leitner box: the five boxes and the learned box with their word and due
+// counts, and the word categories with add and delete. Counts come from C++.
+Screen {
+    id: screen
+    objectName: "leitnerScreen"
+    viewModelType: "LeitnerViewModel"
+
+    readonly property var record: viewModel ? viewModel.state : null
+
+    Component.onCompleted: Qt.callLater(() => { if (viewModel) viewModel.init() })
+    // Back from the review page: the words are read again, so the answers given there show in the counts.
+    property bool reviewing: false
+    Connections {
+        target: GlobalProvider.router
+        function onLocationChanged() {
+            const here = GlobalProvider.router.topKey === screen.routeKey
+            if (here && screen.reviewing && screen.viewModel)
+                screen.viewModel.init()
+            screen.reviewing = !here
+        }
+    }
+
+    function askAddCategory() {
+        const form = addForm.createObject(screen)
+        DialogHelper.showForm(form, "", function() {
+            if (!form.validate())
+                return false
+            screen.viewModel.addCategory(form.name)
+            return true
+        }, function() { form.destroy() })
+    }
+
+    Component {
+        id: addForm
+        AddWordsCategoryForm { }
+    }
+
+    ScreenPageScaffold {
+        anchors.fill: parent
+        title: Strings.words
+        loading: screen.record ? screen.record.isLoading : false
+        scrollable: true
+
+        Column {
+            width: parent.width
+            padding: 16
+            spacing: 8
+
+            Text { text: Strings.leitner_box; color: AppTheme.onSurface; font.pixelSize: 16; font.bold: true }
+            // Every card is made (no lazy list): six boxes, and the learner's few categories.
+            Flickable {
+                objectName: "leitnerBoxRow"
+                width: parent.width - 32
+                height: 200
+                contentWidth: boxRow.implicitWidth
+                flickableDirection: Flickable.HorizontalFlick
+                clip: true
+                Row {
+                    id: boxRow
+                    spacing: 12
+                    Repeater {
+                        model: screen.viewModel ? screen.viewModel.boxCards : []
+                        LeitnerBoxItemWidget {
+                            required property var modelData
+                            card: modelData
+                            onOpen: screen.viewModel.selectLeitnerBox(modelData.step)
+                        }
+                    }
+                }
+            }
+            Item { width: 1; height: 16 }
+            Text { text: Strings.saved_words; color: AppTheme.onSurface; font.pixelSize: 16; font.bold: true }
+            Flickable {
+                objectName: "categoryRow"
+                width: parent.width - 32
+                height: 200
+                contentWidth: categoryRow.implicitWidth
+                flickableDirection: Flickable.HorizontalFlick
+                clip: true
+                Row {
+                    id: categoryRow
+                    spacing: 12
+                    Repeater {
+                        model: screen.viewModel ? screen.viewModel.categoryCards : []
+                        SavedWordsCategoryItemWidget {
+                            required property var modelData
+                            category: modelData
+                            onOpen: screen.viewModel.selectWordCategory(modelData.key)
+                            onRemove: screen.viewModel.deleteCategory(modelData.key)
+                        }
+                    }
+                    // The add card.
+                    Item {
+                        width: 90; height: 200
+                        Column {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 90
+                            spacing: 6
+                            RoundButton {
+                                objectName: "addCategoryButton"
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                width: 64; height: 64
+                                background: Rectangle {
+                                    radius: 32; color: "transparent"
+                                    border.color: AppTheme.outline; border.width: 2
+                                }
+                                contentItem: VeskIcon { glyph: "\ue145"; size: 36; color: AppTheme.onSurface }
+                                onClicked: screen.askAddCategory()
+                            }
+                            Text {
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                text: Strings.add_category
+                                color: AppTheme.onSurface
+                                font.pixelSize: 11
+                                wrapMode: Text.Wrap
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
 }

@@ -1,6 +1,227 @@
 import QtQuick
+import QtQuick.Controls
 import Vesk
 
-// Placeholder until this screen is built: replace this file with the screen.
-PlaceholderPage {
+// The catalogue player: a film from the catalogue with the server's subtitle of
+// it, or the subtitle alone with a local film picked on the screen. The root is
+// the screen's state; its view model comes from the factory.
+PlayerScreenState {
+    id: root
+    objectName: "playerScreen"
+    readonly property string title: route.title !== undefined ? route.title : ""
+    readonly property var record: playerViewModel ? playerViewModel.data : null
+    readonly property bool hasSubtitle: record !== null && record.hasSubtitle
+    readonly property bool isLoading: record !== null && record.isLoading
+    readonly property string loadingMessage: record !== null ? record.loadingMessage : ""
+    readonly property alias videoWidget: videoWidget
+    focus: true
+
+    videoState: videoWidget.state
+    // The keys reach the overlay's key map once the film is open.
+    onIsVideoInitializedChanged: if (isVideoInitialized) videoWidget.overlay.forceKeyFocus()
+
+    // The English line with its look-up. A drag that begins on it selects
+    // words; the screen never takes it for a swipe.
+    Component {
+        id: englishLineComponent
+        Item {
+            id: englishArea
+            implicitHeight: englishLine.implicitHeight
+            readonly property bool holdsPlace: englishLookup.liteTooltip.visible || englishLookup.entryTooltip.visible
+            Component.onCompleted: root.englishLineItem = englishLine
+            SubtitleWidget {
+                id: englishLine
+                objectName: "englishLine"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                maxWidth: parent.width
+                text: root.record ? root.record.currentText : ""
+                tips: root.record ? root.record.currentWordTips : []
+                onSelect: text => {
+                    root.onEnglishSelect(text)
+                    englishLookup.select(text)
+                }
+            }
+            PlayerEnglishSubtitleWidget {
+                id: englishLookup
+                objectName: "englishLookup"
+                showLine: false
+                maxWidth: parent.width
+                anchors.bottom: englishLine.top
+                anchors.horizontalCenter: englishLine.horizontalCenter
+                Binding on sentence {
+                    when: root.record !== null
+                    value: root.record ? root.record.currentSentence : undefined
+                }
+            }
+        }
+    }
+    Component {
+        id: nativeLineComponent
+        Item {
+            implicitHeight: nativeLine.implicitHeight
+            PlayerNativeSubtitle {
+                id: nativeLine
+                objectName: "nativeLine"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: root.record ? root.record.currentNativeText : ""
+            }
+        }
+    }
+    Component {
+        id: wordTipsComponent
+        WordTipsWidget { tips: root.record ? root.record.describedWordTips : [] }
+    }
+    Component {
+        id: delayDialog
+        VideoConfig {
+            label: Strings.subtitle_delay
+            delay: root.record ? root.record.subtitleDelayMilis : 0
+            onDelayChange: increase => root.changeSubtitleDelay(increase)
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    // 1. The logo.
+    PlayerBackgroundWidget { anchors.fill: parent }
+
+    // 2. The film's image, darkened, until the film opens.
+    Item {
+        id: backgroundImage
+        objectName: "backgroundImage"
+        anchors.fill: parent
+        visible: root.backgroundImageUrl.length > 0 && !root.isVideoInitialized
+        Image {
+            id: image
+            anchors.fill: parent
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            source: parent.visible ? root.backgroundImageUrl : ""
+        }
+        Rectangle {
+            anchors.fill: parent
+            color: "black"
+            opacity: 0.5
+        }
+        ProgressBar {
+            anchors.centerIn: parent
+            width: 100
+            visible: image.status === Image.Loading
+            indeterminate: image.progress <= 0
+            value: image.progress
+        }
+        Text {
+            anchors.centerIn: parent
+            visible: image.status === Image.Error
+            text: "\ue000"
+            font.family: AppTheme.iconFont
+            font.pixelSize: 48
+            color: "#F9FAFB"
+        }
+    }
+
+    // 3. The film with the subtitles and the described word tips over it.
+    VideoPlayerWidget {
+        id: videoWidget
+        objectName: "videoWidget"
+        anchors.fill: parent
+        uri: root.videoUri
+        aspectRatio: root.displayVideoAspectRatio
+        englishSubtitleWidget: englishLineComponent
+        nativeSubtitleWidget: nativeLineComponent
+        wordTipsWidget: wordTipsComponent
+        onShowControlsChanged: v => root.showControls = v
+    }
+
+    // 4. The file button while nothing plays and the route brought no film.
+    PlayerSelectFileButton {
+        objectName: "selectFileButton"
+        visible: !root.isPlaying && !root.hasVideoUrl
+        isOpen: root.showSelectFile
+        closeText: Strings.close
+        selectFileText: Strings.select_file
+        onTap: root.showSelectFile = !root.showSelectFile
+    }
+
+    // 5. The learner's panel, with back and the film's title.
+    PlayerControlButtons {
+        objectName: "controlPanel"
+        anchors.fill: parent
+        visible: root.showControls
+        isVideoInitialized: root.isVideoInitialized
+        hasSubtitle: root.hasSubtitle
+        playSpeed: root.playSpeed
+        videoDisplayMode: root.videoDisplayMode
+        hasBack: true
+        movieTitle: root.movieTitle
+        onBack: root.goBack()
+        onForward: root.playerForward()
+        onBackward: root.playerBackward()
+        onNextSentence: root.goNextSubtitle()
+        onPrevSentence: root.goPrevSubtitle()
+        onRepeat: root.repeat()
+        onTextToSpeech: root.speak()
+        onConfig: DialogHelper.showCustom(delayDialog)
+        onPlaySpeedChange: tenths => root.setPlaySpeed(tenths)
+        onDisplayModeChange: root.toggleDisplayMode()
+    }
+
+    // 6. The file panel, with its film slot only.
+    Loader {
+        anchors.fill: parent
+        active: root.showSelectFile
+        sourceComponent: PlayerSelectFileScreen {
+            objectName: "selectPanel"
+            hasEnglishSlot: false
+            hasNativeSlot: false
+            selectFileText: Strings.select_file
+            onClose: root.showSelectFile = false
+            onVideoSelected: path => root.openLocalFile(path)
+        }
+    }
+
+    // 7. A drop anywhere while the panel is closed only opens it.
+    DropArea {
+        anchors.fill: parent
+        enabled: !root.showSelectFile
+        onDropped: root.showSelectFile = true
+    }
+
+    // 8. What is loading, or why the film could not be.
+    Column {
+        objectName: "loadingColumn"
+        anchors.centerIn: parent
+        spacing: 12
+        visible: root.isLoading || root.loadingMessage.length > 0
+        BusyIndicator {
+            objectName: "loadingCircle"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 100
+            height: 100
+            visible: root.isLoading
+            running: visible
+        }
+        Text {
+            objectName: "loadingMessage"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: root.loadingMessage
+            textFormat: Text.PlainText
+            color: "white"
+            font.pixelSize: 18
+        }
+    }
+
+    // 9. Short messages (volume, "The End").
+    LogMessage {
+        objectName: "logMessage"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 40
+        message: root.logMessage
+        trigger: root.logRefreshkey
+    }
 }

@@ -1,6 +1,172 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Vesk
 
-// Placeholder until this screen is built: replace this file with the screen.
-PlaceholderPage {
+// The settings: the two languages, the voice with its test sentence, and the
+// movie-source server with its check.
+Screen {
+    id: screen
+    objectName: "settingScreen"
+    viewModelType: "SettingViewModel"
+
+    readonly property var record: viewModel ? viewModel.state : null
+    readonly property color panelColor: AppTheme.secondaryContainer
+
+    onViewModelChanged: if (viewModel) Qt.callLater(function() { if (screen.viewModel) screen.viewModel.start() })
+
+    component SectionDivider: RowLayout {
+        property string title: ""
+        width: parent ? parent.width : 0
+        spacing: 10
+        Rectangle { Layout.preferredWidth: 20; height: 1; color: AppTheme.outline }
+        Text { text: parent.title; color: AppTheme.onBackground; font.pixelSize: 14; font.bold: true }
+        Rectangle { Layout.fillWidth: true; height: 1; color: AppTheme.outline }
+    }
+
+    component SettingDropDown: ComboBox {
+        implicitWidth: 180
+        textRole: "name"
+        popup.height: Math.min(popup.contentItem.implicitHeight + 10, 350)
+        background: Rectangle { radius: 10; color: screen.panelColor }
+        contentItem: Text {
+            leftPadding: 12
+            rightPadding: 30
+            text: parent.displayText
+            color: AppTheme.onSecondaryContainer
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+        }
+    }
+
+    ScreenPageScaffold {
+        anchors.fill: parent
+        title: Strings.settings
+        loading: screen.record ? screen.record.isLoading : false
+        scrollable: true
+        backButton: false
+
+        Column {
+            width: parent.width
+            padding: 16
+            spacing: 10
+
+            Item { width: 1; height: 10 }
+            SectionDivider { width: parent.width - 32; title: Strings.translation }
+
+            Row {
+                spacing: 20
+                Text { text: Strings.learning_language + " : "; color: AppTheme.onBackground; anchors.verticalCenter: parent.verticalCenter }
+                SettingDropDown {
+                    id: learningDropDown
+                    objectName: "learningLanguageDropDown"
+                    model: screen.viewModel ? screen.viewModel.learningLanguages() : []
+                    displayText: screen.record ? screen.record.learningLanguageName : ""
+                    onActivated: function(index) { screen.viewModel.chooseLearningLanguage(model[index].code) }
+                }
+            }
+            Row {
+                spacing: 20
+                Text { text: Strings.native_language + " : "; color: AppTheme.onBackground; anchors.verticalCenter: parent.verticalCenter }
+                SettingDropDown {
+                    id: nativeDropDown
+                    objectName: "nativeLanguageDropDown"
+                    model: screen.viewModel ? screen.viewModel.nativeLanguages() : []
+                    displayText: screen.record ? screen.record.nativeLanguageName : ""
+                    onActivated: function(index) { screen.viewModel.chooseNativeLanguage(model[index].code) }
+                }
+            }
+            Item { width: 1; height: 10 }
+
+            SectionDivider { width: parent.width - 32; title: Strings.text_to_speech }
+            Row {
+                spacing: 20
+                Text { text: Strings.voice + " : "; color: AppTheme.onBackground; anchors.verticalCenter: parent.verticalCenter }
+                SettingDropDown {
+                    id: voiceDropDown
+                    objectName: "voiceDropDown"
+                    model: screen.viewModel ? screen.viewModel.voices : []
+                    displayText: screen.record && screen.record.hasTtsVoice ? screen.record.ttsVoiceName : ""
+                    // The voices are asked of the engine when the list opens.
+                    onPressedChanged: if (pressed && screen.viewModel) screen.viewModel.loadVoices()
+                    onActivated: function(index) { screen.viewModel.chooseVoice(index) }
+                }
+            }
+            Row {
+                spacing: 10
+                Text { text: Strings.test + " : "; color: AppTheme.onBackground; anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    text: "This text is for text-to-speech engine testing"
+                    color: AppTheme.onBackground
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                SmoothRectView {
+                    objectName: "testSpeechButton"
+                    width: 30
+                    height: 30
+                    radius: 4
+                    color: AppTheme.primaryContainer
+                    tapAction: function() { screen.viewModel.speakTest() }
+                    VeskIcon { anchors.centerIn: parent; glyph: "\ue050"; size: 12; color: AppTheme.onPrimaryContainer }
+                }
+            }
+            Item { width: 1; height: 10 }
+
+            SectionDivider { width: parent.width - 32; title: Strings.movie_source }
+            Text { text: Strings.movie_source_address + " : "; color: AppTheme.onBackground; lineHeight: 3 }
+            Flow {
+                width: parent.width - 32
+                spacing: 8
+                Rectangle {
+                    width: Math.max(200, parent.width - 158 - 20)
+                    height: 44
+                    radius: 10
+                    color: screen.panelColor
+                    TextField {
+                        id: addressField
+                        objectName: "makhzanAddressField"
+                        anchors.fill: parent
+                        anchors.leftMargin: 10
+                        anchors.rightMargin: 10
+                        background: null
+                        color: AppTheme.onSecondaryContainer
+                        placeholderText: Strings.movie_source_address_hint
+                        text: screen.viewModel ? screen.viewModel.address : ""
+                        onTextEdited: if (screen.viewModel) screen.viewModel.address = text
+                        // Left to right even in the Persian layout: it is a web address.
+                        horizontalAlignment: TextInput.AlignLeft
+                    }
+                }
+                Button {
+                    id: checkButton
+                    objectName: "makhzanCheckButton"
+                    width: 150
+                    height: 44
+                    onClicked: screen.viewModel.check(addressField.text)
+                    contentItem: Row {
+                        spacing: 16
+                        anchors.centerIn: parent
+                        BusyIndicator {
+                            objectName: "makhzanCheckSpinner"
+                            visible: screen.record ? screen.record.checkingMakhzan : false
+                            running: visible
+                            width: 16
+                            height: 16
+                        }
+                        Text { text: Strings.check; font.pixelSize: 16; color: AppTheme.onPrimaryContainer }
+                    }
+                    background: Rectangle { radius: 10; color: AppTheme.primaryContainer }
+                }
+            }
+            Text {
+                objectName: "makhzanSavedAddress"
+                visible: screen.record ? screen.record.makhzanServerAddress !== "" : false
+                text: Strings.movie_source_address + " : " + (screen.record ? screen.record.makhzanServerAddress : "")
+                color: "blue"
+                width: parent.width - 32
+                wrapMode: Text.WrapAnywhere
+            }
+            Item { width: 1; height: 20 }
+        }
+    }
 }

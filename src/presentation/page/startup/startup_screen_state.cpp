@@ -202,33 +202,32 @@ void StartupScreenState::openHeldLinks(AppRouter &router)
     AppLinkSource &source = AppLinkSource::instance();
     const QStringList held = source.release();
     QStringList links;
-    QString file;
+    // Every file, in the order it came: a film and its subtitles all open.
+    QStringList files;
     const QString initial = source.initialLink();
-    if (!initial.isEmpty()) {
-        if (AppLinkSource::isSchemeLink(initial))
-            links.append(initial);
-        else
-            file = initial;
-    }
-    for (const QString &link : held) {
+    for (const QString &link : QStringList{initial} + held) {
+        if (link.isEmpty())
+            continue;
         if (AppLinkSource::isSchemeLink(link))
             links.append(link);
         else
-            file = link; // the player opens one film; the latest handed over wins
+            files.append(link);
     }
-    if (links.isEmpty() && file.isEmpty())
+    if (links.isEmpty() && files.isEmpty())
         return;
-    Log::i(QStringLiteral("Opening what was handed over during start-up: %1 link(s)%2")
+    Log::i(QStringLiteral("Opening what was handed over during start-up: %1 link(s) and %2 file(s)")
                .arg(links.size())
-               .arg(file.isEmpty() ? QString() : QStringLiteral(" and a file")));
+               .arg(files.size()));
     // After the new page is in place, so its screen is the one that listens.
-    QTimer::singleShot(0, &router, [&router, links, file] {
+    QTimer::singleShot(0, &router, [&router, links, files] {
         AppLinkSource &source = AppLinkSource::instance();
         for (const QString &link : links)
             source.deliver(link);
-        if (!file.isEmpty()) {
-            // The local-file player opens the application's own file when it starts.
-            source.setInitialLink(file);
+        if (!files.isEmpty()) {
+            // The local-file player opens the application's own file when it
+            // starts, then the others in order.
+            source.setInitialLink(files.first());
+            source.setPendingFiles(files.mid(1));
             router.push(QStringLiteral("/videoPlay"));
         }
     });

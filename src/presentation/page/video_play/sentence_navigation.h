@@ -73,6 +73,52 @@ std::optional<qint64> nextStart(const QList<S> &sentences, const S &currentSente
     return best;
 }
 
+// The catalogue player's rules, which stay right when sentences overlap.
+// The current sentence is the latest-started one holding position - delay
+// (the first in list order among equal starts).
+template<typename S>
+std::optional<S> latestCurrent(const QList<S> &sentences, qint64 atMs)
+{
+    const S *best = nullptr;
+    for (const S &s : sentences)
+        if (s.startMs <= atMs && atMs < s.endMs && (!best || s.startMs > best->startMs))
+            best = &s;
+    return best ? std::optional<S>(*best) : std::nullopt;
+}
+
+// The first start after both the current sentence's start and the point
+// reached (position - delay, or the last start stepped to); either may be
+// unknown. A start equal to the current one is skipped.
+template<typename S>
+std::optional<qint64> nextStartAfter(const QList<S> &sentences, std::optional<qint64> currentStart,
+                                     std::optional<qint64> atMs)
+{
+    std::optional<qint64> bound = currentStart;
+    if (atMs && (!bound || *atMs > *bound))
+        bound = atMs;
+    std::optional<qint64> best;
+    for (const S &s : sentences)
+        if ((!bound || s.startMs > *bound) && (!best || s.startMs < *best))
+            best = s.startMs;
+    return best;
+}
+
+// The last start before the current sentence's start; with no current
+// sentence, the last start before the point reached.
+template<typename S>
+std::optional<qint64> prevStartBefore(const QList<S> &sentences, std::optional<qint64> currentStart,
+                                      std::optional<qint64> atMs)
+{
+    const std::optional<qint64> bound = currentStart ? currentStart : atMs;
+    if (!bound)
+        return std::nullopt;
+    std::optional<qint64> best;
+    for (const S &s : sentences)
+        if (s.startMs < *bound && (!best || s.startMs > *best))
+            best = s.startMs;
+    return best;
+}
+
 // Every seek stays inside the medium; an unknown duration (0 or less) bounds
 // only below.
 inline qint64 clampSeek(qint64 targetMs, qint64 durationMs)

@@ -71,6 +71,8 @@ void VideoPlayScreenState::_getApplinks()
     _linkSubscription = connect(&links, &AppLinkSource::linkReceived, this, &VideoPlayScreenState::onIncomingLink);
     if (!links.initialLink().isEmpty())
         onIncomingLink(links.initialLink());
+    for (const QString &file : links.takePendingFiles())
+        onIncomingLink(file);
 }
 
 void VideoPlayScreenState::itemChange(ItemChange change, const ItemChangeData &value)
@@ -428,7 +430,8 @@ void VideoPlayScreenState::setFullScreen(bool value)
         else
             _window->showNormal();
     }
-    IS_FULLSCREEN = value;
+    // Sets IS_FULLSCREEN and tells the views that follow it (the window-wide
+    // Escape among them); setting the flag first would silence that.
     AppWindowState::instance()->setFullScreen(value);
     if (_fullScreen != value) {
         _fullScreen = value;

@@ -148,6 +148,9 @@ class StringsQml : public QObject
     Q_PROPERTY(QString movie_source_address_hint READ movie_source_address_hint NOTIFY changed)
     Q_PROPERTY(QString check READ check NOTIFY changed)
     Q_PROPERTY(QString success_message_set_makhzan READ success_message_set_makhzan NOTIFY changed)
+    Q_PROPERTY(QString try_again READ try_again NOTIFY changed)
+    Q_PROPERTY(QString error_message_makhzan_address_invalid READ error_message_makhzan_address_invalid NOTIFY changed)
+    Q_PROPERTY(QString dialog_box_moved_aside_message READ dialog_box_moved_aside_message NOTIFY changed)
 public:
     explicit StringsQml(QObject *parent = nullptr);
     Q_INVOKABLE QString get(const QString &key) const { return Strings::get(key); }
@@ -285,6 +288,9 @@ public:
     static QString movie_source_address_hint() { return Strings::movie_source_address_hint(); }
     static QString check() { return Strings::check(); }
     static QString success_message_set_makhzan() { return Strings::success_message_set_makhzan(); }
+    static QString try_again() { return Strings::try_again(); }
+    static QString error_message_makhzan_address_invalid() { return Strings::error_message_makhzan_address_invalid(); }
+    static QString dialog_box_moved_aside_message() { return Strings::dialog_box_moved_aside_message(); }
 signals:
     void changed();
 };

@@ -42,6 +42,7 @@ Item {
         Row {
             RepeatButton { objectName: "counterMinus"; glyph: "\ue15b"; action: root.decreaseAction }
             Text {
+                objectName: "counterValue"
                 width: Math.max(28, implicitWidth + 8)
                 height: 36
                 text: root.value

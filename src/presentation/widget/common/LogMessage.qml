@@ -17,13 +17,17 @@ Item {
         hideTimer.restart()
     }
 
-    onTriggerChanged: {
+    function _takeTrigger() {
         if (trigger !== _lastTrigger) {
             _visible = true
             setTimer()
             _lastTrigger = trigger
         }
     }
+
+    onTriggerChanged: _takeTrigger()
+    // A message created with its trigger already set is counted from its creation.
+    Component.onCompleted: _takeTrigger()
 
     Timer {
         id: hideTimer

@@ -1,4 +1,5 @@
 import QtQuick
+import Vesk
 
 // Example sentences with their translations in a light blue box.
 Rectangle {
@@ -17,7 +18,7 @@ Rectangle {
         width: root.width - 16 - 2 * root.margin
         spacing: 4
 
-        Text { text: qsTr("example"); color: "#9E9E9E"; font.pixelSize: 13 }
+        Text { objectName: "exampleHeading"; text: Strings.example; color: "#9E9E9E"; font.pixelSize: 13 }
         Repeater {
             model: root.examples
             Column {

@@ -1,9 +1,11 @@
 import QtQuick
 import Vesk
 
-// A piece of text followed by a small speaker button that reads it aloud.
-Item {
+// A piece of text followed by a small speaker button that reads it aloud. Each
+// text gets its own view model from the container.
+ScreenState {
     id: root
+    viewModelType: "TtsTextViewModel"
     property string text: ""
     property int textDirection: Qt.LeftToRight
     property color color: "#F9FAFB"
@@ -12,8 +14,8 @@ Item {
     implicitWidth: label.implicitWidth + speaker.width + 6
     implicitHeight: Math.max(30, label.implicitHeight)
 
-    TtsTextViewModel { id: viewModel }
-    Component.onCompleted: Qt.callLater(viewModel.init)
+    // The stored voice is selected after the first frame.
+    Component.onCompleted: Qt.callLater(() => { if (root.viewModel) root.viewModel.init() })
 
     Text {
         id: label
@@ -56,7 +58,7 @@ Item {
             id: mouse
             anchors.fill: parent
             hoverEnabled: true
-            onClicked: viewModel.textToSpeech(root.text)
+            onClicked: if (root.viewModel) root.viewModel.textToSpeech(root.text)
         }
     }
 }

@@ -28,6 +28,16 @@ Item {
         if (root.shortcuts)
             event.accepted = root.shortcuts.handleKey(event.key, event.modifiers, event.nativeScanCode,
                                                       event.isAutoRepeat)
+        else
+            event.accepted = builtInKeys.handleKey(event.key, event.modifiers, event.nativeScanCode)
+    }
+    // The bar's own map when its owner gives none.
+    ControlBarKeyMap {
+        id: builtInKeys
+        objectName: "builtInKeys"
+        player: root.player
+        fullScreen: root.fullScreen
+        onToggleFullScreenRequested: root.toggleFullScreenRequested()
     }
 
     MaterialDesktopVideoControlsState {

@@ -34,7 +34,10 @@ Item {
         PlayerIconButton { objectName: "backButton"; glyph: "\ue5c4"; tip: "Back"; onClicked: root.back() }
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            objectName: "movieTitle"
             text: root.movieTitle
+            // The title comes with the route (a deep link from any page).
+            textFormat: Text.PlainText
             color: "#8AFFFFFF"
         }
     }

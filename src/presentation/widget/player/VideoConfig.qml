@@ -24,18 +24,13 @@ Column {
             text: root.label
             color: palette.text
         }
-        Row {
+        // Holding a button repeats the step every 200 ms.
+        CounterButton {
+            objectName: "counter"
             anchors.verticalCenter: parent.verticalCenter
-            Button { objectName: "decrease"; text: "\u2212"; focusPolicy: Qt.NoFocus; onClicked: state.decrease() }
-            Text {
-                objectName: "value"
-                anchors.verticalCenter: parent.verticalCenter
-                width: 64
-                horizontalAlignment: Text.AlignHCenter
-                text: state.delayText
-                color: palette.text
-            }
-            Button { objectName: "increase"; text: "+"; focusPolicy: Qt.NoFocus; onClicked: state.increase() }
+            value: state.delayText
+            increaseAction: function() { state.increase() }
+            decreaseAction: function() { state.decrease() }
         }
     }
 }

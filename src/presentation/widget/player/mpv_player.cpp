@@ -77,6 +77,8 @@ MpvPlayer::MpvPlayer(QObject *parent) : QObject(parent)
     // Without a sound device the film still plays, on a null audio output.
     opt("audio-fallback-to-null", "yes");
     opt("network-timeout", "5");
+    // libmpv trusts any https server unless told to check its certificate.
+    opt("tls-verify", "yes");
     opt("scale", "bilinear");
     opt("dscale", "bilinear");
     opt("dither", "no");
@@ -231,6 +233,7 @@ void MpvPlayer::_sendOpen()
     _pendingOpen = false;
     mpv_set_property_string(_handle.get(), "demuxer-lavf-o",
                             protocolWhitelist(_pendingLocal).toUtf8().constData());
+    mpv_set_property_string(_handle.get(), "tls-ca-file", _tlsCaFile.toUtf8().constData());
     _command({QStringLiteral("stop")});
     setPropertyValue(QStringLiteral("pause"), true);
     _command({QStringLiteral("loadfile"), _address, QStringLiteral("replace")});

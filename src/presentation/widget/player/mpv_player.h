@@ -88,6 +88,10 @@ public:
     Q_INVOKABLE void previous();
     Q_INVOKABLE void setVolume(double volume);
     Q_INVOKABLE void setRate(double rate);
+    // The CA file that https streams are checked against besides the system's
+    // store; "" for the system's store alone.
+    void setTlsCaFile(const QString &path) { _tlsCaFile = path; }
+    QString tlsCaFile() const { return _tlsCaFile; }
     // Switches mpv's own subtitle track off; the application draws its own.
     Q_INVOKABLE void disableSubtitleTrack();
     Q_INVOKABLE QVariant getProperty(const QString &name) const;
@@ -157,4 +161,5 @@ private:
     int _playlistCount = 0;
     QString _address;
     QString _errorString;
+    QString _tlsCaFile;
 };

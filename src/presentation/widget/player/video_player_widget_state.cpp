@@ -45,6 +45,7 @@ void VideoPlayerWidgetState::initializeVideoPlayer(const QString &address)
     // Any earlier player goes first, also one still opening or one that failed.
     _releasePlayer();
     auto *player = new MpvPlayer(this);
+    player->setTlsCaFile(_tlsCaFile);
     _player = player;
     emit playerChanged();
     if (!player->isReady()) {
@@ -70,6 +71,8 @@ void VideoPlayerWidgetState::loadVideo(const QString &address)
         connect(player, &MpvPlayer::volumeChanged, this,
                 [this](double volume) { emit volumeChange(static_cast<int>(volume)); });
         player->disableSubtitleTrack();
+        // Playback started with the opening, before these subscriptions.
+        emit changeVideoPlayingState(player->isPlaying());
         emit changeVideoInitializeState(true);
         if (!_videoLoaded) {
             _videoLoaded = true;

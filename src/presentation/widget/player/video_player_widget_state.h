@@ -32,6 +32,8 @@ public:
     double aspectRatio() const { return _aspectRatio; }
     Q_INVOKABLE void setAspectRatio(double value);
 
+    // Handed to every player made here (see MpvPlayer::setTlsCaFile).
+    void setTlsCaFile(const QString &path) { _tlsCaFile = path; }
     Q_INVOKABLE void initializeVideoPlayer(const QString &address);
     Q_INVOKABLE void play();
     Q_INVOKABLE void pause();
@@ -64,4 +66,5 @@ private:
     bool _videoLoaded = false;
     bool _localFile = false;
     double _aspectRatio = 16.0 / 9.0;
+    QString _tlsCaFile;
 };

@@ -5,7 +5,7 @@ import Vesk
 Item {
     id: root
     property color surfaceColor: "#1E1E1E"
-    property string logoFont: "MohrRounded"
+    property string logoFont: AppTheme.logoFont
 
     implicitWidth: 200
     implicitHeight: 200
@@ -29,6 +29,7 @@ Item {
                 source: AssetUrl.of("assets/images/logo/logo_v1.svg")
             }
             Text {
+                objectName: "logoText"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "V E S K Player"
                 font.pixelSize: 16

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Vesk
 
 // The catalogue's search field: searches of fewer than three characters are refused.
 Rectangle {
@@ -43,7 +44,7 @@ Rectangle {
                 objectName: "searchField"
                 width: parent.width
                 text: root.initialText
-                placeholderText: qsTr("search")
+                placeholderText: Strings.search
                 placeholderTextColor: Qt.rgba(root.contentColor.r, root.contentColor.g, root.contentColor.b, 0.5)
                 color: root.contentColor
                 background: null
@@ -67,7 +68,7 @@ Rectangle {
             onClicked: root.submit()
             ToolTip.visible: hovered
             ToolTip.delay: 2000
-            ToolTip.text: qsTr("search")
+            ToolTip.text: Strings.search
             background: Rectangle { radius: 10; color: root.backgroundColor }
             contentItem: Canvas {
                 onPaint: {

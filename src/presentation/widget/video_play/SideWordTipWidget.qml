@@ -28,9 +28,11 @@ Row {
         }
         WordTipToolTip {
             id: popup
+            objectName: "tipPopup"
             anchor: chip
             tip: root.tip
-            direction: Qt.application.layoutDirection === Qt.RightToLeft ? "right" : "left"
+            // The surrounding text's direction: the interface's language, not the platform's.
+            direction: Strings.isRtl ? "right" : "left"
         }
     }
     Rectangle {

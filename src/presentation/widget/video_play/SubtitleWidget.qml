@@ -80,9 +80,11 @@ Rectangle {
                     model: modelData
 
                     Loader {
+                        id: wordBox
                         required property var modelData
                         readonly property int wordIndex: modelData.index
                         readonly property string wordText: modelData.text
+                        readonly property bool wordSelected: words.selectedWords[wordIndex] === true
                         function openTip() { if (item && item.openTip) item.openTip() }
                         sourceComponent: modelData.tip ? tipWord : plainWord
 
@@ -91,7 +93,7 @@ Rectangle {
                             Rectangle {
                                 implicitWidth: label.implicitWidth + 4
                                 implicitHeight: label.implicitHeight
-                                color: modelData.selected ? "#FFD740" : "transparent"
+                                color: wordBox.wordSelected ? "#FFD740" : "transparent"
                                 radius: 3
                                 Text {
                                     id: label
@@ -99,7 +101,7 @@ Rectangle {
                                     text: modelData.text
                                     textFormat: Text.PlainText
                                     font.pixelSize: 22
-                                    color: modelData.selected ? "#111827" : "#F9FAFB"
+                                    color: wordBox.wordSelected ? "#111827" : "#F9FAFB"
                                 }
                             }
                         }
@@ -108,7 +110,7 @@ Rectangle {
                             SubtitleWordTipWidget {
                                 tip: modelData.tip
                                 wordText: modelData.text
-                                selected: modelData.selected
+                                selected: wordBox.wordSelected
                             }
                         }
                     }

@@ -43,6 +43,7 @@ void SubtitleLine::_retokenize()
     _words = SubtitleWords::tokenize(_text, keys);
     _selection.clear();
     emit linesChanged();
+    emit selectionChanged();
 }
 
 QVariantList SubtitleLine::lines() const
@@ -54,7 +55,6 @@ QVariantList SubtitleLine::lines() const
             words.append(QVariantMap{
                 {QStringLiteral("index"), w.index},
                 {QStringLiteral("text"), w.text},
-                {QStringLiteral("selected"), w.selected},
                 {QStringLiteral("tip"), w.tipIndex ? _tips.at(*w.tipIndex) : QVariant()},
             });
         }
@@ -63,10 +63,19 @@ QVariantList SubtitleLine::lines() const
     return out;
 }
 
+QVariantList SubtitleLine::selectedWords() const
+{
+    QVariantList out;
+    out.reserve(_words.size());
+    for (const SubtitleWord &w : _words)
+        out.append(w.selected);
+    return out;
+}
+
 void SubtitleLine::touch(int index)
 {
     if (_selection.touch(_words, index))
-        emit linesChanged();
+        emit selectionChanged();
 }
 
 void SubtitleLine::release()
@@ -76,7 +85,7 @@ void SubtitleLine::release()
         if (w.selected && w.tipIndex && firstTip < 0)
             firstTip = w.index;
     const auto released = _selection.release(_words);
-    emit linesChanged();
+    emit selectionChanged();
     if (released.lookUp)
         emit selected(released.text);
     else if (firstTip >= 0)

@@ -18,6 +18,9 @@ class SubtitleLine : public QObject
     Q_PROPERTY(QVariantList tips READ tips WRITE setTips NOTIFY tipsChanged)
     Q_PROPERTY(QVariantList lines READ lines NOTIFY linesChanged)
     Q_PROPERTY(int wordCount READ wordCount NOTIFY linesChanged)
+    // One flag per token, by index. Kept apart from the lines so that marking a
+    // word during a drag never rebuilds (and so never moves) the word boxes.
+    Q_PROPERTY(QVariantList selectedWords READ selectedWords NOTIFY selectionChanged)
 
 public:
     explicit SubtitleLine(QObject *parent = nullptr);
@@ -27,8 +30,9 @@ public:
     QVariantList tips() const { return _tips; }
     void setTips(const QVariantList &tips);
 
-    // Each line is a list of {index, text, selected, tip (the tip's map or null)}.
+    // Each line is a list of {index, text, tip (the tip's map or null)}.
     QVariantList lines() const;
+    QVariantList selectedWords() const;
     int wordCount() const { return int(_words.size()); }
     const QList<SubtitleWord> &words() const { return _words; }
 
@@ -40,6 +44,7 @@ signals:
     void textChanged();
     void tipsChanged();
     void linesChanged();
+    void selectionChanged();
     // Words to look up, each followed by one space.
     void selected(const QString &text);
     // A press that marked only tip words: the first of them opens its tip.

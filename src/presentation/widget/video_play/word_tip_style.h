@@ -16,7 +16,9 @@ public:
 
     Q_INVOKABLE static QColor color(int tipType);
     Q_INVOKABLE static QString title(int tipType);
-    // "<html>" + description with dir="rtl" given an inline direction style too
-    // + "</html>"; tags that would load remote resources are dropped.
+    // "<html>" + the description + "</html>", where the description keeps only
+    // text tags with their direction and colour (a dir="rtl" gets the inline
+    // direction style too); every other tag and attribute goes, so nothing in
+    // it can fetch a resource or open a link.
     Q_INVOKABLE static QString descriptionHtml(const QString &description);
 };

@@ -60,8 +60,24 @@ Item {
                 Item {
                     id: slot
                     readonly property bool isComponent: modelData !== null && typeof modelData === "object" && modelData.createObject !== undefined
+                    // A form its caller made (and keeps, to read it back on confirm) is shown in place.
+                    readonly property bool isItem: !isComponent && modelData instanceof Item
                     width: column.width
-                    height: (isComponent ? loader.height : image.height) + 8
+                    height: (isComponent ? loader.height : isItem ? holder.height : image.height) + 8
+                    Item {
+                        id: holder
+                        objectName: "dialogFormHolder"
+                        visible: slot.isItem
+                        width: Math.min(400, column.width)
+                        height: slot.isItem ? modelData.height : 0
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        Component.onCompleted: {
+                            if (!slot.isItem)
+                                return
+                            modelData.parent = holder
+                            modelData.width = Qt.binding(() => holder.width)
+                        }
+                    }
                     Loader {
                         id: loader
                         active: slot.isComponent
@@ -71,13 +87,13 @@ Item {
                     }
                     Image {
                         id: image
-                        visible: !slot.isComponent
+                        visible: !slot.isComponent && !slot.isItem
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: Math.min(400, column.width)
                         height: visible && status === Image.Ready ? width * sourceSize.height / Math.max(1, sourceSize.width) : (visible ? 120 : 0)
                         fillMode: Image.PreserveAspectFit
                         asynchronous: true
-                        source: slot.isComponent ? "" : String(modelData)
+                        source: slot.isComponent || slot.isItem ? "" : String(modelData)
                         BusyIndicator { anchors.centerIn: parent; running: image.status === Image.Loading; visible: running }
                     }
                 }

@@ -1,0 +1,254 @@
+#include "presentation/page/auth/auth_view_model.h"
+
+#include "core/navigation/app_router.h"
+#include "core/navigation/route_table.h"
+#include "core/util/error_text.h"
+#include "core/util/log.h"
+#include "core/util/snack_bar_helper.h"
+#include "data/repository/auth_repository.h"
+#include "presentation/page/auth/auth_forms.h"
+#include "presentation/resource/strings.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+AuthViewModel::AuthViewModel(std::shared_ptr<AuthRepository> repository, std::shared_ptr<AppRouter> router)
+    : ViewModel(AuthData{}), _repository(std::move(repository)), _router(std::move(router))
+{
+}
+
+void AuthViewModel::_updateState(std::optional<bool> isLoading, std::optional<QString> errorMessage,
+                                 std::optional<bool> resendVerifyCodeLoading)
+{
+    AuthData next = value();
+    if (isLoading)
+        next.isLoading = *isLoading;
+    if (errorMessage)
+        next.errorMessage = *errorMessage;
+    if (resendVerifyCodeLoading)
+        next.resendVerifyCodeLoading = *resendVerifyCodeLoading;
+    next.isEmpty = false;
+    setStateData(next);
+}
+
+template <class T>
+QFuture<void> AuthViewModel::_run(const std::function<QFuture<Result<T>>()> &call,
+                                  std::function<void(AuthViewModel *, const AuthData &, const Result<T> &)> done)
+{
+    QFuture<Result<T>> pending;
+    try {
+        pending = call();
+    } catch (...) {
+        Log::e(QStringLiteral("AuthViewModel: ") + errorText(std::current_exception()));
+        pending = QtFuture::makeReadyFuture(Result<T>::caught());
+    }
+    // The application is the context: the answer is handled even when the page
+    // and its view model are gone. The view model is then null and the record
+    // the one it had when the request started.
+    QPointer<AuthViewModel> self(this);
+    const AuthData started = value();
+    return pending.then(QCoreApplication::instance(), [self, started, done = std::move(done)](QFuture<Result<T>> answer) {
+        Result<T> result;
+        try {
+            result = answer.result();
+        } catch (...) {
+            Log::e(QStringLiteral("AuthViewModel: ") + errorText(std::current_exception()));
+            result = Result<T>::caught();
+        }
+        AuthViewModel *vm = self && !self->isDisposed() ? self.data() : nullptr;
+        done(vm, vm ? vm->value() : started, result);
+    });
+}
+
+AuthData AuthViewModel::handOn(AuthData record)
+{
+    // Nothing of this page runs on the next one.
+    record.isLoading = false;
+    record.resendVerifyCodeLoading = false;
+    return record;
+}
+
+QString AuthViewModel::refusal(const std::optional<QString> &message)
+{
+    return message && !message->isEmpty() ? *message : Strings::error();
+}
+
+void AuthViewModel::replacePage(AppRouter *router, const QString &routeName, const AuthData &record)
+{
+    if (router)
+        router->replace(RouteTable::locationOf(routeName, {}), QVariant::fromValue(handOn(record)));
+}
+
+void AuthViewModel::leaveFlow(AppRouter *router)
+{
+    if (router)
+        router->replace(QString::fromLatin1(kAccountLocation));
+}
+
+QFuture<void> AuthViewModel::login(const QString &username, const QString &password)
+{
+    _updateState(true, QString());
+    auto repository = _repository;
+    return _run<ResponseModelLogin>(
+        [=] { return repository->login(username, password); },
+        [router = _router](AuthViewModel *vm, const AuthData &record, const Result<ResponseModelLogin> &result) {
+            if (result.isSuccess && result.value && !result.value->isNotVerified) {
+                SnackBarHelper::showSuccessSnackbar(Strings::login_success());
+                if (vm)
+                    vm->_updateState(false);
+                leaveFlow(router.get());
+            } else if (result.isSuccess && result.value) {
+                if (vm)
+                    vm->_updateState(false);
+                replacePage(router.get(), QStringLiteral("auth_verify"), record);
+            } else if (vm) {
+                // A refusal without a message shows the generic error, as every other operation does.
+                vm->_updateState(false, refusal(result.message));
+            }
+        });
+}
+
+QFuture<void> AuthViewModel::signup(int loginType, const QString &name, const QString &password,
+                                    const QString &username)
+{
+    _updateState(true, QString());
+    auto repository = _repository;
+    return _run<ResponseModelSignup>(
+        [=] { return repository->signup(name, username, password, loginType); },
+        [router = _router](AuthViewModel *vm, const AuthData &record, const Result<ResponseModelSignup> &result) {
+            if (result.isSuccess) {
+                if (vm)
+                    vm->_updateState(false);
+                replacePage(router.get(), QStringLiteral("auth_verify"), record);
+            } else if (vm) {
+                vm->_updateState(false, refusal(result.message));
+            }
+        });
+}
+
+QFuture<void> AuthViewModel::signupVerify(const QString &code)
+{
+    _updateState(true, QString());
+    auto repository = _repository;
+    return _run<ResponseModelLogin>(
+        [=] { return repository->signupVerify(code); },
+        [router = _router](AuthViewModel *vm, const AuthData &, const Result<ResponseModelLogin> &result) {
+            // An answer that still calls the account unverified stored no tokens:
+            // the user stays here and is told why.
+            if (result.isSuccess && result.value && !result.value->isNotVerified) {
+                SnackBarHelper::showSuccessSnackbar(Strings::login_success());
+                if (vm)
+                    vm->_updateState(false);
+                leaveFlow(router.get());
+            } else if (vm) {
+                vm->_updateState(false, refusal(result.message));
+            }
+        });
+}
+
+QFuture<void> AuthViewModel::resendVerifyCode()
+{
+    _updateState(std::nullopt, QString(), true);
+    auto repository = _repository;
+    return _run<Empty>([=] { return repository->resendVerifyCode(); },
+                       [](AuthViewModel *vm, const AuthData &, const Result<Empty> &result) {
+                           // Only the resend's own flag and the error line: a submit may still be running.
+                           if (result.isSuccess)
+                               SnackBarHelper::showSuccessSnackbar(Strings::success_message_send_code());
+                           if (!vm)
+                               return;
+                           if (result.isSuccess) {
+                               vm->_updateState(std::nullopt, std::nullopt, false);
+                               emit vm->resendCodeSent();
+                           } else {
+                               vm->_updateState(std::nullopt, refusal(result.message), false);
+                           }
+                       });
+}
+
+QFuture<void> AuthViewModel::forgetPassword(const QString &username)
+{
+    _updateState(true, QString());
+    auto repository = _repository;
+    return _run<ResponseModelSignup>(
+        [=] { return repository->forgetPassword(username); },
+        [router = _router](AuthViewModel *vm, const AuthData &record, const Result<ResponseModelSignup> &result) {
+            if (result.isSuccess) {
+                SnackBarHelper::showSuccessSnackbar(Strings::success_message_send_code());
+                if (vm)
+                    vm->_updateState(false);
+                replacePage(router.get(), QStringLiteral("auth_resetPassword"), record);
+            } else if (vm) {
+                vm->_updateState(false, refusal(result.message));
+            }
+        });
+}
+
+QFuture<void> AuthViewModel::resetPassword(const QString &verifyCode, const QString &newPassword)
+{
+    _updateState(true, QString());
+    auto repository = _repository;
+    return _run<ResponseModelLogin>(
+        [=] { return repository->resetPassword(verifyCode, newPassword); },
+        [router = _router](AuthViewModel *vm, const AuthData &record, const Result<ResponseModelLogin> &result) {
+            if (result.isSuccess && result.value && !result.value->isNotVerified) {
+                SnackBarHelper::showSuccessSnackbar(Strings::login_success());
+                if (vm)
+                    vm->_updateState(false);
+                leaveFlow(router.get());
+            } else if (result.isSuccess && result.value) {
+                // Not logged in yet: on to the verification, without the success note.
+                if (vm)
+                    vm->_updateState(false);
+                replacePage(router.get(), QStringLiteral("auth_verify"), record);
+            } else if (vm) {
+                vm->_updateState(false, refusal(result.message));
+            }
+        });
+}
+
+void AuthViewModel::clearError() { _updateState(std::nullopt, QString()); }
+
+QVariantMap AuthViewModel::submitLogin(const QString &userName, const QString &password)
+{
+    const AuthForms::Checked c = AuthForms::login(userName, password);
+    if (c.valid())
+        login(c.values[0].toString(), c.values[1].toString());
+    return c.errors;
+}
+
+QVariantMap AuthViewModel::submitSignup(const QString &name, const QString &userName, const QString &password)
+{
+    const AuthForms::Checked c = AuthForms::signup(name, userName, password);
+    if (c.valid())
+        signup(c.values[0].toInt(), c.values[1].toString(), c.values[2].toString(), c.values[3].toString());
+    return c.errors;
+}
+
+QVariantMap AuthViewModel::submitVerify(const QStringList &digits)
+{
+    const AuthForms::Checked c = AuthForms::verify(digits);
+    if (c.valid())
+        signupVerify(c.values[0].toString());
+    return c.errors;
+}
+
+QVariantMap AuthViewModel::submitForgetPassword(const QString &userName)
+{
+    const AuthForms::Checked c = AuthForms::forgetPassword(userName);
+    if (c.valid())
+        forgetPassword(c.values[0].toString());
+    return c.errors;
+}
+
+QVariantMap AuthViewModel::submitResetPassword(const QStringList &digits, const QString &newPassword)
+{
+    const AuthForms::Checked c = AuthForms::resetPassword(digits, newPassword);
+    if (c.valid())
+        resetPassword(c.values[0].toString(), c.values[1].toString());
+    return c.errors;
+}
+
+void AuthViewModel::openPage(const QString &routeName) { replacePage(_router.get(), routeName, value()); }
+
+QString AuthViewModel::countdownText(int remainingSeconds) { return AuthForms::countdownText(remainingSeconds); }

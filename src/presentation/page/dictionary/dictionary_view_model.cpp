@@ -1,0 +1,144 @@
+#include "dictionary_view_model.h"
+
+#include "core/util/error_text.h"
+#include "core/util/log.h"
+#include "core/util/snack_bar_helper.h"
+#include "data/repository/dictionary_repository.h"
+#include "data/repository/leitner_repository.h"
+#include "widget/video_play/lookup/player_english_subtitle_view_model.h"
+
+#include <QDebug>
+
+namespace {
+bool reportFailure(const char *what)
+{
+    Log::e(QString::fromLatin1(what) + QStringLiteral(" failed: ") + errorText(std::current_exception()));
+    SnackBarHelper::showErrorSnackbar(SnackBarHelper::text("error"));
+    return false;
+}
+} // namespace
+
+DictionaryViewModel::DictionaryViewModel(std::shared_ptr<DictionaryRepository> dictionaryRepository,
+                                         std::shared_ptr<LeitnerRepository> leitnerRepository, QObject *parent)
+    : ViewModel<DictionaryData>(DictionaryData{}, parent), _dictionaryRepository(std::move(dictionaryRepository)),
+      _leitnerRepository(std::move(leitnerRepository))
+{
+}
+
+void DictionaryViewModel::_updateState(bool isLoading, const std::optional<DictionaryEntry> &dictionaryEntry)
+{
+    DictionaryData next = value();
+    next.isLoading = isLoading;
+    if (dictionaryEntry)
+        next.dictionaryEntry = dictionaryEntry;
+    setStateData(next);
+}
+
+QList<DictionarySteam> DictionaryViewModel::searchSteam(const QString &text)
+{
+    const auto found = _dictionaryRepository->searchSteam(text);
+    qDebug().noquote() << "searchWord " + QString::number(found.size());
+    return found;
+}
+
+void DictionaryViewModel::search(const QString &text)
+{
+    qDebug().noquote() << "suggestionsCallback " + text;
+    QVariantList rows;
+    QString error;
+    try {
+        for (const DictionarySteam &steam : searchSteam(text))
+            rows.append(QVariantMap{{QStringLiteral("text"), steam.text},
+                                    {QStringLiteral("entryId"), steam.entryIdValue()},
+                                    {QStringLiteral("entryText"), steam.entryTextValue()}});
+    } catch (...) {
+        error = errorText(std::current_exception());
+        rows.clear();
+    }
+    _suggestions = rows;
+    _suggestionsText = text;
+    _suggestionsError = error;
+    emit suggestionsChanged();
+}
+
+QFuture<void> DictionaryViewModel::getWord(int entryId)
+{
+    // Each pick supersedes the one before: a late answer for an earlier pick is
+    // dropped, and the loading overlay ends with the latest pick's answer.
+    const quint64 serial = ++_wordSerial;
+    _updateState(true);
+    qDebug().noquote() << "getWord " + QString::number(entryId);
+    return _dictionaryRepository->getEntry(entryId)
+        .then(this,
+              [this, serial](const Result<DictionaryEntry> &result) {
+                  if (serial != _wordSerial)
+                      return;
+                  qDebug().noquote() << "dictionaryEntry " + (result.value ? result.value->toString() : QString());
+                  _updateState(false, result.isSuccess ? result.value : std::nullopt);
+              })
+        .onFailed(this, [this, serial] {
+            if (serial == _wordSerial)
+                _updateState(false);
+        });
+}
+
+void DictionaryViewModel::pick(const QVariant &entryId, const QString &text)
+{
+    qDebug().noquote() << "selected text " + text + QLatin1Char(' ') + entryId.toString();
+    bool ok = false;
+    const int id = entryId.toInt(&ok);
+    if (entryId.isValid() && !entryId.isNull() && ok)
+        getWord(id);
+}
+
+QFuture<bool> DictionaryViewModel::addWordToLeitner(const DictionaryEntry &entry)
+{
+    return _leitnerRepository->addWordToLeitner(entry)
+        .then(this, [] { return true; })
+        .onFailed(this, [] { return reportFailure("addWordToLeitner"); });
+}
+
+QFuture<bool> DictionaryViewModel::addWordToSavedWords(const QList<int> &categoryKeys, const DictionaryEntry &entry)
+{
+    QStringList keys;
+    for (int key : categoryKeys)
+        keys << QString::number(key);
+    qDebug().noquote() << "savedWordCategoryKeys : [" + keys.join(QStringLiteral(", ")) + "]";
+    return _leitnerRepository->addWordToSavedWords(categoryKeys, entry)
+        .then(this, [] { return true; })
+        .onFailed(this, [] { return reportFailure("addWordToSavedWords"); });
+}
+
+QList<std::shared_ptr<SavedWordCategory>> DictionaryViewModel::getSavedWordCategories()
+{
+    return _leitnerRepository->getSavedWordCategories();
+}
+
+void DictionaryViewModel::addEntryToLeitner(const QVariantMap &entry)
+{
+    if (const auto decoded = PlayerEnglishSubtitleViewModel::entryFromVariant(entry))
+        addWordToLeitner(*decoded);
+}
+
+void DictionaryViewModel::addEntryToSavedWords(const QVariantList &categoryKeys, const QVariantMap &entry)
+{
+    const auto decoded = PlayerEnglishSubtitleViewModel::entryFromVariant(entry);
+    QList<int> keys;
+    for (const QVariant &key : categoryKeys)
+        keys.append(key.toInt());
+    // No ticked category adds nothing.
+    if (decoded && !keys.isEmpty())
+        addWordToSavedWords(keys, *decoded);
+}
+
+QVariantList DictionaryViewModel::savedWordCategories()
+{
+    QVariantList out;
+    for (const auto &category : getSavedWordCategories()) {
+        if (!category || !category->key().isInt())
+            continue;
+        out.append(QVariantMap{{QStringLiteral("key"), int(category->key().toInt())},
+                               {QStringLiteral("name"), category->name}});
+    }
+    return out;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/models/dictionary_steam.h"
+#include "core/models/saved_word_category.h"
+#include "presentation/base/view_model.h"
+#include "presentation/page/dictionary/dictionary_data.h"
+
+#include <QFuture>
+#include <QList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+class DictionaryRepository;
+class LeitnerRepository;
+
+// The dictionary screen: type-ahead over the offline word forms, the server's
+// full entry of a picked form, and saving it to the Leitner box or to categories.
+class DictionaryViewModel : public ViewModel<DictionaryData>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the view-model factory")
+    // The suggestions of `suggestionsText` as {text, entryId (or null), entryText}.
+    Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY suggestionsChanged)
+    Q_PROPERTY(QString suggestionsText READ suggestionsText NOTIFY suggestionsChanged)
+    // Why the last search failed; "" when it did not.
+    Q_PROPERTY(QString suggestionsError READ suggestionsError NOTIFY suggestionsChanged)
+
+public:
+    DictionaryViewModel(std::shared_ptr<DictionaryRepository> dictionaryRepository,
+                        std::shared_ptr<LeitnerRepository> leitnerRepository, QObject *parent = nullptr);
+
+    Q_INVOKABLE void init() {}
+
+    QList<DictionarySteam> searchSteam(const QString &text);
+    // Searches for the field's text and publishes its suggestions.
+    Q_INVOKABLE void search(const QString &text);
+    // Loads the entry; only the latest request's answer is shown.
+    QFuture<void> getWord(int entryId);
+    // A picked suggestion: loads its entry when it has one; a form without
+    // an entry id only fills the field.
+    Q_INVOKABLE void pick(const QVariant &entryId, const QString &text);
+    // True when stored; a refused write shows the error snack bar.
+    QFuture<bool> addWordToLeitner(const DictionaryEntry &entry);
+    QFuture<bool> addWordToSavedWords(const QList<int> &categoryKeys, const DictionaryEntry &entry);
+    QList<std::shared_ptr<SavedWordCategory>> getSavedWordCategories();
+
+    // For QML, where entries travel in their JSON form; the categories as {key, name}.
+    Q_INVOKABLE void addEntryToLeitner(const QVariantMap &entry);
+    Q_INVOKABLE void addEntryToSavedWords(const QVariantList &categoryKeys, const QVariantMap &entry);
+    Q_INVOKABLE QVariantList savedWordCategories();
+
+    QVariantList suggestions() const { return _suggestions; }
+    QString suggestionsText() const { return _suggestionsText; }
+    QString suggestionsError() const { return _suggestionsError; }
+
+signals:
+    void suggestionsChanged();
+
+private:
+    void _updateState(bool isLoading, const std::optional<DictionaryEntry> &dictionaryEntry = std::nullopt);
+
+    std::shared_ptr<DictionaryRepository> _dictionaryRepository;
+    std::shared_ptr<LeitnerRepository> _leitnerRepository;
+    QVariantList _suggestions;
+    QString _suggestionsText;
+    QString _suggestionsError;
+    quint64 _wordSerial = 0;
+};

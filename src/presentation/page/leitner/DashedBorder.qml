@@ -1,0 +1,22 @@
+import QtQuick
+import Vesk
+
+// A dashed rounded outline over its parent's area.
+Canvas {
+    id: root
+    property real radius: 12
+    property color color: AppTheme.outline
+    onWidthChanged: requestPaint()
+    onHeightChanged: requestPaint()
+    onPaint: {
+        const ctx = getContext("2d")
+        ctx.reset()
+        ctx.strokeStyle = root.color
+        ctx.lineWidth = 1.5
+        ctx.setLineDash([4, 3])
+        const r = Math.min(root.radius, width / 2, height / 2)
+        ctx.beginPath()
+        ctx.roundedRect(1, 1, width - 2, height - 2, r, r)
+        ctx.stroke()
+    }
+}

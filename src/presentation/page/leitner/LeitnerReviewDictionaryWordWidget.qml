@@ -1,0 +1,161 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Vesk
+
+// The review card: the entry's word and forms, its definitions blurred until
+// the learner asks to see them, and in a box review the two answer buttons.
+// Without an entry (its load failed) the card shows the word's own title with
+// the error and a retry, and its buttons still answer that word.
+Column {
+    id: root
+    property var entry: null
+    property var word: null
+    property bool definitionsShown: false
+    signal answer(bool known)
+    signal retry()
+
+    objectName: "reviewCard"
+    width: Math.min(550, parent ? parent.width : 550)
+    spacing: 10
+
+    Rectangle {
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(500, root.width)
+        height: 44
+        radius: 10
+        color: AppTheme.panel
+        Text {
+            objectName: "reviewCardTitle"
+            anchors.centerIn: parent
+            text: root.entry ? root.entry.t : (root.word ? root.word.entryTitle : "")
+            textFormat: Text.PlainText
+            color: "#4CAF50"
+            font.pixelSize: 16
+        }
+    }
+
+    Flow {
+        objectName: "reviewCardForms"
+        visible: !!root.entry && !!root.entry.st && root.entry.st.length > 0
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(500, root.width)
+        spacing: 6
+        Repeater {
+            model: root.entry && root.entry.st ? root.entry.st : []
+            Rectangle {
+                required property var modelData
+                width: formText.implicitWidth + 14
+                height: 24
+                radius: 12
+                color: Qt.rgba(1, 1, 1, 0.1)
+                Text {
+                    id: formText
+                    anchors.centerIn: parent
+                    text: modelData.t
+                    textFormat: Text.PlainText
+                    color: "white"
+                    opacity: 0.5
+                    font.pixelSize: 12
+                    font.weight: Font.Normal
+                }
+            }
+        }
+    }
+    Item { width: 1; height: 10; visible: !!root.entry && !!root.entry.st && root.entry.st.length > 0 }
+
+    // The entry's load failed: this word's title stays above, with the error and a retry.
+    Column {
+        objectName: "reviewCardError"
+        visible: !root.entry
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 8
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: Strings.error
+            color: "#E91E63"
+        }
+        Button {
+            objectName: "reviewCardRetry"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: Strings.try_again
+            onClicked: root.retry()
+        }
+    }
+
+    Rectangle {
+        id: definitionsPanel
+        visible: !!root.entry
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(500, root.width)
+        height: Math.max(300, definitions.implicitHeight)
+        radius: 10
+        color: AppTheme.panel
+        clip: true
+        WordTipEntryWidget {
+            id: definitions
+            objectName: "reviewDefinitions"
+            width: parent.width
+            pageHeight: 400
+            entry: root.entry
+        }
+        // The top 420 stays blurred until the definitions are asked for.
+        Item {
+            objectName: "definitionsCover"
+            visible: !root.definitionsShown
+            width: parent.width
+            height: Math.min(420, parent.height)
+            ShaderEffectSource {
+                id: coverSource
+                sourceItem: definitions
+                sourceRect: Qt.rect(0, 0, parent.width, parent.height)
+                anchors.fill: parent
+                visible: false
+            }
+            GaussianBlur {
+                objectName: "definitionsBlur"
+                anchors.fill: parent
+                source: coverSource
+                deviation: 8
+                radius: 16
+                samples: 33
+            }
+            MouseArea { anchors.fill: parent }
+            Button {
+                objectName: "viewDefinitionButton"
+                anchors.centerIn: parent
+                text: Strings.view_word_definition
+                palette.button: "#3F51B5"
+                palette.buttonText: "white"
+                onClicked: root.definitionsShown = true
+            }
+        }
+    }
+
+    Row {
+        objectName: "answerButtons"
+        visible: !!root.word
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 40
+        Button {
+            objectName: "knownButton"
+            text: Strings.leitner_i_know
+            icon.color: "#4CAF50"
+            contentItem: Row {
+                spacing: 6
+                VeskIcon { glyph: "\ue86c"; size: 20; color: "#4CAF50"; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: Strings.leitner_i_know; color: AppTheme.onSurface; anchors.verticalCenter: parent.verticalCenter }
+            }
+            onClicked: root.answer(true)
+        }
+        Button {
+            objectName: "notKnownButton"
+            contentItem: Row {
+                spacing: 6
+                VeskIcon { glyph: "\ue5c9"; size: 20; color: "#E91E63"; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: Strings.leitner_i_n_know; color: AppTheme.onSurface; anchors.verticalCenter: parent.verticalCenter }
+            }
+            onClicked: root.answer(false)
+        }
+    }
+}

@@ -1,0 +1,402 @@
+#include "leitner_view_model.h"
+
+#include "core/navigation/app_router.h"
+#include "core/util/dialog_helper.h"
+#include "core/util/error_text.h"
+#include "core/util/leitner_helper.h"
+#include "core/util/log.h"
+#include "core/util/snack_bar_helper.h"
+#include "data/repository/dictionary_repository.h"
+#include "data/repository/leitner_repository.h"
+#include "presentation/base/global_provider.h"
+#include "presentation/resource/strings.h"
+#include "widget/video_play/lookup/player_english_subtitle_data.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QPromise>
+
+namespace {
+
+QVariant entryOrNull(const std::optional<DictionaryEntry> &entry)
+{
+    return entry ? QVariant(PlayerEnglishSubtitleData::entryVariant(*entry)) : QVariant();
+}
+
+void showError()
+{
+    SnackBarHelper::showErrorSnackbar(SnackBarHelper::text("error"));
+}
+
+} // namespace
+
+LeitnerViewModel::LeitnerViewModel(std::shared_ptr<LeitnerRepository> leitnerRepository,
+                                   std::shared_ptr<DictionaryRepository> dictionaryRepository, Clock now,
+                                   QObject *parent)
+    : ViewModel<LeitnerData>(LeitnerData{}, parent), _leitnerRepository(std::move(leitnerRepository)),
+      _dictionaryRepository(std::move(dictionaryRepository)),
+      _now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTime(); }))
+{
+}
+
+void LeitnerViewModel::_updateState(const Update &u)
+{
+    LeitnerData next = value();
+    next.isEmpty = false;
+    if (u.isLoading)
+        next.isLoading = *u.isLoading;
+    if (u.savedWordCategories)
+        next.savedWordCategories = *u.savedWordCategories;
+    if (u.leitnerWords)
+        next.leitnerWords = *u.leitnerWords;
+    if (u.reviewingLeitnerBoxStepNumber)
+        next.reviewingLeitnerBoxStepNumber = *u.reviewingLeitnerBoxStepNumber;
+    if (u.reviewingLeitnerWord)
+        next.reviewingLeitnerWord = *u.reviewingLeitnerWord;
+    if (u.reviewingDictionaryEntry)
+        next.reviewingDictionaryEntry = *u.reviewingDictionaryEntry;
+    if (u.reviewingSavedWordsCategoryKey)
+        next.reviewingSavedWordsCategoryKey = *u.reviewingSavedWordsCategoryKey;
+    if (u.isReviewingLeitnerWordNull)
+        next.reviewingLeitnerWord.reset();
+    if (u.isReviewingDictionaryEntryNull)
+        next.reviewingDictionaryEntry.reset();
+    setStateData(next);
+}
+
+// ---- Leitner screen ----
+
+void LeitnerViewModel::init()
+{
+    updateSaveWordCategories();
+    updateLeitnerWords();
+}
+
+void LeitnerViewModel::updateLeitnerWords()
+{
+    const auto words = _leitnerRepository->getLeitnerWords();
+    qDebug().noquote() << "updateLeitnerWords " + QString::number(words.size());
+    for (const auto &word : words)
+        _keyOf(word);
+    _updateState({.leitnerWords = words});
+}
+
+void LeitnerViewModel::updateSaveWordCategories()
+{
+    const auto categories = _leitnerRepository->getSavedWordCategories();
+    qDebug().noquote() << "updateSaveWordCategories " + QString::number(categories.size());
+    _updateState({.savedWordCategories = categories});
+}
+
+void LeitnerViewModel::_pushReview(LeitnerReviewType type)
+{
+    GlobalProvider::appRouter()->pushNamed(QStringLiteral("leitner_review"),
+                                        {{QStringLiteral("reviewType"), QString::number(enumCode(type))}},
+                                        QVariant::fromValue(value()));
+}
+
+void LeitnerViewModel::selectLeitnerBox(int step)
+{
+    _updateState({.reviewingLeitnerBoxStepNumber = step});
+    _pushReview(LeitnerReviewType::ReviewLitner);
+}
+
+void LeitnerViewModel::selectWordCategory(int key)
+{
+    _updateState({.reviewingSavedWordsCategoryKey = key});
+    _pushReview(LeitnerReviewType::ReviewCategory);
+}
+
+QFuture<bool> LeitnerViewModel::addSaveWordCategory(const QString &name)
+{
+    qDebug().noquote() << "categoryName " + name;
+    // The repository reports a failed write with its snack bar.
+    return _leitnerRepository->addSavedWordCategory(name).then(this, [this](const Result<QString> &result) {
+        if (!result.isSuccess)
+            return false;
+        updateSaveWordCategories();
+        return true;
+    });
+}
+
+QFuture<bool> LeitnerViewModel::deleteSavedWordCategory(int key)
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    auto answered = std::make_shared<bool>(false);
+    auto finish = [promise, answered](bool deleted) {
+        if (*answered)
+            return;
+        *answered = true;
+        promise->addResult(deleted);
+        promise->finish();
+    };
+    QPointer<LeitnerViewModel> self(this);
+    DialogHelper::showConfirm(
+        Strings::dialog_delete_message(), [finish] { finish(false); },
+        [self, key, finish] {
+            if (!self)
+                return finish(false);
+            qDebug().noquote() << "confirm delete";
+            // Awaited: a refused delete keeps the category listed, as it stays on disk.
+            self->_leitnerRepository->deleteSavedWordCategory(key)
+                .then(self.data(),
+                      [self, finish] {
+                          self->updateSaveWordCategories();
+                          finish(true);
+                      })
+                .onFailed(self.data(), [finish] {
+                    Log::e(QStringLiteral("deleteSavedWordCategory failed: ") + errorText(std::current_exception()));
+                    showError();
+                    finish(false);
+                });
+        },
+        {.title = Strings::are_you_sure(), .confirmText = Strings::delete_(), .cancelText = Strings::cancel()});
+    return promise->future();
+}
+
+QList<LeitnerBoxCard> LeitnerViewModel::boxCards(const QList<std::shared_ptr<LeitnerWord>> &words, const QDateTime &now)
+{
+    QList<LeitnerBoxCard> cards;
+    for (int step = 1; step <= 6; ++step)
+        cards.append(LeitnerBoxCard{step});
+    int top = -1;
+    for (const auto &word : words) {
+        if (!word || word->step < 1 || word->step > 6)
+            continue; // step 7 and beyond belong to no card
+        LeitnerBoxCard &card = cards[word->step - 1];
+        ++card.wordCount;
+        if (LeitnerHelper::isDue(word->dateEnterStep, word->step, now)) {
+            ++card.dueCount;
+            if (word->step <= 5)
+                top = std::max(top, word->step);
+        }
+    }
+    if (top >= 1)
+        cards[top - 1].canReview = true;
+    return cards;
+}
+
+QVariantList LeitnerViewModel::boxCardsVariant() const
+{
+    QVariantList out;
+    for (const LeitnerBoxCard &card : boxCards())
+        out.append(QVariantMap{{QStringLiteral("step"), card.step},
+                               {QStringLiteral("wordCount"), card.wordCount},
+                               {QStringLiteral("dueCount"), card.dueCount},
+                               {QStringLiteral("canReview"), card.canReview}});
+    return out;
+}
+
+QVariantList LeitnerViewModel::categoryCardsVariant() const
+{
+    QVariantList out;
+    for (const auto &category : value().savedWordCategories) {
+        if (!category || !category->key().isInt())
+            continue;
+        out.append(QVariantMap{{QStringLiteral("key"), int(category->key().toInt())},
+                               {QStringLiteral("name"), category->name},
+                               {QStringLiteral("wordCount"), int(category->words.size())}});
+    }
+    return out;
+}
+
+// ---- Review page ----
+
+std::optional<int> LeitnerViewModel::_keyOf(const std::shared_ptr<LeitnerWord> &word)
+{
+    if (!word)
+        return std::nullopt;
+    if (word->isInBox() && word->key().isInt()) {
+        const int key = int(word->key().toInt());
+        _wordKeys.insert(word.get(), key);
+        return key;
+    }
+    const auto it = _wordKeys.constFind(word.get());
+    return it == _wordKeys.constEnd() ? std::nullopt : std::optional<int>(*it);
+}
+
+std::shared_ptr<SavedWordCategory> LeitnerViewModel::_reviewedCategory() const
+{
+    for (const auto &category : value().savedWordCategories)
+        if (category && category->key().isInt() && category->key().toInt() == value().reviewingSavedWordsCategoryKey)
+            return category;
+    return nullptr;
+}
+
+void LeitnerViewModel::startReview(int reviewType)
+{
+    if (!LeitnerReviewTypes::isValue(reviewType))
+        return;
+    _reviewType = LeitnerReviewTypes::getByValue(reviewType);
+    QVariantList items;
+    auto item = [](int id, const QString &text) {
+        return QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("text"), text}};
+    };
+    if (*_reviewType == LeitnerReviewType::ReviewLitner) {
+        for (const auto &word : value().leitnerWords) {
+            _keyOf(word);
+            if (word && word->step == value().reviewingLeitnerBoxStepNumber)
+                items.append(item(word->entryId, word->entryTitle));
+        }
+    } else if (const auto category = _reviewedCategory()) {
+        for (const SavedWord &word : category->words)
+            items.append(item(word.entryId, word.entryTitle));
+    }
+    _reviewItems = items;
+    emit reviewItemsChanged();
+    if (*_reviewType == LeitnerReviewType::ReviewLitner)
+        setReviwingLeitnerWord();
+    else
+        setReviewingCategoryWord();
+}
+
+QFuture<void> LeitnerViewModel::setReviwingLeitnerWord()
+{
+    const quint64 serial = ++_entrySerial;
+    _updateState({.isLoading = true});
+    const QDateTime now = _now();
+    std::shared_ptr<LeitnerWord> word;
+    for (const auto &candidate : value().leitnerWords) {
+        if (candidate && candidate->step == value().reviewingLeitnerBoxStepNumber
+            && LeitnerHelper::isDue(candidate->dateEnterStep, candidate->step, now)) {
+            word = candidate;
+            break;
+        }
+    }
+    qDebug().noquote() << "setReviwingLeitnerWord";
+    if (!word) {
+        _updateState({.isLoading = false, .isReviewingLeitnerWordNull = true, .isReviewingDictionaryEntryNull = true});
+        return QtFuture::makeReadyFuture();
+    }
+    return _dictionaryRepository->getEntry(word->entryId)
+        .then(this,
+              [this, serial, word](const Result<DictionaryEntry> &result) {
+                  if (serial != _entrySerial)
+                      return;
+                  qDebug().noquote() << "dictionaryEntry res " + QString(result.isSuccess ? "success" : "failed");
+                  qDebug().noquote() << "dictionaryEntry " + (result.value ? result.value->toString() : QString());
+                  // A failed load clears the card's entry rather than leaving the previous
+                  // word's: the card then shows this word's own title with a retry.
+                  if (result.isSuccess && result.value)
+                      _updateState({.isLoading = false, .reviewingLeitnerWord = word,
+                                    .reviewingDictionaryEntry = *result.value});
+                  else
+                      _updateState({.isLoading = false, .reviewingLeitnerWord = word,
+                                    .isReviewingDictionaryEntryNull = true});
+              })
+        .onFailed(this, [this, serial, word] {
+            if (serial == _entrySerial)
+                _updateState({.isLoading = false, .reviewingLeitnerWord = word, .isReviewingDictionaryEntryNull = true});
+        });
+}
+
+QFuture<void> LeitnerViewModel::setReviewingCategoryWord()
+{
+    const quint64 serial = ++_entrySerial;
+    _updateState({.isLoading = true});
+    const auto category = _reviewedCategory();
+    if (!category || category->words.isEmpty()) {
+        _updateState({.isLoading = false, .isReviewingDictionaryEntryNull = true});
+        return QtFuture::makeReadyFuture();
+    }
+    const SavedWord first = category->words.first();
+    qDebug().noquote() << "savedCategory.words.first " + first.toString();
+    return _dictionaryRepository->getEntry(first.entryId)
+        .then(this,
+              [this, serial](const Result<DictionaryEntry> &result) {
+                  if (serial != _entrySerial)
+                      return;
+                  qDebug().noquote() << "dictionaryEntry res " + QString(result.isSuccess ? "success" : "failed");
+                  if (result.isSuccess && result.value)
+                      _updateState({.isLoading = false, .reviewingDictionaryEntry = *result.value});
+                  else
+                      _updateState({.isLoading = false});
+              })
+        .onFailed(this, [this, serial] {
+            if (serial == _entrySerial)
+                _updateState({.isLoading = false});
+        });
+}
+
+QFuture<void> LeitnerViewModel::setReviewDictionaryWord(int entryId)
+{
+    const quint64 serial = ++_entrySerial;
+    _updateState({.isLoading = true});
+    return _dictionaryRepository->getEntry(entryId)
+        .then(this,
+              [this, serial](const Result<DictionaryEntry> &result) {
+                  if (serial != _entrySerial)
+                      return;
+                  // A failed request keeps the entry shown before.
+                  if (result.isSuccess && result.value)
+                      _updateState({.isLoading = false, .reviewingDictionaryEntry = *result.value});
+                  else
+                      _updateState({.isLoading = false});
+              })
+        .onFailed(this, [this, serial] {
+            if (serial == _entrySerial)
+                _updateState({.isLoading = false});
+        });
+}
+
+void LeitnerViewModel::retryReviewingEntry()
+{
+    if (const auto word = value().reviewingLeitnerWord)
+        setReviewDictionaryWord(word->entryId);
+    else if (_reviewType == LeitnerReviewType::ReviewCategory)
+        setReviewingCategoryWord();
+}
+
+QFuture<bool> LeitnerViewModel::onAnswerLeitnerWord(const std::shared_ptr<LeitnerWord> &word, bool known)
+{
+    // One answer per word: a second press, or a press for a card already gone, changes nothing.
+    if (!word || _answering || word != value().reviewingLeitnerWord || _answered.contains(word.get()))
+        return QtFuture::makeReadyFuture(false);
+    const auto key = _keyOf(word);
+    if (!key) {
+        Log::e(QStringLiteral("onAnswerLeitnerWord: the word is in no box"));
+        showError();
+        return QtFuture::makeReadyFuture(false);
+    }
+    _answering = true;
+    ++_entrySerial; // a chip's entry still loading no longer applies
+    // The listed word changes only once its changed copy is stored.
+    LeitnerWord changed = *word;
+    changed.step = known ? word->step + 1 : 1;
+    changed.dateEnterStep = _now();
+    _updateState({.isLoading = true});
+    return _leitnerRepository->updateLeitnerWord(*key, changed)
+        .then(this,
+              [this, word, changed] {
+                  word->step = changed.step;
+                  word->dateEnterStep = changed.dateEnterStep;
+                  _answered.insert(word.get());
+                  _answering = false;
+                  setReviwingLeitnerWord();
+                  return true;
+              })
+        .onFailed(this, [this] {
+            Log::e(QStringLiteral("onAnswerLeitnerWord failed: ") + errorText(std::current_exception()));
+            showError();
+            _answering = false;
+            // The word stays under review with its card, unchanged.
+            _updateState({.isLoading = false});
+            return false;
+        });
+}
+
+QVariant LeitnerViewModel::reviewingEntryVariant() const
+{
+    return entryOrNull(value().reviewingDictionaryEntry);
+}
+
+QVariant LeitnerViewModel::reviewingWordVariant() const
+{
+    const auto &word = value().reviewingLeitnerWord;
+    if (!word)
+        return QVariant();
+    return QVariantMap{{QStringLiteral("entryId"), word->entryId},
+                       {QStringLiteral("entryTitle"), word->entryTitle},
+                       {QStringLiteral("step"), word->step}};
+}

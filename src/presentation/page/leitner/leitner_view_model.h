@@ -1,0 +1,133 @@
+#pragma once
+
+#include "core/models/leitner_review_type.h"
+#include "presentation/base/view_model.h"
+#include "presentation/page/leitner/leitner_data.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QHash>
+#include <QSet>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DictionaryRepository;
+class LeitnerRepository;
+
+// One card of the Leitner screen's box row: boxes 1 to 5 and the learned box (6).
+struct LeitnerBoxCard
+{
+    int step = 0;
+    int wordCount = 0;
+    int dueCount = 0;
+    bool canReview = false;
+    bool operator==(const LeitnerBoxCard &) const = default;
+};
+
+// The Leitner screen and its review page: the boxes with their counts, the
+// word categories, and the review of a box's due words or of a category.
+class LeitnerViewModel : public ViewModel<LeitnerData>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the view-model factory")
+    // Box cards as {step, wordCount, dueCount, canReview}, boxes 1..5 then the learned box.
+    Q_PROPERTY(QVariantList boxCards READ boxCardsVariant NOTIFY stateDataChanged)
+    // Category cards as {key, name, wordCount}, in store order.
+    Q_PROPERTY(QVariantList categoryCards READ categoryCardsVariant NOTIFY stateDataChanged)
+    // The review page's strip as {id, text}; computed once when the review starts.
+    Q_PROPERTY(QVariantList reviewItems READ reviewItems NOTIFY reviewItemsChanged)
+    // The entry on the review card in its JSON form, or null.
+    Q_PROPERTY(QVariant reviewingEntry READ reviewingEntryVariant NOTIFY stateDataChanged)
+    // The word under review as {entryId, entryTitle, step}, or null.
+    Q_PROPERTY(QVariant reviewingWord READ reviewingWordVariant NOTIFY stateDataChanged)
+
+public:
+    using Clock = std::function<QDateTime()>;
+
+    LeitnerViewModel(std::shared_ptr<LeitnerRepository> leitnerRepository,
+                     std::shared_ptr<DictionaryRepository> dictionaryRepository, Clock now = {},
+                     QObject *parent = nullptr);
+
+    // Leitner screen.
+    Q_INVOKABLE void init();
+    Q_INVOKABLE void updateLeitnerWords();
+    Q_INVOKABLE void updateSaveWordCategories();
+    Q_INVOKABLE void selectLeitnerBox(int step);
+    Q_INVOKABLE void selectWordCategory(int key);
+    // Completes with true when the category is stored (and the list read again).
+    QFuture<bool> addSaveWordCategory(const QString &name);
+    // Asks first; completes with true when the category is deleted, false when
+    // the learner cancelled or the delete was refused (the list is kept then).
+    QFuture<bool> deleteSavedWordCategory(int key);
+    Q_INVOKABLE void addCategory(const QString &name) { addSaveWordCategory(name); }
+    Q_INVOKABLE void deleteCategory(int key) { deleteSavedWordCategory(key); }
+
+    // Review page: computes the strip for the mode and loads the first word.
+    Q_INVOKABLE void startReview(int reviewType);
+    QFuture<void> setReviwingLeitnerWord();
+    QFuture<void> setReviewingCategoryWord();
+    QFuture<void> setReviewDictionaryWord(int entryId);
+    Q_INVOKABLE void showEntry(int entryId) { setReviewDictionaryWord(entryId); }
+    // Loads the entry of the word under review again (after its load failed).
+    Q_INVOKABLE void retryReviewingEntry();
+    // Stores the answer before moving on; true when stored. An answer for a
+    // word that is no longer under review, or while one is being stored, is ignored.
+    QFuture<bool> onAnswerLeitnerWord(const std::shared_ptr<LeitnerWord> &word, bool known);
+    Q_INVOKABLE void answer(bool known) { onAnswerLeitnerWord(value().reviewingLeitnerWord, known); }
+
+    static QList<LeitnerBoxCard> boxCards(const QList<std::shared_ptr<LeitnerWord>> &words, const QDateTime &now);
+    QList<LeitnerBoxCard> boxCards() const { return boxCards(value().leitnerWords, _now()); }
+    QVariantList boxCardsVariant() const;
+    QVariantList categoryCardsVariant() const;
+    QVariantList reviewItems() const { return _reviewItems; }
+    QVariant reviewingEntryVariant() const;
+    QVariant reviewingWordVariant() const;
+    std::optional<LeitnerReviewType> reviewType() const { return _reviewType; }
+    // The review page's title for a mode ("" for a value without a mode).
+    Q_INVOKABLE QString reviewPageTitle(int reviewType) const
+    {
+        return LeitnerReviewTypes::isValue(reviewType)
+                   ? LeitnerReviewTypes::pageTitle(LeitnerReviewTypes::getByValue(reviewType))
+                   : QString();
+    }
+
+signals:
+    void reviewItemsChanged();
+
+private:
+    struct Update
+    {
+        std::optional<bool> isLoading;
+        std::optional<QList<std::shared_ptr<SavedWordCategory>>> savedWordCategories;
+        std::optional<QList<std::shared_ptr<LeitnerWord>>> leitnerWords;
+        std::optional<int> reviewingLeitnerBoxStepNumber;
+        std::optional<std::shared_ptr<LeitnerWord>> reviewingLeitnerWord;
+        std::optional<DictionaryEntry> reviewingDictionaryEntry;
+        std::optional<int> reviewingSavedWordsCategoryKey;
+        bool isReviewingLeitnerWordNull = false;
+        bool isReviewingDictionaryEntryNull = false;
+    };
+    void _updateState(const Update &update);
+    void _pushReview(LeitnerReviewType type);
+    std::optional<int> _keyOf(const std::shared_ptr<LeitnerWord> &word);
+    std::shared_ptr<SavedWordCategory> _reviewedCategory() const;
+
+    std::shared_ptr<LeitnerRepository> _leitnerRepository;
+    std::shared_ptr<DictionaryRepository> _dictionaryRepository;
+    Clock _now;
+    std::optional<LeitnerReviewType> _reviewType;
+    QVariantList _reviewItems;
+    // Box keys of the listed words: a word's object loses its key once a
+    // changed copy is stored in its place.
+    QHash<const LeitnerWord *, int> _wordKeys;
+    // Bumped by each entry load, so only the latest load's answer shows.
+    quint64 _entrySerial = 0;
+    bool _answering = false;
+    // Words answered on this page: each counts once, however often its button is pressed.
+    QSet<const LeitnerWord *> _answered;
+};

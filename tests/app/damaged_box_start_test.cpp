@@ -1,0 +1,57 @@
+// The real program started on a box file whose first frame cannot be read.
+#include "app/app_run_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+// The damaged "leitnerWord" box is moved aside untouched, a fresh one takes its place, the window
+// opens and the learner is told which file was kept.
+TEST(DamagedBoxStart, TheUnreadableBoxIsMovedAsideAndTheProgramStarts)
+{
+    ASSERT_TRUE(QFile::exists(kProgram)) << kProgram.toStdString();
+    RunEnv env;
+    const QString boxDir = env.dir.filePath(QStringLiteral("data/vesk-player"));
+    ASSERT_TRUE(QDir().mkpath(boxDir));
+    const QString boxFile = QDir(boxDir).filePath(QStringLiteral("leitnerword.kesto"));
+    // A whole first frame (its length fits the file) whose checksum does not match, then more.
+    QByteArray damaged = QByteArray::fromHex("30000000") + QByteArray(44, '\x5a');
+    damaged += QByteArray::fromHex("1c000000") + QByteArray(24, '\x11');
+    {
+        QFile f(boxFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+    }
+
+    App app;
+    app.start(env);
+    ASSERT_TRUE(app.waitToSay(QStringLiteral("Window shown"), 90000)) << app.log();
+    ASSERT_TRUE(app.waitToSay(QStringLiteral("Told the learner of the box files moved aside: "), 30000)) << app.log();
+    EXPECT_TRUE(app.said(QStringLiteral("getApplicationSupportDirectory : ") + boxDir)) << app.log();
+
+    const QRegularExpressionMatch moved =
+        QRegularExpression(QStringLiteral("moved aside to (\\S+)")).match(app.read());
+    ASSERT_TRUE(moved.hasMatch()) << app.log();
+    const QString aside = moved.captured(1);
+    EXPECT_EQ(QFileInfo(aside).absolutePath(), QFileInfo(boxFile).absolutePath()) << "kept beside the box";
+    EXPECT_TRUE(QFileInfo(aside).fileName().startsWith(QStringLiteral("leitnerword.kesto.damaged-"))) << aside.toStdString();
+    EXPECT_TRUE(QFileInfo(aside).fileName().contains(QRegularExpression(QStringLiteral("\\d{8}-\\d{6}")))) << "the time is in its name";
+    EXPECT_EQ(fileBytes(aside), damaged) << "kept byte for byte";
+    EXPECT_TRUE(app.said(QStringLiteral("Told the learner of the box files moved aside: ") + aside)) << app.log();
+    // A fresh box is in its place, and only the damaged one was moved.
+    EXPECT_TRUE(QFile::exists(boxFile));
+    EXPECT_NE(fileBytes(boxFile), damaged);
+    const QStringList asideFiles = QDir(boxDir).entryList({QStringLiteral("*.damaged-*")}, QDir::Files);
+    EXPECT_EQ(asideFiles.size(), 1) << asideFiles.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(app.process.state(), QProcess::Running);
+}

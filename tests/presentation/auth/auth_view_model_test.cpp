@@ -1,0 +1,253 @@
+// The account-flow view model against the fake server's accounts, with the
+// tokens in the secure store: each operation meets each kind of answer.
+
+#include "presentation/auth/account_stack.h"
+
+#include "core/navigation/route_table.h"
+#include "presentation/resource/strings.h"
+
+#include <QJsonObject>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace account_test;
+
+enum class Op { Login, Signup, Verify, Resend, Forget, Reset };
+enum class Answer { Verified, NotVerified, RefusedWithMessage, RefusedBare, Status500, ConnectionRefused };
+
+const char *pathOf(Op op)
+{
+    switch (op) {
+    case Op::Login: return "/api/client/login";
+    case Op::Signup: return "/api/client/signup";
+    case Op::Verify: return "/api/client/signupVerify";
+    case Op::Resend: return "/api/client/ResendVerifyCode";
+    case Op::Forget: return "/api/client/forgetPassword";
+    case Op::Reset: return "/api/client/resetPassword";
+    }
+    return "";
+}
+
+const char *pageOf(Op op)
+{
+    switch (op) {
+    case Op::Login: return "auth_login";
+    case Op::Signup: return "auth_signup";
+    case Op::Verify:
+    case Op::Resend: return "auth_verify";
+    case Op::Forget: return "auth_forgetPassword";
+    case Op::Reset: return "auth_resetPassword";
+    }
+    return "";
+}
+
+bool answersLogin(Op op) { return op == Op::Login || op == Op::Verify || op == Op::Reset; }
+
+FakeReply replyFor(Op op, Answer answer)
+{
+    switch (answer) {
+    case Answer::Verified:
+    case Answer::NotVerified:
+        if (answersLogin(op)) {
+            const bool verified = answer == Answer::Verified;
+            return FakeReply::envelope(QJsonObject{{"jwtToken", verified ? FakeApiServer::makeToken(3600) : QString()},
+                                                   {"refreshToken", verified ? "refresh-1" : ""},
+                                                   {"id", "client-9"},
+                                                   {"isNotVerified", !verified}});
+        }
+        if (op == Op::Resend)
+            return FakeReply::envelope(QJsonObject{});
+        return FakeReply::envelope(QJsonObject{{"id", "client-9"}});
+    case Answer::RefusedWithMessage:
+        return FakeReply::envelope(QJsonValue(), false, QStringLiteral("Refused <b>here</b>"));
+    case Answer::RefusedBare:
+        return FakeReply::envelope(QJsonValue(), false);
+    case Answer::Status500:
+    case Answer::ConnectionRefused:
+        return FakeReply::withStatus(500);
+    }
+    return {};
+}
+
+QFuture<void> run(AuthViewModel &vm, Op op)
+{
+    switch (op) {
+    case Op::Login: return vm.login(QStringLiteral("09121234567"), QStringLiteral("password1"));
+    case Op::Signup: return vm.signup(101, QStringLiteral("Sara"), QStringLiteral("password1"), QStringLiteral("09121234567"));
+    case Op::Verify: return vm.signupVerify(QStringLiteral("123456"));
+    case Op::Resend: return vm.resendVerifyCode();
+    case Op::Forget: return vm.forgetPassword(QStringLiteral("09121234567"));
+    case Op::Reset: return vm.resetPassword(QStringLiteral("123456"), QStringLiteral("password2"));
+    }
+    return {};
+}
+
+struct Case
+{
+    const char *name;
+    Op op;
+    Answer answer;
+    // Expected outcome.
+    QString snackBar;       // "" = none besides the repository's failure note
+    bool failureNote;       // the repository's error snack bar
+    QString errorMessage;   // the error line
+    QString nextPage;       // route name or location; "" = stays
+    bool tokensStored;
+    bool resendSignal = false;
+};
+
+class AuthViewModelTable : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P(AuthViewModelTable, OperationMeetsAnswer)
+{
+    const Case &c = GetParam();
+    SnackBars snacks;
+    AccountStack stack;
+    stack.server.on("POST", QString::fromLatin1(pathOf(c.op)), [&c](const FakeRequest &) { return replyFor(c.op, c.answer); });
+    if (c.answer == Answer::ConnectionRefused)
+        for (QTcpServer *listening : stack.server.servers())
+            listening->close();
+    // The code operations need the identifier of the sign-up before them.
+    await(stack.storage->setUserId(QStringLiteral("client-9")));
+    const QString start = RouteTable::locationOf(QString::fromLatin1(pageOf(c.op)), {});
+    stack.router->go(start);
+
+    AuthViewModel vm(stack.authRepository, stack.router);
+    // A resend runs beside a submit that may still be running: it must leave that flag alone.
+    const bool submitRunning = c.op == Op::Resend;
+    AuthData seeded;
+    seeded.isLoading = submitRunning;
+    seeded.errorMessage = QStringLiteral("old error");
+    vm.publishVariant(QVariant::fromValue(seeded));
+    int sent = 0;
+    QObject::connect(&vm, &AuthViewModel::resendCodeSent, &vm, [&sent] { ++sent; });
+
+    QFuture<void> done = run(vm, c.op);
+    if (c.op == Op::Resend)
+        EXPECT_TRUE(vm.value().resendVerifyCodeLoading);
+    else
+        EXPECT_TRUE(vm.value().isLoading);
+    EXPECT_EQ(vm.value().errorMessage, QString()) << "a new request clears the error line";
+    ASSERT_TRUE(waitFor(done, 20000));
+
+    QStringList expectedSnacks;
+    if (c.failureNote)
+        expectedSnacks << QStringLiteral("failure:") + Strings::error_message_network_error();
+    if (!c.snackBar.isEmpty())
+        expectedSnacks << QStringLiteral("success:") + c.snackBar;
+    EXPECT_EQ(snacks.shown, expectedSnacks);
+    EXPECT_EQ(vm.value().errorMessage, c.errorMessage);
+    const QString expectedLocation = c.nextPage.isEmpty() ? start
+        : c.nextPage.startsWith(QLatin1Char('/'))         ? c.nextPage
+                                                          : RouteTable::locationOf(c.nextPage, {});
+    EXPECT_EQ(stack.router->location(), expectedLocation);
+    if (!c.nextPage.isEmpty() && !c.nextPage.startsWith(QLatin1Char('/'))) {
+        const QVariant handed = stack.router->top()->extra;
+        ASSERT_TRUE(handed.canConvert<AuthData>());
+        EXPECT_FALSE(handed.value<AuthData>().isLoading) << "the next page starts enabled";
+        EXPECT_FALSE(handed.value<AuthData>().resendVerifyCodeLoading);
+    }
+    EXPECT_EQ(stack.jwt().has_value(), c.tokensStored);
+    EXPECT_EQ(stack.refresh().has_value(), c.tokensStored);
+    EXPECT_EQ(vm.value().isLoading, submitRunning) << "only a submit's own answer turns its flag off";
+    EXPECT_FALSE(vm.value().resendVerifyCodeLoading);
+    EXPECT_EQ(sent, c.resendSignal ? 1 : 0) << "only a sent code restarts the countdown";
+}
+
+const QString refusedText = QStringLiteral("Refused <b>here</b>");
+
+std::vector<Case> cases()
+{
+    const QString loggedIn = Strings::login_success();
+    const QString codeSent = Strings::success_message_send_code();
+    const QString error = Strings::error();
+    const QString account = QStringLiteral("/account");
+    std::vector<Case> list = {
+        {"login_verified", Op::Login, Answer::Verified, loggedIn, false, "", account, true},
+        {"login_not_verified_goes_to_verify_without_note", Op::Login, Answer::NotVerified, "", false, "", "auth_verify", false},
+        {"login_refused_with_message", Op::Login, Answer::RefusedWithMessage, "", false, refusedText, "", false},
+        {"login_refused_bare_shows_error", Op::Login, Answer::RefusedBare, "", false, error, "", false},
+        {"signup_accepted", Op::Signup, Answer::Verified, "", false, "", "auth_verify", false},
+        {"signup_refused_with_message", Op::Signup, Answer::RefusedWithMessage, "", false, refusedText, "", false},
+        {"signup_refused_bare", Op::Signup, Answer::RefusedBare, "", false, error, "", false},
+        {"verify_verified", Op::Verify, Answer::Verified, loggedIn, false, "", account, true},
+        {"verify_still_not_verified_stays", Op::Verify, Answer::NotVerified, "", false, error, "", false},
+        {"verify_refused_with_message", Op::Verify, Answer::RefusedWithMessage, "", false, refusedText, "", false},
+        {"verify_refused_bare", Op::Verify, Answer::RefusedBare, "", false, error, "", false},
+        {"resend_sent", Op::Resend, Answer::Verified, codeSent, false, "", "", false, true},
+        {"resend_refused_with_message", Op::Resend, Answer::RefusedWithMessage, "", false, refusedText, "", false},
+        {"resend_refused_bare", Op::Resend, Answer::RefusedBare, "", false, error, "", false},
+        {"forget_sent", Op::Forget, Answer::Verified, codeSent, false, "", "auth_resetPassword", false},
+        {"forget_refused_with_message", Op::Forget, Answer::RefusedWithMessage, "", false, refusedText, "", false},
+        {"forget_refused_bare", Op::Forget, Answer::RefusedBare, "", false, error, "", false},
+        {"reset_verified", Op::Reset, Answer::Verified, loggedIn, false, "", account, true},
+        {"reset_not_verified_goes_to_verify_without_note", Op::Reset, Answer::NotVerified, "", false, "", "auth_verify", false},
+        {"reset_refused_with_message", Op::Reset, Answer::RefusedWithMessage, "", false, refusedText, "", false},
+        {"reset_refused_bare", Op::Reset, Answer::RefusedBare, "", false, error, "", false},
+    };
+    // A thrown request: the repository's network note, then the generic error line.
+    const std::pair<Op, const char *> ops[] = {{Op::Login, "login"},   {Op::Signup, "signup"}, {Op::Verify, "verify"},
+                                               {Op::Resend, "resend"}, {Op::Forget, "forget"}, {Op::Reset, "reset"}};
+    static std::vector<std::string> names;
+    names.reserve(16);
+    for (const auto &[op, name] : ops) {
+        names.push_back(std::string(name) + "_status_500");
+        list.push_back({names.back().c_str(), op, Answer::Status500, "", true, error, "", false});
+        names.push_back(std::string(name) + "_connection_refused");
+        list.push_back({names.back().c_str(), op, Answer::ConnectionRefused, "", true, error, "", false});
+    }
+    return list;
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AuthViewModelTable, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+// A page replaced (or closed) while its request runs: the answer still lands
+// and its navigation still takes place.
+TEST(AuthViewModelTest, RequestOutlivingItsPageStillNavigates)
+{
+    SnackBars snacks;
+    AccountStack stack;
+    stack.server.on("POST", "/api/client/signup", [](const FakeRequest &) {
+        FakeReply reply = FakeReply::envelope(QJsonObject{{"id", "client-5"}});
+        reply.delayMs = 300;
+        return reply;
+    });
+    stack.router->go(RouteTable::locationOf(QStringLiteral("auth_signup"), {}));
+    auto vm = std::make_shared<AuthViewModel>(stack.authRepository, stack.router);
+    QFuture<void> done = vm->signup(102, QStringLiteral("Sara"), QStringLiteral("password1"), QStringLiteral("s@x.org"));
+    vm->dispose();
+    vm.reset();
+    ASSERT_TRUE(waitFor(done, 20000));
+    EXPECT_EQ(stack.router->location(), RouteTable::locationOf(QStringLiteral("auth_verify"), {}));
+    EXPECT_EQ(stack.userId(), QStringLiteral("client-5"));
+}
+
+// clearError and the link rows.
+TEST(AuthViewModelTest, LinkHandsTheRecordOnEnabled)
+{
+    AccountStack stack;
+    stack.router->go(RouteTable::locationOf(QStringLiteral("auth_login"), {}));
+    AuthViewModel vm(stack.authRepository, stack.router);
+    AuthData busy;
+    busy.isLoading = true;
+    busy.resendVerifyCodeLoading = true;
+    busy.errorMessage = QStringLiteral("kept");
+    vm.publishVariant(QVariant::fromValue(busy));
+    vm.openPage(QStringLiteral("auth_forgetPassword"));
+    ASSERT_EQ(stack.router->location(), RouteTable::locationOf(QStringLiteral("auth_forgetPassword"), {}));
+    const AuthData handed = stack.router->top()->extra.value<AuthData>();
+    EXPECT_FALSE(handed.isLoading);
+    EXPECT_FALSE(handed.resendVerifyCodeLoading);
+    EXPECT_EQ(handed.errorMessage, QStringLiteral("kept")) << "the next page clears it after its first frame";
+    vm.clearError();
+    EXPECT_EQ(vm.value().errorMessage, QString());
+    EXPECT_TRUE(vm.value().isLoading);
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+#pragma once
+
+// A real window showing the router's shell pages, for the account screens'
+// tests: pages are found by their route key and driven with real key and
+// mouse events.
+
+#include "support/future_wait.h"
+
+#include "core/navigation/app_router.h"
+#include "presentation/base/screen_state.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+namespace account_test {
+
+class PageWindow
+{
+public:
+    explicit PageWindow(std::shared_ptr<AppRouter> router) : _router(std::move(router))
+    {
+        _engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&_engine);
+        component.setData(R"(
+import QtQuick
+import Vesk
+Window {
+    width: 900; height: 1000
+    color: AppTheme.background
+    PageHost { anchors.fill: parent; shellPages: true }
+}
+)",
+                          QUrl(QStringLiteral("qrc:/account_test/Root.qml")));
+        _window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        if (!_window)
+            throw std::runtime_error(component.errorString().toStdString());
+        _window->show();
+        _window->requestActivate();
+        (void)QTest::qWaitForWindowExposed(_window.get());
+    }
+
+    QQuickWindow *window() const { return _window.get(); }
+
+    // The screen of the page on top, once it is loaded.
+    ScreenState *top() const
+    {
+        return find(_window->contentItem(), _router->topKey());
+    }
+    // Pages hang in the item tree under the router's page host.
+    static ScreenState *find(QQuickItem *item, int key)
+    {
+        if (!item)
+            return nullptr;
+        if (auto *s = qobject_cast<ScreenState *>(item); s && s->routeKey() == key)
+            return s;
+        for (QQuickItem *child : item->childItems())
+            if (ScreenState *s = find(child, key))
+                return s;
+        return nullptr;
+    }
+    // An item of the page on top by its name, searched through the item tree.
+    static QQuickItem *named(QQuickItem *item, const QString &name)
+    {
+        if (!item)
+            return nullptr;
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = named(child, name))
+                return found;
+        return nullptr;
+    }
+    // Waits for the page of a location to be on top and loaded.
+    ScreenState *waitForPage(const QString &location, int ms = 20000) const
+    {
+        ScreenState *found = nullptr;
+        waitUntil([&] {
+            found = _router->location() == location ? top() : nullptr;
+            return found && found->viewModel();
+        }, ms);
+        return found;
+    }
+
+    QQuickItem *item(const char *objectName) const
+    {
+        return named(top(), QString::fromLatin1(objectName));
+    }
+
+    // A real click at the item's centre; the window is made active first, as
+    // the shared display may have handed the focus elsewhere.
+    void click(QQuickItem *item) const
+    {
+        if (!item)
+            throw std::runtime_error("no item to click");
+        _window->requestActivate();
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(_window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    // Each character as a key press and release carrying its text (Persian digits too).
+    void type(const QString &text) const
+    {
+        for (const QChar ch : text) {
+            const Qt::Key code = ch.isDigit() && ch.unicode() < 128 ? Qt::Key(Qt::Key_0 + ch.digitValue())
+                : ch.isLetter() && ch.unicode() < 128          ? Qt::Key(Qt::Key_A + (ch.toUpper().unicode() - 'A'))
+                                                               : Qt::Key_unknown;
+            QTest::sendKeyEvent(QTest::Press, _window.get(), code, QString(ch), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, _window.get(), code, QString(ch), Qt::NoModifier);
+        }
+    }
+    void key(Qt::Key key) const { QTest::keyClick(_window.get(), key); }
+
+    QQuickItem *focused() const { return _window->activeFocusItem(); }
+
+private:
+    std::shared_ptr<AppRouter> _router;
+    QQmlEngine _engine;
+    std::unique_ptr<QQuickWindow> _window;
+};
+
+} // namespace account_test

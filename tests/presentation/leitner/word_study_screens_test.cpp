@@ -1,0 +1,340 @@
+// The dictionary, Leitner and review screens in the root view under a real
+// display (Xvfb), over real boxes and the loopback server.
+#include <QQmlEngine> // before the registration macros of the headers below
+
+#include "word_study_fixture.h"
+
+#include "app/di/view_model_factory_impl.h"
+#include "core/di/service_locator.h"
+#include "core/navigation/app_router.h"
+#include "core/util/localization.h"
+#include "presentation/base/global_provider.h"
+#include "presentation/page/dictionary/dictionary_view_model.h"
+#include "presentation/page/leitner/leitner_view_model.h"
+#include "presentation/resource/strings.h"
+#include "widget/common/dialog/dialog_presenter.h"
+
+#include <QJSEngine>
+#include <QJSValue>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace {
+
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+{
+    if (item->objectName() == name)
+        out.append(item);
+    for (QQuickItem *child : item->childItems())
+        collect(child, name, out);
+}
+
+class WordStudyScreens : public WordStudyFixture
+{
+protected:
+    void SetUp() override
+    {
+        WordStudyFixture::SetUp();
+        awaitFuture(entries->insertOrUpdateAsync(
+            12, DictionaryEntry(12, QStringLiteral("run"), {},
+                                {DictionarySteam(5, QStringLiteral("run")), DictionarySteam(6, QStringLiteral("running"))})));
+        awaitFuture(entries->insertOrUpdateAsync(
+            13, DictionaryEntry(13, QStringLiteral("rune"), {}, {DictionarySteam(7, QStringLiteral("rune"))})));
+        awaitFuture(entries->indexReady());
+        titles[12] = QStringLiteral("run");
+        titles[13] = QStringLiteral("rune");
+        formsOf[12] = {QStringLiteral("run"), QStringLiteral("running")};
+
+        auto &c = ServiceLocator::instance();
+        c.reset();
+        c.setEnvironment(QStringLiteral("test"));
+        c.registerSingleton<ViewModelFactory>(std::make_shared<ViewModelFactoryImpl>(c));
+        router = std::make_shared<AppRouter>();
+        c.registerSingleton<AppRouter>(router);
+        c.registerFactory<DictionaryViewModel>(
+            [this](ServiceLocator &) { return std::make_shared<DictionaryViewModel>(dictionary, leitnerRepository); });
+        c.registerFactory<LeitnerViewModel>([this](ServiceLocator &) {
+            return std::make_shared<LeitnerViewModel>(leitnerRepository, dictionary, [this] { return now; });
+        });
+
+        auto &l10n = Localization::instance();
+        auto save = [](const QString &) { return QtFuture::makeReadyFuture(); };
+        if (!l10n.isLoaded())
+            ASSERT_TRUE(waitFor(l10n.init(QStringLiteral(VESK_SOURCE_DIR "/assets/translations"),
+                                          QStringLiteral("en_US"), save)));
+        ASSERT_TRUE(waitFor(l10n.setLocale(QStringLiteral("en_US"))));
+    }
+    void TearDown() override
+    {
+        while (ArtDialogState *s = openDialog())
+            s->dismiss();
+        window.reset();
+        engine.reset();
+        ServiceLocator::instance().reset();
+        WordStudyFixture::TearDown();
+    }
+
+    void show(const QString &location)
+    {
+        router->go(location);
+        engine = std::make_unique<QQmlEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc:/Vesk/MyApp.qml")));
+        window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        ASSERT_TRUE(window) << component.errorString().toStdString();
+        window->resize(1000, 760);
+        window->show();
+        ASSERT_TRUE(waitUntil([&] { return window->isExposed(); }, 5000));
+        ASSERT_TRUE(waitForPage());
+    }
+    QQuickItem *topPage()
+    {
+        QList<QQuickItem *> loaders;
+        collect(window->contentItem(), QStringLiteral("page%1").arg(router->topKey()), loaders);
+        for (auto *loader : loaders)
+            if (auto *item = loader->property("item").value<QQuickItem *>())
+                return item;
+        return nullptr;
+    }
+    bool waitForPage() { return waitUntil([&] { return topPage() != nullptr; }, 15000); }
+    QList<QQuickItem *> all(const QString &name, QQuickItem *in = nullptr)
+    {
+        QList<QQuickItem *> out;
+        collect(in ? in : window->contentItem(), name, out);
+        return out;
+    }
+    QQuickItem *named(const QString &name, QQuickItem *in = nullptr) { return all(name, in).value(0); }
+    QQuickItem *visibleNamed(const QString &name)
+    {
+        for (QQuickItem *item : all(name))
+            if (item->isVisible())
+                return item;
+        return nullptr;
+    }
+    template<class T>
+    T *viewModelOf(QQuickItem *page)
+    {
+        return page ? qobject_cast<T *>(page->property("viewModel").value<QObject *>()) : nullptr;
+    }
+    void click(QQuickItem *item)
+    {
+        ASSERT_TRUE(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    // Lets an animation run its course.
+    static void settle(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        waitUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
+    }
+    void typeText(const char *text)
+    {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(window.get(), *c);
+    }
+    static ArtDialogState *openDialog()
+    {
+        auto *host = dynamic_cast<DialogPresenter *>(ArtSweetAlert::presenter());
+        auto *top = host ? qobject_cast<ArtDialogState *>(host->top()) : nullptr;
+        return top && !top->isFinished() ? top : nullptr;
+    }
+    bool waitDialog() { return waitUntil([&] { return openDialog() != nullptr; }, 10000); }
+    QString textOf(const QString &name, QQuickItem *in = nullptr)
+    {
+        QQuickItem *item = named(name, in);
+        return item ? item->property("text").toString() : QString();
+    }
+    void shoot(const QString &name)
+    {
+        const QString dir = QStringLiteral(VESK_BINARY_DIR "/screenshots/word_study");
+        QDir().mkpath(dir);
+        window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    std::shared_ptr<AppRouter> router;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+TEST_F(WordStudyScreens, DictionaryTypesPicksAndShowsTheEntryWithItsChips)
+{
+    show(QStringLiteral("/dicionary"));
+    QQuickItem *field = named(QStringLiteral("dictionarySearchField"));
+    ASSERT_TRUE(field);
+    field->forceActiveFocus();
+    typeText("runn");
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("suggestion_0")) != nullptr; }));
+    // Picked by the keyboard, past the loading overlay.
+    QTest::keyClick(window.get(), Qt::Key_Down);
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return textOf(QStringLiteral("entryTitle")) == QLatin1String("run"); }, 15000));
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("running"));
+    QQuickItem *typed = named(QStringLiteral("formChip_running"));
+    QQuickItem *other = named(QStringLiteral("formChip_run"));
+    ASSERT_TRUE(typed && other);
+    EXPECT_EQ(typed->property("color").value<QColor>(), QColor("#FF9800"));
+    EXPECT_NE(other->property("color").value<QColor>(), QColor("#FF9800"));
+    EXPECT_FALSE(visibleNamed(QStringLiteral("suggestionsPanel"))) << "a pick closes the list";
+    shoot(QStringLiteral("dictionary_entry"));
+
+    // A delayed pick overtaken by a second one: only the second's entry shows.
+    delays[12] = 1500;
+    auto *vm = viewModelOf<DictionaryViewModel>(topPage());
+    ASSERT_TRUE(vm);
+    vm->pick(12, QStringLiteral("run"));
+    vm->pick(13, QStringLiteral("rune"));
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(12) == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return textOf(QStringLiteral("entryTitle")) == QLatin1String("rune"); }, 15000));
+    QElapsedTimer t;
+    t.start();
+    waitUntil([&] { return t.elapsed() > 2000; }, 5000);
+    EXPECT_EQ(textOf(QStringLiteral("entryTitle")), QStringLiteral("rune"));
+    EXPECT_FALSE(visibleNamed(QStringLiteral("pageLoading")));
+
+    // Nothing found.
+    field->setProperty("text", QString());
+    field->forceActiveFocus();
+    typeText("qq");
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("suggestionsNotFound")) != nullptr; }));
+}
+
+TEST_F(WordStudyScreens, DictionarySavesIntoTheTickedCategoriesAndReportsARefusedAdd)
+{
+    awaitFuture(categories->insertOrUpdateAsync(1, SavedWordCategory(0, QStringLiteral("holds run"),
+                                                                     {SavedWord::build("run", 12, now)}, 1)));
+    awaitFuture(categories->insertOrUpdateAsync(2, SavedWordCategory(QStringLiteral("films"), 2)));
+    reopenStoreOnFaultyDisk();
+    show(QStringLiteral("/dicionary"));
+    SnackBarRecorder snackBars; // after the root view, which installs its own messenger
+    auto *vm = viewModelOf<DictionaryViewModel>(topPage());
+    ASSERT_TRUE(vm);
+    ASSERT_TRUE(waitFor(vm->getWord(12)));
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("saveToCategoryButton")) != nullptr; }));
+
+    click(visibleNamed(QStringLiteral("saveToCategoryButton")));
+    ASSERT_TRUE(waitDialog());
+    // Both boxes ticked on the dialog's form, which shows inside the dialog.
+    QObject *form = openDialog()->customColumns().value(0).value<QObject *>();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->property("categories").toList().size(), 2);
+    for (const char *box : {"category_1", "category_2"}) {
+        QQuickItem *check = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (check = visibleNamed(QString::fromLatin1(box))) != nullptr; })) << box;
+        settle(700); // the dialog's entrance
+        click(check);
+    }
+    shoot(QStringLiteral("dictionary_category_dialog"));
+    EXPECT_EQ(form->property("checked").toMap().size(), 2);
+    openDialog()->confirm();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto c = categories->get(2);
+        return c && c->words.size() == 1;
+    }));
+    EXPECT_EQ(categories->get(1)->words.size(), 1);
+
+    // Add to the Leitner box: asked first, and a refused write is reported.
+    *diskFull = true;
+    click(visibleNamed(QStringLiteral("addToLeitnerButton")));
+    ASSERT_TRUE(waitDialog());
+    EXPECT_EQ(openDialog()->title(), Strings::are_you_sure());
+    openDialog()->confirm();
+    ASSERT_TRUE(waitUntil([&] { return !snackBars.shown.isEmpty(); }));
+    EXPECT_EQ(snackBars.shown.last().message, QStringLiteral("error"));
+    *diskFull = false;
+    reopenStore();
+    EXPECT_TRUE(leitner->getAll().isEmpty());
+}
+
+TEST_F(WordStudyScreens, LeitnerCardsAddDialogAndDelete)
+{
+    awaitFuture(categories->insertOrUpdateAsync(1, SavedWordCategory(QStringLiteral("no_category"), 1)));
+    addWord(1, 2, 12, 3 * kDay);
+    addWord(2, 4, 13, 9 * kDay);
+    reopenStoreOnFaultyDisk();
+    show(QStringLiteral("/leitner"));
+    SnackBarRecorder snackBars;
+    ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("leitnerBox_4")) != nullptr; }));
+    QQuickItem *box4 = named(QStringLiteral("leitnerBox_4"));
+    QQuickItem *box2 = named(QStringLiteral("leitnerBox_2"));
+    EXPECT_TRUE(named(QStringLiteral("reviewButton"), box4)->isVisible());
+    EXPECT_FALSE(named(QStringLiteral("reviewButton"), box2)->isVisible());
+    EXPECT_TRUE(textOf(QStringLiteral("dueCount"), box2).endsWith(QLatin1String(" 1")));
+    shoot(QStringLiteral("leitner_boxes"));
+
+    // The add dialog: no 21st character, and an empty name keeps it open.
+    click(named(QStringLiteral("addCategoryButton")));
+    ASSERT_TRUE(waitDialog());
+    ArtDialogState *dialog = openDialog();
+    QObject *form = dialog->customColumns().value(0).value<QObject *>();
+    ASSERT_TRUE(form);
+    auto *nameField = form->property("field").value<QObject *>();
+    ASSERT_TRUE(nameField);
+    dialog->confirm();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openDialog(), dialog) << "empty: stays open";
+    EXPECT_EQ(form->property("errorText").toString(), Strings::required_field());
+    QMetaObject::invokeMethod(nameField, "insert", Q_ARG(int, 0), Q_ARG(QString, QStringLiteral("abcdefghijklmnopqrstuvwxyz")));
+    EXPECT_EQ(nameField->property("text").toString(), QStringLiteral("abcdefghijklmnopqrst")) << "no 21st character";
+    dialog->confirm();
+    ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("category_2")) != nullptr; }));
+    EXPECT_EQ(textOf(QStringLiteral("categoryName"), named(QStringLiteral("category_2"))),
+              QStringLiteral("abcdefghijklmnopqrst"));
+
+    // Delete: cancelled, refused by the disk, confirmed.
+    auto pressDelete = [&] {
+        click(named(QStringLiteral("deleteCategoryButton"), named(QStringLiteral("category_2"))));
+        EXPECT_TRUE(waitDialog());
+    };
+    pressDelete();
+    openDialog()->cancel();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(named(QStringLiteral("category_2")));
+    *diskFull = true;
+    pressDelete();
+    openDialog()->confirm();
+    ASSERT_TRUE(waitUntil([&] { return !snackBars.shown.isEmpty(); }));
+    EXPECT_TRUE(named(QStringLiteral("category_2"))) << "refused: stays listed";
+    *diskFull = false;
+    pressDelete();
+    openDialog()->confirm();
+    ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("category_2")) == nullptr; }));
+
+}
+
+// The review changes the listed words in place; back on the Leitner screen the
+// words read again must still reach the cards.
+TEST_F(WordStudyScreens, CountsAfterAReviewShowOnReturn)
+{
+    addWord(1, 2, 12, 3 * kDay);
+    addWord(2, 4, 13, 9 * kDay);
+    show(QStringLiteral("/leitner"));
+    ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("leitnerBox_4")) != nullptr; }));
+    // Review box 4, answer known, come back: the counts show the answer.
+    click(named(QStringLiteral("reviewButton"), named(QStringLiteral("leitnerBox_4"))));
+    ASSERT_TRUE(waitUntil([&] { return router->location().startsWith(QLatin1String("/leitner/leitner_review")); }));
+    ASSERT_TRUE(waitForPage());
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("knownButton")) != nullptr; }, 15000));
+    EXPECT_EQ(textOf(QStringLiteral("reviewCardTitle")), QStringLiteral("rune"));
+    EXPECT_TRUE(visibleNamed(QStringLiteral("definitionsCover")));
+    click(visibleNamed(QStringLiteral("viewDefinitionButton")));
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("definitionsCover")) == nullptr; }));
+    shoot(QStringLiteral("review_card"));
+    // The button may lie below the fold of the page: pressed as a click would.
+    QMetaObject::invokeMethod(visibleNamed(QStringLiteral("knownButton")), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("emptyBoxNotice")) != nullptr; }, 15000));
+    shoot(QStringLiteral("review_empty"));
+    router->pop();
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *b5 = named(QStringLiteral("leitnerBox_5"));
+        return b5 && textOf(QStringLiteral("wordCount"), b5).endsWith(QLatin1String(" 1"));
+    }));
+    EXPECT_TRUE(textOf(QStringLiteral("wordCount"), named(QStringLiteral("leitnerBox_4"))).endsWith(QLatin1String(" 0")));
+    EXPECT_TRUE(named(QStringLiteral("reviewButton"), named(QStringLiteral("leitnerBox_2")))->isVisible())
+        << "box 2 is now the highest with due words";
+}
+
+} // namespace

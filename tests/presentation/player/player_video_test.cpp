@@ -1,0 +1,243 @@
+#include "presentation/player/player_screen_fixture.h"
+#include "presentation/video/video_test_support.h"
+#include "support/media_server.h"
+
+#include "page/video_play/wake_lock.h"
+#include "widget/player/mpv_player.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+// The catalogue player on real libmpv under Xvfb, with a clip made by ffmpeg
+// served over loopback with byte ranges.
+using playertest::PlayerScreenFixture;
+using playertest::waitUntil;
+
+namespace {
+
+// Share of pixels in an area that are neither near black nor near grey: the
+// test pattern's colour bars.
+double colourShare(const QImage &image, const QRect &area)
+{
+    const QRect r = area.intersected(image.rect());
+    if (r.isEmpty())
+        return 0;
+    int coloured = 0;
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.hsvSaturation() > 120 && c.value() > 80)
+                ++coloured;
+        }
+    return coloured * 4.0 / (r.width() * r.height());
+}
+
+bool run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+class PlayerVideoTest : public PlayerScreenFixture
+{
+protected:
+    void SetUp() override
+    {
+        PlayerScreenFixture::SetUp();
+        clip = videotest::testClip();
+        ASSERT_FALSE(clip.isEmpty()) << "ffmpeg could not make the test clip";
+        media = std::make_unique<MediaServer>(clip);
+    }
+    void TearDown() override
+    {
+        qunsetenv("VESK_VIDEO_CA_FILE");
+        PlayerScreenFixture::TearDown();
+    }
+
+    PlayerScreenState *openFilm(const QString &url)
+    {
+        return open({{"subtitleId", "7"}, {"movieTitle", "Film"}, {"videoUrl", url}});
+    }
+    MpvPlayer *player() const { return screen && screen->videoState() ? screen->videoState()->player() : nullptr; }
+    bool opened() const { return screen->isVideoInitialized() && !record().isLoading; }
+    // Seeks while paused, and waits for the player to be there.
+    bool at(qint64 ms) const
+    {
+        return player() && std::abs(player()->position() - ms) < 150;
+    }
+
+    // A CA, and a certificate it signed for 127.0.0.1.
+    bool makeCertificates(const QString &dir)
+    {
+        const QString ext = dir + "/ext.cnf";
+        QFile f(ext);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
+                "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n");
+        f.close();
+        return run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "/ca.key", "-out",
+                               dir + "/ca.pem", "-days", "2", "-subj", "/CN=Player Test CA", "-addext",
+                               "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"})
+               && run("openssl", {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "/server.key", "-out",
+                                  dir + "/server.csr", "-subj", "/CN=127.0.0.1"})
+               && run("openssl", {"x509", "-req", "-in", dir + "/server.csr", "-CA", dir + "/ca.pem", "-CAkey",
+                                  dir + "/ca.key", "-CAcreateserial", "-out", dir + "/server.pem", "-days", "2",
+                                  "-extfile", ext});
+    }
+    bool startTls(const QString &dir)
+    {
+        QFile cert(dir + "/server.pem");
+        QFile key(dir + "/server.key");
+        if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+            return false;
+        return media->startTls(QSslCertificate(&cert, QSsl::Pem), QSslKey(&key, QSsl::Rsa, QSsl::Pem));
+    }
+
+    QString clip;
+    std::unique_ptr<MediaServer> media;
+};
+
+TEST_F(PlayerVideoTest, opensPlaysStepsRepeatsAndSetsSpeed)
+{
+    ASSERT_TRUE(media->start());
+    ASSERT_TRUE(openFilm(media->url()));
+    // The subtitle first, then the film under its own message until it opens.
+    ASSERT_TRUE(waitUntil([&] { return record().loadingMessage == PlayerScreenState::videoLoadingText(); }));
+    EXPECT_TRUE(record().isLoading);
+    EXPECT_TRUE(record().hasSubtitle());
+    ASSERT_TRUE(waitUntil([&] { return opened(); }, 30000)) << record().loadingMessage.toStdString();
+    EXPECT_EQ(record().loadingMessage, QString());
+    EXPECT_GT(media->partialAnswers(), 0) << "the film is read in byte ranges";
+    ASSERT_TRUE(waitUntil([&] { return screen->isPlaying() && player()->position() > 1200; }, 30000));
+    EXPECT_TRUE(screen->wakeLock()->isActive()) << "the screen stays awake while the film plays";
+    EXPECT_FALSE(child("selectFileButton")->isVisible());
+    EXPECT_FALSE(child("backgroundImage")->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !currentText().isEmpty(); }, 10000));
+
+    // The picture is drawn.
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage frame = view.grabWindow();
+        return colourShare(frame, QRect(0, 0, frame.width(), frame.height() * 2 / 3)) > 0.2;
+    }, 15000));
+
+    screen->videoState()->pause();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isPlaying(); }));
+    EXPECT_FALSE(screen->wakeLock()->isActive());
+    screen->videoState()->playerSeekTo(0);
+    ASSERT_TRUE(waitUntil([&] { return at(0); }));
+    EXPECT_TRUE(record().currentSentence.isEmptySentence());
+
+    // Steps land on start + delay.
+    screen->goNextSubtitle();
+    ASSERT_TRUE(waitUntil([&] { return at(1000); }));
+    EXPECT_EQ(currentText(), QStringLiteral("Hello brave new world"));
+    screen->changeSubtitleDelay(true); // +500: at 1000 the subtitle reads 500
+    EXPECT_TRUE(record().currentSentence.isEmptySentence());
+    screen->goNextSubtitle();
+    ASSERT_TRUE(waitUntil([&] { return at(1500); })) << player()->position();
+    EXPECT_EQ(currentText(), QStringLiteral("Hello brave new world"));
+    screen->goNextSubtitle();
+    ASSERT_TRUE(waitUntil([&] { return at(4500); })) << player()->position();
+    EXPECT_EQ(currentText(), QStringLiteral("Second sentence here"));
+    EXPECT_FALSE(screen->isPlaying()) << "a step while paused stays paused";
+
+    // A negative delay at the first sentence seeks to 0, not from the end.
+    for (int i = 0; i < 4; ++i)
+        screen->changeSubtitleDelay(false); // -1500
+    screen->videoState()->playerSeekTo(3000); // reads 4500: the second sentence
+    ASSERT_TRUE(waitUntil([&] { return at(3000); })) << player()->position();
+    ASSERT_EQ(currentText(), QStringLiteral("Second sentence here"));
+    screen->goPrevSubtitle(); // 1000 - 1500
+    ASSERT_TRUE(waitUntil([&] { return at(0); })) << player()->position();
+    EXPECT_EQ(currentText(), QStringLiteral("Hello brave new world"));
+    screen->goPrevSubtitle();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(at(0));
+
+    // Repeat seeks to the sentence and plays.
+    screen->videoState()->playerSeekTo(2000); // reads 3500: between cues
+    ASSERT_TRUE(waitUntil([&] { return at(2000); }));
+    screen->onChangeVideoPosition(1000); // reads 2500: the first sentence
+    ASSERT_EQ(currentText(), QStringLiteral("Hello brave new world"));
+    screen->repeat();
+    ASSERT_TRUE(waitUntil([&] { return screen->isPlaying(); }));
+    EXPECT_LT(player()->position(), 1500);
+
+    // Reading the sentence aloud pauses the film first.
+    screen->speak();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isPlaying(); }));
+
+    // Speeds 1..29 tenths are set, 30 is not.
+    screen->setPlaySpeed(2);
+    ASSERT_TRUE(waitUntil([&] { return player()->rate() == 0.2; }));
+    EXPECT_EQ(screen->playSpeed(), 2);
+    screen->setPlaySpeed(29);
+    ASSERT_TRUE(waitUntil([&] { return player()->rate() == 2.9; }));
+    screen->setPlaySpeed(30);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->playSpeed(), 29);
+    EXPECT_EQ(player()->rate(), 2.9);
+
+    // Leaving releases the player and the wake lock.
+    QPointer<MpvPlayer> released = player();
+    leave();
+    ASSERT_TRUE(waitUntil([&] { return released.isNull(); }));
+}
+
+struct FailureCase
+{
+    const char *name;
+    MediaServer::Mode mode;
+};
+
+class FilmFailure : public PlayerVideoTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FilmFailure, endsInTheErrorAndTheScreenGoesOnWithoutAFilm)
+{
+    media->mode = GetParam().mode;
+    ASSERT_TRUE(media->start());
+    ASSERT_TRUE(openFilm(media->url()));
+    ASSERT_TRUE(waitUntil([&] { return record().loadingMessage == PlayerScreenState::videoErrorText(); }, 45000))
+        << record().loadingMessage.toStdString();
+    EXPECT_GT(media->requests(), 0);
+    EXPECT_FALSE(record().isLoading);
+    EXPECT_FALSE(child("loadingCircle")->isVisible());
+    EXPECT_FALSE(screen->isVideoInitialized());
+    EXPECT_FALSE(player()) << "the failed player is released";
+    EXPECT_TRUE(child("selectFileButton")->isVisible());
+    EXPECT_EQ(currentText(), QStringLiteral("Hello brave new world"));
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayerVideo, FilmFailure,
+                         ::testing::Values(FailureCase{"notFound", MediaServer::Mode::NotFound},
+                                           FailureCase{"silentServer", MediaServer::Mode::Silent}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PlayerVideoTest, httpsServerIsCheckedAgainstTheGivenCa)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(makeCertificates(dir.path())) << "openssl could not make the certificates";
+    ASSERT_TRUE(startTls(dir.path()));
+
+    // Not trusted: refused.
+    ASSERT_TRUE(openFilm(media->url()));
+    ASSERT_TRUE(waitUntil([&] { return record().loadingMessage == PlayerScreenState::videoErrorText(); }, 45000))
+        << record().loadingMessage.toStdString();
+    EXPECT_FALSE(screen->isVideoInitialized());
+    EXPECT_EQ(media->requests(), 0) << "no request reaches an untrusted server";
+    leave();
+
+    // Its CA given: plays.
+    qputenv("VESK_VIDEO_CA_FILE", QFile::encodeName(dir.filePath("ca.pem")));
+    ASSERT_TRUE(openFilm(media->url()));
+    ASSERT_TRUE(waitUntil([&] { return opened(); }, 30000)) << record().loadingMessage.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return screen->isPlaying() && player()->position() > 300; }, 30000));
+    EXPECT_GT(media->requests(), 0);
+}
+
+} // namespace
