@@ -13,7 +13,8 @@ Canvas {
         ctx.reset()
         ctx.strokeStyle = root.color
         ctx.lineWidth = 1.5
-        ctx.setLineDash([4, 3])
+        if (typeof ctx.setLineDash === "function")
+            ctx.setLineDash([4, 3])
         const r = Math.min(root.radius, width / 2, height / 2)
         ctx.beginPath()
         ctx.roundedRect(1, 1, width - 2, height - 2, r, r)
