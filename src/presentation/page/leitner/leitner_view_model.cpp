@@ -169,7 +169,7 @@ QList<LeitnerBoxCard> LeitnerViewModel::boxCards(const QList<std::shared_ptr<Lei
         if (LeitnerHelper::isDue(word->dateEnterStep, word->step, now)) {
             ++card.dueCount;
             if (word->step <= 5)
-                top = std::max(top, word->step);
+                top = std::max(top, int(word->step));
         }
     }
     if (top >= 1)
