@@ -1,6 +1,7 @@
 // The account screen in a real window: the account read from the token in the
 // secure store, the presenter button behind its permission, and the logout.
 
+#include "presentation/resource/strings.h"
 #include "presentation/auth/account_stack.h"
 #include "presentation/auth/page_window.h"
 
