@@ -9,6 +9,7 @@
 #include "core/config/app_config.h"
 #include "core/di/service_locator.h"
 #include "core/navigation/app_router.h"
+#include "core/navigation/route_table.h"
 #include "core/util/localization.h"
 #include "presentation/base/global_provider.h"
 #include "presentation/base/screen_state.h"
@@ -274,4 +275,36 @@ TEST_F(CinemaPages, AFirstPageLargerThanTheWindowWaitsForScrolling)
     EXPECT_EQ(s->server.countOf("/api/cinema/post/pagedsearch"), 1);
     QMetaObject::invokeMethod(grid, "positionViewAtEnd");
     ASSERT_TRUE(waitUntil([&] { return s->server.countOf("/api/cinema/post/pagedsearch") == 2; }));
+}
+
+TEST_F(CinemaPages, DetailsSubtitleAndQualityOpenThePlayer)
+{
+    s->saveMovieSource();
+    CinemaData seed;
+    seed.selectedItem = mediaPost(post(42, QStringLiteral("The Film"), 2001, 1, 0, 95, 8.1,
+                                       QJsonArray{subtitle(7, 1, 1), subtitle(8, 2, 1)}));
+    open(QStringLiteral("/cinema"));
+    router->push(QStringLiteral("/cinema/cinema_detailes"), QVariant::fromValue(seed));
+    ASSERT_TRUE(waitUntil([&] { return router->location() == QStringLiteral("/cinema/cinema_detailes"); }));
+    // Season 1 is open, season 2 closed.
+    QQuickItem *first = waitNamed(QStringLiteral("linksPanel_0"));
+    ASSERT_TRUE(first);
+    QQuickItem *button = waitNamed(QStringLiteral("subtitleButton"), first);
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(named(QStringLiteral("linksBody"), named(QStringLiteral("linksPanel_1")))->isVisible());
+    click(button);
+    QQuickItem *quality = waitNamed(QStringLiteral("videoChoice_0"));
+    ASSERT_TRUE(quality) << "the choice dialog shows the link buttons";
+    EXPECT_EQ(quality->property("text").toString(), QStringLiteral("720p (700MB)"));
+    // The dialog grows in: tap once it has settled.
+    QQuickItem *card = named(QStringLiteral("artDialog"));
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(waitUntil([&] { return card->scale() > 0.99; }));
+    click(quality);
+    ASSERT_TRUE(waitUntil([&] { return router->location().startsWith(QStringLiteral("/player?")); }));
+    const auto args = PlayerRouteArgs::fromQuery(RouteTable::match(router->location()).query);
+    EXPECT_EQ(args.subtitleId, 7);
+    EXPECT_EQ(args.movieTitle, QStringLiteral("The Film"));
+    EXPECT_EQ(args.videoUrl, QStringLiteral("https://cdn.example.org/films/movie-42.mp4"));
+    EXPECT_EQ(s->actions->names, QStringList{"MovieView:1"});
 }
