@@ -7,10 +7,8 @@
 
 #include "core/authorize/permission_provider.h"
 #include "core/navigation/route_table.h"
-#include "presentation/resource/strings.h"
 #include "core/util/dialog_helper.h"
 #include "presentation/page/account/account_view_model.h"
-#include "presentation/resource/strings.h"
 #include "widget/common/dialog/dialog_presenter.h"
 
 #include <gtest/gtest.h>
