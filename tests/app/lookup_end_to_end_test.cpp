@@ -8,6 +8,7 @@
 #include "data/datasource/local/local_database.h"
 #include "data/datasource/local/local_db_settings.h"
 #include "store/box/kesto.h"
+#include "support/fake_api_server.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -122,15 +125,27 @@ protected:
     // Where the time goes, for a slow run on a loaded machine.
     void step(const char *name) { std::printf("%6lld ms  %s\n", static_cast<long long>(clock.elapsed()), name); }
     QElapsedTimer clock;
+    FakeApiServer api;
 
     void SetUp() override
     {
         ASSERT_TRUE(QFile::exists(kProgram));
         clock.start();
-        // Nothing leaves the machine: the word is found offline, and the
-        // servers the start-up calls refuse at once.
-        for (const char *name : {"VESK_TRANSLATE_HOST", "VESK_API_HOST", "VESK_ANALYTICS_HOST"})
+        // Nothing leaves the machine: the word is found offline, translation and
+        // analytics refuse at once, and the API server is the loopback fake, so
+        // the catalogue under the player loads instead of raising its
+        // network-error dialog over the film.
+        for (const char *name : {"VESK_TRANSLATE_HOST", "VESK_ANALYTICS_HOST"})
             run.env.insert(QString::fromLatin1(name), QStringLiteral("http://127.0.0.1:1/"));
+        ASSERT_TRUE(api.start());
+        api.on("GET", "/api/config/setting", [](const FakeRequest &) {
+            return FakeReply::envelope(QJsonObject{{"vc", 1}, {"fu", false}, {"um", "update"}});
+        });
+        api.on("GET", "/api/cinema/post/GetRecent", [](const FakeRequest &) {
+            return FakeReply::envelope(QJsonObject{{"m", QJsonArray{}}, {"s", QJsonArray{}}, {"u", QJsonArray{}},
+                                                   {"t", QJsonArray{}}, {"d", QJsonArray{}}});
+        });
+        run.env.insert(QStringLiteral("VESK_API_HOST"), api.baseUrl());
         run.env.insert(QStringLiteral("VESK_KESTO_DB_PASSWORD_TEXT"), QString::fromLatin1(kBoxKeyText));
     }
 
