@@ -82,18 +82,30 @@ int distinctColours(const QImage &img, const QRect &area)
 }
 
 // The bounding box of the pixels of one colour.
-QRect boxOf(const QImage &img, QRgb colour, int tol)
+// The box of the rows and columns that hold at least `minRun` pixels of the
+// colour: a card or a bar, never the odd anti-aliased pixel of a text of the
+// page behind that happens to come near it.
+QRect boxOf(const QImage &img, QRgb colour, int tol, int minRun = 20)
 {
-    int left = img.width(), right = -1, top = img.height(), bottom = -1;
+    QVector<int> rows(img.height()), columns(img.width());
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
             if (near(img.pixel(x, y), colour, tol)) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
+                ++rows[y];
+                ++columns[x];
             }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    int left = img.width(), right = -1, top = img.height(), bottom = -1;
+    for (int y = 0; y < img.height(); ++y)
+        if (rows[y] >= minRun) {
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    for (int x = 0; x < img.width(); ++x)
+        if (columns[x] >= minRun) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    return right < 0 || bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 // Items by name in the visual tree (delegates and loaded pages are not always QObject children).
