@@ -165,7 +165,8 @@ TEST_F(PlayerVideoTest, opensPlaysStepsRepeatsAndSetsSpeed)
     ASSERT_EQ(currentText(), QStringLiteral("Hello brave new world"));
     screen->repeat();
     ASSERT_TRUE(waitUntil([&] { return screen->isPlaying(); }));
-    EXPECT_LT(player()->position(), 1500);
+    // The seek's new position may be reported after the playing state.
+    EXPECT_TRUE(waitUntil([&] { return player()->position() < 1500; })) << player()->position();
 
     // Reading the sentence aloud pauses the film first.
     screen->speak();
