@@ -66,7 +66,8 @@ protected:
     {
         for (int i = 0; i < code.size(); ++i) {
             QQuickItem *box = window->item(QStringLiteral("codeBox%1").arg(i).toLatin1().constData());
-            ASSERT_TRUE(waitUntil([&] { return window->focused() == box; }, 5000)) << "box " << i;
+            ASSERT_TRUE(waitUntil([&] { return window->focused() == box || (box && box->hasFocus()); }, 20000))
+                << "box " << i;
             window->type(code.mid(i, 1));
         }
     }

@@ -118,6 +118,12 @@ Window {
     // Each character as a key press and release carrying its text (Persian digits too).
     void type(const QString &text) const
     {
+        // Another test's window on the shared display may have taken the
+        // activation, and an inactive window gives its keys to no item.
+        if (!_window->isActive()) {
+            _window->requestActivate();
+            (void)QTest::qWaitForWindowActive(_window.get(), 2000);
+        }
         for (const QChar ch : text) {
             const Qt::Key code = ch.isDigit() && ch.unicode() < 128 ? Qt::Key(Qt::Key_0 + ch.digitValue())
                 : ch.isLetter() && ch.unicode() < 128          ? Qt::Key(Qt::Key_A + (ch.toUpper().unicode() - 'A'))
@@ -128,7 +134,16 @@ Window {
     }
     void key(Qt::Key key) const { QTest::keyClick(_window.get(), key); }
 
-    QQuickItem *focused() const { return _window->activeFocusItem(); }
+    // The item holding the keyboard focus, also while another test's window has
+    // the display's activation.
+    QQuickItem *focused() const
+    {
+        if (QQuickItem *item = _window->activeFocusItem())
+            return item;
+        if (!_window->isActive())
+            _window->requestActivate();
+        return _window->activeFocusItem();
+    }
 
 private:
     std::shared_ptr<AppRouter> _router;
