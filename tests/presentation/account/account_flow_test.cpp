@@ -62,13 +62,23 @@ protected:
         window->click(window->item(field));
         window->type(text);
     }
+    // Types the code a box at a time. Each box is tapped first (which also
+    // clears it), so the flow does not hang on the focus moving by itself on a
+    // loaded machine; the boxes' own focus steps are the code-box test's.
     void typeCode(const QString &code)
     {
         for (int i = 0; i < code.size(); ++i) {
             QQuickItem *box = window->item(QStringLiteral("codeBox%1").arg(i).toLatin1().constData());
-            ASSERT_TRUE(waitUntil([&] { return window->focused() == box || (box && box->hasFocus()); }, 20000))
-                << "box " << i;
-            window->type(code.mid(i, 1));
+            ASSERT_TRUE(box) << "box " << i;
+            bool typed = false;
+            for (int attempt = 0; attempt < 3 && !typed; ++attempt) {
+                window->click(box);
+                if (!waitUntil([&] { return window->focused() == box || box->hasFocus(); }, 5000))
+                    continue;
+                window->type(code.mid(i, 1));
+                typed = waitUntil([&] { return box->property("text").toString() == code.mid(i, 1); }, 5000);
+            }
+            ASSERT_TRUE(typed) << "box " << i;
         }
     }
     QString shown(const char *field) const { return window->item(field)->property("placeholderText").toString(); }
