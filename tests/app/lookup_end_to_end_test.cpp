@@ -1,10 +1,13 @@
 // The learner's main road in the real program: the dictionary imports on the
 // first start, a clip with two subtitles plays, a dragged English word shows
-// its entry, it is saved to the Leitner box and is still there after a restart.
+// its entry, it is saved to the Leitner box and is still there after a restart;
+// a day later (the wall clock moved on by libfaketime) it is due, is answered
+// as known and moves on to the second box.
 #include "app/app_run_env.h"
 
 #include "core/config/app_config.h"
 #include "core/models/adapters/record_adapters.h"
+#include "core/models/leitner_word.h"
 #include "data/datasource/local/local_database.h"
 #include "data/datasource/local/local_db_settings.h"
 #include "store/box/kesto.h"
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -33,6 +37,11 @@ namespace {
 const QString kTitle = QStringLiteral("^V E S K Player$");
 // A box key of this run's own: the test must find it the way the program does.
 const char *const kBoxKeyText = "LookupRunLeitnerBox";
+#ifdef VESK_FAKETIME_LIBRARY
+const QString kFaketimeLibrary = QStringLiteral(VESK_FAKETIME_LIBRARY);
+#else
+const QString kFaketimeLibrary;
+#endif
 
 void xdo(const QStringList &args) { runTool(QStringLiteral("xdotool"), args); }
 
@@ -174,6 +183,17 @@ protected:
         }, 60000);
         return window;
     }
+    // A start on a home that has the dictionary: the window, then the catalogue.
+    qulonglong startOnCatalogue(App &app)
+    {
+        app.start(run);
+        const qulonglong window = waitForWindow(app);
+        if (window == 0 || !app.waitToSay(QStringLiteral("destination : /cinema"), 60000)) {
+            ADD_FAILURE() << "the start did not reach the catalogue\n" << app.log();
+            return 0;
+        }
+        return window;
+    }
     // The learner's quit: the close button at the end of the title bar.
     void quit(App &app, qulonglong window)
     {
@@ -191,12 +211,59 @@ protected:
         EXPECT_EQ(app.process.exitCode(), 0) << app.log();
     }
 
+    // Opens the Leitner screen from the menu rail (at the left, or at the right
+    // in Persian) and returns the box counts its view model read, as logged.
+    std::string openLeitner(App &app, qulonglong window)
+    {
+        const QString said = QStringLiteral("leitner boxes : ");
+        const QRegularExpression counted(QStringLiteral("leitner boxes : (words [0-9,]+ due [0-9,]+)"));
+        const int before = app.read().count(said);
+        std::string counts;
+        waitUntil([&] {
+            const QImage now = shot(window);
+            // The active entry's pill is the theme's green, in one of the two side strips.
+            QRect pill = regionOf(now, kPrimary, QRect(0, 40, 90, 640));
+            if (pill.isNull())
+                pill = regionOf(now, kPrimary, QRect(now.width() - 90, 40, 90, 640));
+            if (pill.isNull())
+                return false;
+            // The catalogue is the first entry; the words are the fourth.
+            click(window, QPoint(pill.center().x(), pill.center().y() - activeEntry(app) * kEntryPitch + 3 * kEntryPitch));
+            return waitUntil([&] {
+                const QString log = app.read();
+                if (log.count(said) <= before)
+                    return false;
+                QRegularExpressionMatch last;
+                for (auto it = counted.globalMatch(log); it.hasNext();)
+                    last = it.next();
+                counts = last.captured(1).toStdString();
+                return true;
+            }, 5000);
+        }, 30000);
+        return counts;
+    }
+    // Which menu entry is lit: the last path the program went to.
+    int activeEntry(App &app)
+    {
+        const QString log = app.read();
+        const int at = log.lastIndexOf(QStringLiteral("currentPath : "));
+        if (at < 0)
+            return 0;
+        return log.mid(at + 14, 8).startsWith(QLatin1String("/leitner")) ? 3 : 0;
+    }
+    // The review button of a box card, in the card row below the page title.
+    QRect reviewButton(const QImage &image) { return regionOf(image, kReviewPink, QRect(0, 60, 900, 300), 20, 40); }
+
+    static constexpr QRgb kPrimary = qRgb(0x9D, 0xD6, 0x76);
+    // The review button's pink (#E91E63) as the style draws a button of it.
+    static constexpr QRgb kReviewPink = qRgb(0xFC, 0x72, 0xA2);
+    static constexpr int kEntryPitch = 67;
     RunEnv run;
 };
 
 } // namespace
 
-TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndSurvivesARestart)
+TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndReviewedADayLater)
 {
     // A black clip (the subtitles stand out) with an English and a Persian subtitle
     // that last beyond anything the test does.
@@ -357,15 +424,18 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndSurvivesARestart
     QString boxDir;
     {
         App again;
-        again.start(run);
-        const qulonglong window = waitForWindow(again);
-        ASSERT_NE(window, 0u) << again.log();
-        ASSERT_TRUE(again.waitToSay(QStringLiteral("destination : /cinema"), 60000)) << again.log();
+        const qulonglong window = startOnCatalogue(again);
+        ASSERT_NE(window, 0u);
         EXPECT_FALSE(again.said(QStringLiteral("NUMBER OF FILES"))) << "the dictionary was imported again";
         const QRegularExpressionMatch where
             = QRegularExpression(QStringLiteral("getApplicationSupportDirectory : (\\S+)")).match(again.read());
         ASSERT_TRUE(where.hasMatch()) << again.log();
         boxDir = where.captured(1);
+        // The word waits in the first box, not yet due: no box offers a review.
+        EXPECT_EQ(openLeitner(again, window), "words 1,0,0,0,0,0 due 0,0,0,0,0,0") << again.log();
+        const QImage boxes = shot(window);
+        save(boxes, "leitner_today.png");
+        EXPECT_TRUE(reviewButton(boxes).isNull()) << "a review offered before the word is due";
         quit(again, window);
         step("second start quit");
     }
@@ -377,20 +447,108 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndSurvivesARestart
     const LocalDbSettings settings = LocalDbSettings::fromConfig(ProdConfig());
     qunsetenv("VESK_KESTO_DB_PASSWORD_TEXT");
     ASSERT_NE(getKestoDbKey(settings), getKestoDbKey(LocalDbSettings::defaults())) << "the run's own key is in use";
-    KestoImpl kesto;
-    auto collection = LocalDatabase::getDatabase(boxDir, kesto);
-    ASSERT_TRUE(waitFor(collection, 30000));
-    auto box = LocalDatabase::getLiteDatabaseLeitnerWord(settings, kesto);
-    ASSERT_TRUE(waitFor(box, 30000));
-    QStringList titles;
-    QList<int> boxes;
-    for (const auto &key : box.result()->keys()) {
-        const auto word = box.result()->get(key);
-        ASSERT_TRUE(word);
-        titles << word->entryTitle;
-        boxes << word->step;
+    // Every word of the box, read while the program is not running (it locks its boxes).
+    const auto storedWords = [&] {
+        QList<LeitnerWord> words;
+        KestoImpl kesto;
+        auto collection = LocalDatabase::getDatabase(boxDir, kesto);
+        EXPECT_TRUE(waitFor(collection, 30000));
+        auto box = LocalDatabase::getLiteDatabaseLeitnerWord(settings, kesto);
+        EXPECT_TRUE(waitFor(box, 30000));
+        if (box.isFinished() && box.resultCount() > 0)
+            for (const auto &key : box.result()->keys())
+                if (const auto word = box.result()->get(key))
+                    words << *word;
+        waitFor(kesto.close(), 10000);
+        return words;
+    };
+    const QList<LeitnerWord> saved = storedWords();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].entryTitle, QStringLiteral("run"));
+    EXPECT_EQ(saved[0].step, 1) << "a new word starts in the first box";
+
+    // A day later: the wall clock of the program, and only of the program, is a
+    // day ahead (its timers run on the real monotonic clock).
+    ASSERT_FALSE(kFaketimeLibrary.isEmpty()) << "libfaketime (Debian's faketime) is not installed";
+    run.env.insert(QStringLiteral("LD_PRELOAD"), kFaketimeLibrary);
+    run.env.insert(QStringLiteral("FAKETIME"), QStringLiteral("+1d"));
+    run.env.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+    run.env.insert(QStringLiteral("NO_FAKE_STAT"), QStringLiteral("1"));
+    // The review shows the word's server entry.
+    api.on("GET", "/api/dictionary/entry", [](const FakeRequest &) {
+        return FakeReply::envelope(QJsonObject{
+            {"i", 12}, {"t", "run"}, {"st", QJsonArray{QJsonObject{{"i", 120}, {"t", "run"}, {"ei", 12}}}},
+            {"d", QJsonArray{QJsonObject{{"i", 1200}, {"p", 1}, {"t", "to move fast on foot"}}}}});
+    });
+    const QDateTime answeredFrom = QDateTime::currentDateTime().addDays(1);
+    {
+        App later;
+        const qulonglong window = startOnCatalogue(later);
+        ASSERT_NE(window, 0u);
+        ASSERT_EQ(openLeitner(later, window), "words 1,0,0,0,0,0 due 1,0,0,0,0,0") << later.log();
+        step("a day later");
+
+        // The first box offers its review; the card comes with the definitions blurred.
+        QRect review = settledRegion(window, kReviewPink, QRect(0, 60, 900, 300), 20000, 20, 40);
+        save(shot(window), "leitner_due.png");
+        ASSERT_FALSE(review.isNull()) << "no review offered for the due word";
+        // The "view the definition" button's blue (#3F51B5) as the style draws it.
+        const QRgb viewBlue = qRgb(0x73, 0x85, 0xE0);
+        const QRect whole(0, 0, 900, 680);
+        const bool cardShown = clickUntil(window, review.center(), [&] {
+            return !regionOf(shot(window), viewBlue, whole, 20, 40).isNull();
+        }, 30000);
+        save(shot(window), "leitner_review_blurred.png");
+        ASSERT_TRUE(cardShown) << "the review card did not come\n" << later.log();
+        const QRect view = settledRegion(window, viewBlue, whole, 20000, 20, 40);
+        ASSERT_FALSE(view.isNull());
+        ASSERT_TRUE(clickUntil(window, view.center(), [&] {
+            return regionOf(shot(window), viewBlue, whole, 20, 40).isNull();
+        }, 20000)) << "the definitions stayed covered";
+        step("definitions shown");
+
+        // "I know": the green tick of its answer button, under the definitions,
+        // which the page is scrolled down to (the wheel over the card).
+        const QRgb tick = qRgb(0x4C, 0xAF, 0x50);
+        const QRect lower(0, 400, 810, 280);
+        QRect known;
+        waitUntil([&] {
+            bringForward(window);
+            xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window), QStringLiteral("400"),
+                 QStringLiteral("450"), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("5"),
+                 QStringLiteral("5")});
+            known = regionOf(shot(window), tick, lower, 20, 8);
+            return !known.isNull() && known == regionOf(shot(window), tick, lower, 20, 8);
+        }, 20000);
+        save(shot(window), "leitner_review_shown.png");
+        ASSERT_FALSE(known.isNull()) << "no answer buttons";
+        ASSERT_TRUE(clickUntil(window, known.center(), [&] { return later.said(QStringLiteral("leitner answer stored : step 2")); },
+                               20000)) << later.log();
+        // The box is empty now: its notice shows under the strip, in view.
+        const QRect notice = settledRegion(window, tick, QRect(0, 150, 810, 330), 20000, 20, 40);
+        save(shot(window), "leitner_answered.png");
+        EXPECT_FALSE(notice.isNull()) << "the empty box's notice is not in view";
+        step("answered");
+        quit(later, window);
     }
-    EXPECT_EQ(titles, QStringList{QStringLiteral("run")});
-    EXPECT_EQ(boxes, QList<int>{1}) << "a new word starts in the first box";
-    waitFor(kesto.close(), 10000);
+    const QDateTime answeredUntil = QDateTime::currentDateTime().addDays(1);
+
+    // And once more: the word is in the second box, due again only in two days.
+    {
+        App after;
+        const qulonglong window = startOnCatalogue(after);
+        ASSERT_NE(window, 0u);
+        EXPECT_EQ(openLeitner(after, window), "words 0,1,0,0,0,0 due 0,0,0,0,0,0") << after.log();
+        EXPECT_TRUE(reviewButton(shot(window)).isNull()) << "a review offered for a word just answered";
+        quit(after, window);
+        step("last start quit");
+    }
+    const QList<LeitnerWord> reviewed = storedWords();
+    ASSERT_EQ(reviewed.size(), 1);
+    EXPECT_EQ(reviewed[0].entryTitle, QStringLiteral("run"));
+    EXPECT_EQ(reviewed[0].step, 2);
+    EXPECT_EQ(reviewed[0].wrongCount, saved[0].wrongCount);
+    // Stored with the program's own (a day ahead) time of the answer.
+    EXPECT_GE(reviewed[0].dateEnterStep, answeredFrom.addSecs(-5)) << reviewed[0].dateEnterStep.toString(Qt::ISODateWithMs).toStdString();
+    EXPECT_LE(reviewed[0].dateEnterStep, answeredUntil.addSecs(5)) << reviewed[0].dateEnterStep.toString(Qt::ISODateWithMs).toStdString();
 }

@@ -57,10 +57,44 @@ protected:
     }
 
     ScreenState *page(const char *name) { return window->waitForPage(RouteTable::locationOf(QString::fromLatin1(name), {})); }
+    // Types into a field until it holds the text: on a loaded machine a click
+    // may come before the page is laid out, and its keys then reach no field.
     void fill(const char *field, const QString &text)
     {
-        window->click(window->item(field));
-        window->type(text);
+        QQuickItem *input = window->item(field);
+        ASSERT_TRUE(input) << field;
+        bool typed = false;
+        for (int attempt = 0; attempt < 3 && !typed; ++attempt) {
+            input->setProperty("text", QString());
+            window->click(input);
+            if (!waitUntil([&] { return window->focused() == input || input->hasActiveFocus(); }, 5000))
+                continue;
+            window->type(text);
+            // The same length: a field may show digits converted as they are typed.
+            typed = waitUntil([&] { return input->property("text").toString().size() == text.size(); }, 5000);
+        }
+        ASSERT_TRUE(typed) << field;
+    }
+    // Follows a link row to its page, pressing again if a press was lost; the
+    // link is looked up afresh each time, as the page it lies on goes once followed.
+    void follow(const char *link, const char *to)
+    {
+        const QString target = RouteTable::locationOf(QString::fromLatin1(to), {});
+        for (int attempt = 0; attempt < 5 && stack.router->location() != target; ++attempt) {
+            if (QQuickItem *item = window->item(link))
+                window->click(item);
+            waitUntil([&] { return stack.router->location() == target; }, 4000);
+        }
+        ASSERT_TRUE(page(to)) << link;
+    }
+    // Presses the form's submit until the server is asked (a press the page
+    // was not ready for is lost); the submit is disabled while a request runs.
+    void submitTo(const char *path)
+    {
+        const QString to = QString::fromLatin1(path);
+        const int before = stack.server.countOf(to);
+        ASSERT_TRUE(window->clickUntil(window->item("authSubmit"), [&] { return stack.server.countOf(to) > before; }))
+            << "no request to " << path;
     }
     // Types the code a box at a time. Each box is tapped first (which also
     // clears it), so the flow does not hang on the focus moving by itself on a
@@ -99,18 +133,17 @@ TEST_F(AccountFlowTest, SignUpVerifyLogOutLogIn)
     const QString mobile = QStringLiteral("09127654321");
     stack.router->go(QStringLiteral("/account"));
     ASSERT_TRUE(page("auth_login")) << "not logged in: the guard sends the account to the login";
-    window->click(window->item("authLink_auth_signup"));
-    ASSERT_TRUE(page("auth_signup"));
+    follow("authLink_auth_signup", "auth_signup");
     fill("nameInput", QStringLiteral("Sara Ahmadi"));
     fill("userNameInput", mobile);
     fill("passwordInput", QStringLiteral("password1"));
-    window->click(window->item("authSubmit"));
+    submitTo("/api/client/signup");
 
     ASSERT_TRUE(page("auth_verify"));
     const QString code = stack.accounts.codeOf(mobile);
     ASSERT_EQ(code.size(), 6);
     typeCode(toPersianDigits(code));
-    window->click(window->item("authSubmit"));
+    submitTo("/api/client/signupVerify");
     ASSERT_TRUE(onAccountOf(QStringLiteral("Sara Ahmadi")));
     EXPECT_EQ(shown("accountContact"), mobile);
     EXPECT_TRUE(snacks.shown.contains(QStringLiteral("success:") + Strings::login_success()));
@@ -123,7 +156,7 @@ TEST_F(AccountFlowTest, SignUpVerifyLogOutLogIn)
 
     fill("userNameInput", toPersianDigits(mobile));
     fill("passwordInput", QStringLiteral("password1"));
-    window->click(window->item("authSubmit"));
+    submitTo("/api/client/login");
     ASSERT_TRUE(onAccountOf(QStringLiteral("Sara Ahmadi")));
     EXPECT_TRUE(stack.jwt().has_value());
 }
@@ -133,16 +166,15 @@ TEST_F(AccountFlowTest, ForgottenPasswordResetThenAccount)
     stack.accounts.addAccount(QStringLiteral("Reza"), QStringLiteral("reza@example.org"), QStringLiteral("oldpassword"));
     stack.router->go(QStringLiteral("/auth"));
     ASSERT_TRUE(page("auth_login"));
-    window->click(window->item("authLink_auth_forgetPassword"));
-    ASSERT_TRUE(page("auth_forgetPassword"));
+    follow("authLink_auth_forgetPassword", "auth_forgetPassword");
     fill("userNameInput", QStringLiteral("reza@example.org"));
-    window->click(window->item("authSubmit"));
+    submitTo("/api/client/forgetPassword");
 
     ASSERT_TRUE(page("auth_resetPassword"));
     EXPECT_TRUE(snacks.shown.contains(QStringLiteral("success:") + Strings::success_message_send_code()));
     typeCode(stack.accounts.codeOf(QStringLiteral("reza@example.org")));
     fill("newPasswordInput", QStringLiteral("newpassword"));
-    window->click(window->item("authSubmit"));
+    submitTo("/api/client/resetPassword");
     ASSERT_TRUE(onAccountOf(QStringLiteral("Reza")));
     EXPECT_EQ(shown("accountContact"), QStringLiteral("reza@example.org"));
     EXPECT_EQ(stack.accounts.byUsername(QStringLiteral("reza@example.org"))->password, QStringLiteral("newpassword"));

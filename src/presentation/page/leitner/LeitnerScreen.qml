@@ -52,13 +52,11 @@ Screen {
 
             Text { text: Strings.leitner_box; color: AppTheme.onSurface; font.pixelSize: 16; font.bold: true }
             // Every card is made (no lazy list): six boxes, and the learner's few categories.
-            Flickable {
+            MirroredRowFlickable {
                 objectName: "leitnerBoxRow"
                 width: parent.width - 32
                 height: 200
-                contentWidth: boxRow.implicitWidth
-                flickableDirection: Flickable.HorizontalFlick
-                clip: true
+                row: boxRow
                 Row {
                     id: boxRow
                     spacing: 12
@@ -74,13 +72,11 @@ Screen {
             }
             Item { width: 1; height: 16 }
             Text { text: Strings.saved_words; color: AppTheme.onSurface; font.pixelSize: 16; font.bold: true }
-            Flickable {
+            MirroredRowFlickable {
                 objectName: "categoryRow"
                 width: parent.width - 32
                 height: 200
-                contentWidth: categoryRow.implicitWidth
-                flickableDirection: Flickable.HorizontalFlick
-                clip: true
+                row: categoryRow
                 Row {
                     id: categoryRow
                     spacing: 12

@@ -18,8 +18,12 @@ Screen {
     readonly property var word: viewModel && boxMode ? viewModel.reviewingWord : null
 
     Component.onCompleted: Qt.callLater(() => { if (viewModel) viewModel.startReview(reviewType) })
+    // Each new card, and the notice after the last, is read from the top.
+    onWordChanged: scaffold.scrollToTop()
+    onEntryChanged: scaffold.scrollToTop()
 
     ScreenPageScaffold {
+        id: scaffold
         anchors.fill: parent
         title: screen.viewModel ? screen.viewModel.reviewPageTitle(screen.reviewType) : ""
         backButton: true
@@ -86,6 +90,9 @@ Screen {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(550, parent.width - 32)
                 active: !screen.loading && (!!screen.entry || !!screen.word)
+                // A Loader keeps the size of its last card once unloaded: hidden,
+                // it gives the column back its room (the notice moves up).
+                visible: active
                 sourceComponent: LeitnerReviewDictionaryWordWidget {
                     width: parent ? parent.width : 550
                     entry: screen.entry

@@ -78,6 +78,14 @@ void LeitnerViewModel::updateLeitnerWords()
     qDebug().noquote() << "updateLeitnerWords " + QString::number(words.size());
     for (const auto &word : words)
         _keyOf(word);
+    // What the box cards will show, for a learner's report of a wrong count.
+    QStringList counts, due;
+    for (const LeitnerBoxCard &card : boxCards(words, _now())) {
+        counts << QString::number(card.wordCount);
+        due << QString::number(card.dueCount);
+    }
+    Log::i(QStringLiteral("leitner boxes : words ") + counts.join(QLatin1Char(',')) + QStringLiteral(" due ")
+           + due.join(QLatin1Char(',')));
     _updateState({.leitnerWords = words});
 }
 
@@ -369,6 +377,7 @@ QFuture<bool> LeitnerViewModel::onAnswerLeitnerWord(const std::shared_ptr<Leitne
     return _leitnerRepository->updateLeitnerWord(*key, changed)
         .then(this,
               [this, word, changed] {
+                  Log::i(QStringLiteral("leitner answer stored : step ") + QString::number(changed.step));
                   word->step = changed.step;
                   word->dateEnterStep = changed.dateEnterStep;
                   _answered.insert(word.get());

@@ -15,6 +15,8 @@ Rectangle {
     default property alias content: contentHolder.data
     // The back button pops the current page of the router.
     property var backAction: function() { GlobalProvider.router.pop() }
+    // Back to the top of a scrollable page (a page whose content is replaced).
+    function scrollToTop() { flick.contentY = 0 }
 
     color: AppTheme.surface
 
@@ -80,6 +82,13 @@ Rectangle {
                 contentHeight: root.scrollable ? contentHolder.childrenRect.height : 0
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar { }
+                // Content that grows shorter (the review's last card answered)
+                // never leaves the view scrolled past its end.
+                onContentHeightChanged: {
+                    const end = Math.max(0, contentHeight - height)
+                    if (contentY > end)
+                        contentY = end
+                }
             }
             Item {
                 id: staticSlot
