@@ -154,9 +154,11 @@ TEST_F(PlayerVideoTest, opensPlaysStepsRepeatsAndSetsSpeed)
     screen->goPrevSubtitle(); // 1000 - 1500
     ASSERT_TRUE(waitUntil([&] { return at(0); })) << player()->position();
     EXPECT_EQ(currentText(), QStringLiteral("Hello brave new world"));
+    // Once more at the first sentence: the film stays at 0 (it is paused, so
+    // a wrong seek would stay where it went; a seek's passing reports settle).
     screen->goPrevSubtitle();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(at(0));
+    EXPECT_TRUE(waitUntil([&] { return at(0); }, 5000)) << player()->position();
+    EXPECT_FALSE(screen->isPlaying());
 
     // Repeat seeks to the sentence and plays.
     screen->videoState()->playerSeekTo(2000); // reads 3500: between cues
