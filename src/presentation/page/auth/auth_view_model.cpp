@@ -85,6 +85,26 @@ void AuthViewModel::leaveFlow(AppRouter *router)
         router->replace(QString::fromLatin1(kAccountLocation));
 }
 
+// A login's answer (also the reset's, which logs in): verified, the flow is
+// left; not verified yet, on to the verification, without the success note; a
+// refusal without a message shows the generic error, as every other operation does.
+void AuthViewModel::takeLogin(AppRouter *router, AuthViewModel *vm, const AuthData &record,
+                              const Result<ResponseModelLogin> &result)
+{
+    if (result.isSuccess && result.value && !result.value->isNotVerified) {
+        SnackBarHelper::showSuccessSnackbar(Strings::login_success());
+        if (vm)
+            vm->_updateState(false);
+        leaveFlow(router);
+    } else if (result.isSuccess && result.value) {
+        if (vm)
+            vm->_updateState(false);
+        replacePage(router, QStringLiteral("auth_verify"), record);
+    } else if (vm) {
+        vm->_updateState(false, refusal(result.message));
+    }
+}
+
 QFuture<void> AuthViewModel::login(const QString &username, const QString &password)
 {
     _updateState(true, QString());
@@ -92,19 +112,7 @@ QFuture<void> AuthViewModel::login(const QString &username, const QString &passw
     return _run<ResponseModelLogin>(
         [=] { return repository->login(username, password); },
         [router = _router](AuthViewModel *vm, const AuthData &record, const Result<ResponseModelLogin> &result) {
-            if (result.isSuccess && result.value && !result.value->isNotVerified) {
-                SnackBarHelper::showSuccessSnackbar(Strings::login_success());
-                if (vm)
-                    vm->_updateState(false);
-                leaveFlow(router.get());
-            } else if (result.isSuccess && result.value) {
-                if (vm)
-                    vm->_updateState(false);
-                replacePage(router.get(), QStringLiteral("auth_verify"), record);
-            } else if (vm) {
-                // A refusal without a message shows the generic error, as every other operation does.
-                vm->_updateState(false, refusal(result.message));
-            }
+            takeLogin(router.get(), vm, record, result);
         });
 }
 
@@ -191,19 +199,7 @@ QFuture<void> AuthViewModel::resetPassword(const QString &verifyCode, const QStr
     return _run<ResponseModelLogin>(
         [=] { return repository->resetPassword(verifyCode, newPassword); },
         [router = _router](AuthViewModel *vm, const AuthData &record, const Result<ResponseModelLogin> &result) {
-            if (result.isSuccess && result.value && !result.value->isNotVerified) {
-                SnackBarHelper::showSuccessSnackbar(Strings::login_success());
-                if (vm)
-                    vm->_updateState(false);
-                leaveFlow(router.get());
-            } else if (result.isSuccess && result.value) {
-                // Not logged in yet: on to the verification, without the success note.
-                if (vm)
-                    vm->_updateState(false);
-                replacePage(router.get(), QStringLiteral("auth_verify"), record);
-            } else if (vm) {
-                vm->_updateState(false, refusal(result.message));
-            }
+            takeLogin(router.get(), vm, record, result);
         });
 }
 

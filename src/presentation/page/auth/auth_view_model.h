@@ -75,6 +75,8 @@ private:
     static QString refusal(const std::optional<QString> &message);
     static void replacePage(AppRouter *router, const QString &routeName, const AuthData &record);
     static void leaveFlow(AppRouter *router);
+    static void takeLogin(AppRouter *router, AuthViewModel *vm, const AuthData &record,
+                          const Result<ResponseModelLogin> &result);
 
     std::shared_ptr<AuthRepository> _repository;
     std::shared_ptr<AppRouter> _router;

@@ -1,13 +1,8 @@
 #include "widget/player/control_bar_key_map.h"
 
-#include <algorithm>
+#include "widget/player/latin_key.h"
 
-namespace {
-// X11 key codes (evdev + 8) of the physical keys, whatever the layout.
-constexpr quint32 kScanI = 31;
-constexpr quint32 kScanF = 41;
-constexpr quint32 kScanJ = 44;
-} // namespace
+#include <algorithm>
 
 void ControlBarKeyMap::setPlayer(MpvPlayer *player)
 {
@@ -29,16 +24,7 @@ ControlBarKeyMap::Action ControlBarKeyMap::actionFor(int key, int modifiers, qui
 {
     if (modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier))
         return Action::None;
-    // A letter of another script (a Qt key below the special-key range).
-    if (key > 0xFF && key < Qt::Key_Escape) {
-        switch (nativeScanCode) {
-        case kScanJ: key = Qt::Key_J; break;
-        case kScanI: key = Qt::Key_I; break;
-        case kScanF: key = Qt::Key_F; break;
-        default: break;
-        }
-    }
-    switch (key) {
+    switch (player_keys::latinKeyOf(key, nativeScanCode)) {
     case Qt::Key_MediaPlay: return Action::Play;
     case Qt::Key_MediaPause: return Action::Pause;
     case Qt::Key_MediaTogglePlayPause: return Action::PlayOrPause;

@@ -1,40 +1,8 @@
 #include "player_shortcuts.h"
 
+#include "widget/player/latin_key.h"
+
 #include <algorithm>
-
-namespace {
-
-// X11 key codes (evdev + 8) of the physical keys, whatever the layout.
-constexpr quint32 kScanI = 31;
-constexpr quint32 kScanBracketLeft = 34;
-constexpr quint32 kScanBracketRight = 35;
-constexpr quint32 kScanJ = 44;
-
-int latinKeyOf(int key, quint32 scanCode)
-{
-    switch (key) {
-    case Qt::Key_J:
-    case Qt::Key_I:
-    case Qt::Key_BracketLeft:
-    case Qt::Key_BracketRight:
-        return key;
-    default:
-        break;
-    }
-    // A letter of another script (a Qt key below the special-key range).
-    if (key > 0xFF && key < Qt::Key_Escape) {
-        switch (scanCode) {
-        case kScanJ: return Qt::Key_J;
-        case kScanI: return Qt::Key_I;
-        case kScanBracketLeft: return Qt::Key_BracketLeft;
-        case kScanBracketRight: return Qt::Key_BracketRight;
-        default: break;
-        }
-    }
-    return key;
-}
-
-} // namespace
 
 void PlayerShortcuts::setPlayer(MpvPlayer *player)
 {
@@ -55,7 +23,7 @@ void PlayerShortcuts::setFullScreen(bool value)
 PlayerShortcuts::Action PlayerShortcuts::actionFor(int key, int modifiers, quint32 nativeScanCode)
 {
     const int mods = modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
-    const int k = latinKeyOf(key, nativeScanCode);
+    const int k = player_keys::latinKeyOf(key, nativeScanCode);
     if (mods == Qt::ControlModifier) {
         if (k == Qt::Key_BracketLeft)
             return Action::NativeDelayDown;
