@@ -4,6 +4,7 @@
 // a day later (the wall clock moved on by libfaketime) it is due, is answered
 // as known and moves on to the second box.
 #include "app/app_run_env.h"
+#include "app/screen_probe.h"
 
 #include "core/config/app_config.h"
 #include "core/models/adapters/record_adapters.h"
@@ -19,18 +20,13 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScreen>
 
-#include <climits>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -42,91 +38,6 @@ const QString kFaketimeLibrary = QStringLiteral(VESK_FAKETIME_LIBRARY);
 #else
 const QString kFaketimeLibrary;
 #endif
-
-void xdo(const QStringList &args) { runTool(QStringLiteral("xdotool"), args); }
-
-// The display is shared with tests running beside this one: their windows
-// may lie over ours, so ours is raised before it is looked at or clicked.
-// The keyboard focus is left alone: this test types nothing, and taking it
-// would rob a test beside this one that does.
-void bringForward(qulonglong window) { xdo({QStringLiteral("windowraise"), QString::number(window)}); }
-
-QImage shot(qulonglong window)
-{
-    bringForward(window);
-    return QGuiApplication::primaryScreen()->grabWindow(WId(window)).toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-bool near(QRgb a, QRgb b, int tolerance = 24)
-{
-    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
-           && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-// The bounding box of the pixels near one colour (empty when there are few).
-QRect regionOf(const QImage &image, QRgb colour, QRect within = {}, int tolerance = 24, int atLeast = 20)
-{
-    within = within.isNull() ? image.rect() : within.intersected(image.rect());
-    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1, count = 0;
-    for (int y = within.top(); y <= within.bottom(); y += 2)
-        for (int x = within.left(); x <= within.right(); x += 2)
-            if (near(image.pixel(x, y), colour, tolerance)) {
-                left = qMin(left, x); right = qMax(right, x);
-                top = qMin(top, y); bottom = qMax(bottom, y);
-                ++count;
-            }
-    return count < atLeast ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-// Waits until a colour's region is found and stays put (dialogs grow in, popups slide).
-QRect settledRegion(qulonglong window, QRgb colour, QRect within, int timeoutMs, int tolerance = 24, int atLeast = 20)
-{
-    QRect last, found;
-    waitUntil([&] {
-        const QRect now = regionOf(shot(window), colour, within, tolerance, atLeast);
-        if (!now.isNull() && now == last)
-            found = now;
-        last = now;
-        return !found.isNull();
-    }, timeoutMs);
-    return found;
-}
-
-void click(qulonglong window, QPoint p)
-{
-    bringForward(window);
-    xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window), QString::number(p.x()),
-         QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")});
-}
-
-// Clicks until the result shows: a click may meet the window of a test beside this one.
-bool clickUntil(qulonglong window, QPoint p, const std::function<bool()> &done, int timeoutMs)
-{
-    return waitUntil([&] {
-        click(window, p);
-        return waitUntil(done, 5000);
-    }, timeoutMs);
-}
-
-void drag(qulonglong window, QPoint from, QPoint to)
-{
-    bringForward(window);
-    const QString w = QString::number(window);
-    xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), w, QString::number(from.x()), QString::number(from.y()),
-         QStringLiteral("mousedown"), QStringLiteral("1"),
-         QStringLiteral("mousemove"), QStringLiteral("--window"), w, QString::number((from.x() + to.x()) / 2), QString::number(to.y()),
-         QStringLiteral("mousemove"), QStringLiteral("--window"), w, QString::number(to.x()), QString::number(to.y()),
-         QStringLiteral("mouseup"), QStringLiteral("1")});
-}
-
-void save(const QImage &image, const char *name)
-{
-    const QString dir = QStringLiteral(VESK_BINARY_DIR "/screenshots/lookup");
-    QDir().mkpath(dir);
-    const QString path = dir + QLatin1Char('/') + QString::fromLatin1(name);
-    image.save(path);
-    std::printf("screenshot: %s\n", qPrintable(path));
-}
 
 class LookupEndToEnd : public ::testing::Test
 {
@@ -298,7 +209,7 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndReviewedADayLate
             progress = regionOf(importing, qRgb(0x9D, 0xD6, 0x76), QRect(250, 200, 400, 300));
             return ended || !progress.isNull();
         }, 60000);
-        save(importing, "lookup_import.png");
+        saveShot(importing, "lookup", "lookup_import.png");
         step("import seen");
         EXPECT_FALSE(progress.isNull()) << "no progress seen during the import";
         ASSERT_TRUE(app.waitToSay(QStringLiteral("destination : /videoPlay"), 90000)) << app.log();
@@ -331,45 +242,9 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndReviewedADayLate
         // when the drag begins.
         const QRect lowerPicture(0, 250, 820, 260);
         const QRgb strip = qRgb(14, 20, 33);
-        int wiggle = 0;
-        auto hoverShot = [&] {
-            bringForward(window);
-            xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
-                 QString::number(200 + (wiggle++ % 2)), QStringLiteral("200")});
-            // Time for the program to take the move and lift the line before the look.
-            QElapsedTimer settle;
-            settle.start();
-            waitUntil([&] { return settle.elapsed() >= 250; }, 1000);
-            return shot(window);
-        };
         // The line's place is read again before each try: on a loaded machine the
         // bar may have hidden (and the line dropped) since the last look.
-        auto findWord = [&]() -> QRect {
-            QRect line, last;
-            if (!waitUntil([&] {
-                    const QRect now = regionOf(hoverShot(), strip, lowerPicture, 6, 40);
-                    line = !now.isNull() && now == last ? now : QRect();
-                    last = now;
-                    return !line.isNull();
-                }, 30000))
-                return {};
-            // The first word's white letters on the strip.
-            const QImage lineShot = hoverShot();
-            const QRect letters = regionOf(lineShot, qRgb(0xF9, 0xFA, 0xFB), line, 40, 4);
-            if (letters.isNull() || regionOf(lineShot, strip, lowerPicture, 6, 40) != line)
-                return {};
-            int right = letters.left();
-            // Words stand 6 apart; the first one ends at the first empty columns.
-            for (int x = letters.left(), gap = 0; x <= letters.right() && gap < 5; ++x) {
-                bool white = false;
-                for (int y = letters.top(); y <= letters.bottom() && !white; ++y)
-                    white = near(lineShot.pixel(x, y), qRgb(0xF9, 0xFA, 0xFB), 40);
-                gap = white ? 0 : gap + 1;
-                if (white)
-                    right = x;
-            }
-            return QRect(QPoint(letters.left(), letters.top()), QPoint(right, letters.bottom()));
-        };
+        auto findWord = [&] { return findFirstWord(window, QPoint(200, 200), strip, lowerPicture); };
 
         // Drag along the word's middle, release.
         QRect header;
@@ -385,7 +260,7 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndReviewedADayLate
             header = settledRegion(window, qRgb(0x4C, 0xAF, 0x50), whole, 8000);
         }
         const QImage entry = shot(window);
-        save(entry, "lookup_entry.png");
+        saveShot(entry, "lookup", "lookup_entry.png");
         step("entries shown");
         ASSERT_FALSE(header.isNull()) << "the entries popup did not open\n" << app.log();
 

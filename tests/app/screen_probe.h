@@ -1,0 +1,161 @@
+#pragma once
+
+// Looking at and handling the real program's window on the test display: its
+// pixels grabbed from the screen, regions found by their colour, and the
+// pointer moved, clicked and dragged by xdotool.
+#include "app/app_run_env.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+#include <climits>
+#include <cstdio>
+#include <functional>
+
+inline void xdo(const QStringList &args) { runTool(QStringLiteral("xdotool"), args); }
+
+// The display is shared with tests running beside this one: their windows
+// may lie over ours, so ours is raised before it is looked at or clicked.
+// The keyboard focus is left alone: taking it would rob a test beside this
+// one that types.
+inline void bringForward(qulonglong window) { xdo({QStringLiteral("windowraise"), QString::number(window)}); }
+
+inline QImage shot(qulonglong window)
+{
+    bringForward(window);
+    return QGuiApplication::primaryScreen()->grabWindow(WId(window)).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+inline bool near(QRgb a, QRgb b, int tolerance = 24)
+{
+    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
+           && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// The bounding box of the pixels near one colour (empty when there are few).
+inline QRect regionOf(const QImage &image, QRgb colour, QRect within = {}, int tolerance = 24, int atLeast = 20)
+{
+    within = within.isNull() ? image.rect() : within.intersected(image.rect());
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1, count = 0;
+    for (int y = within.top(); y <= within.bottom(); y += 2)
+        for (int x = within.left(); x <= within.right(); x += 2)
+            if (near(image.pixel(x, y), colour, tolerance)) {
+                left = qMin(left, x); right = qMax(right, x);
+                top = qMin(top, y); bottom = qMax(bottom, y);
+                ++count;
+            }
+    return count < atLeast ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Waits until a colour's region is found and stays put (dialogs grow in, popups slide).
+inline QRect settledRegion(qulonglong window, QRgb colour, QRect within, int timeoutMs, int tolerance = 24,
+                           int atLeast = 20)
+{
+    QRect last, found;
+    waitUntil([&] {
+        const QRect now = regionOf(shot(window), colour, within, tolerance, atLeast);
+        if (!now.isNull() && now == last)
+            found = now;
+        last = now;
+        return !found.isNull();
+    }, timeoutMs);
+    return found;
+}
+
+inline void click(qulonglong window, QPoint p)
+{
+    bringForward(window);
+    xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window), QString::number(p.x()),
+         QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// Clicks until the result shows: a click may meet the window of a test beside this one.
+inline bool clickUntil(qulonglong window, QPoint p, const std::function<bool()> &done, int timeoutMs)
+{
+    return waitUntil([&] {
+        click(window, p);
+        return waitUntil(done, 5000);
+    }, timeoutMs);
+}
+
+inline void drag(qulonglong window, QPoint from, QPoint to)
+{
+    bringForward(window);
+    const QString w = QString::number(window);
+    xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), w, QString::number(from.x()), QString::number(from.y()),
+         QStringLiteral("mousedown"), QStringLiteral("1"),
+         QStringLiteral("mousemove"), QStringLiteral("--window"), w, QString::number((from.x() + to.x()) / 2), QString::number(to.y()),
+         QStringLiteral("mousemove"), QStringLiteral("--window"), w, QString::number(to.x()), QString::number(to.y()),
+         QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+// Moves the pointer to a point of the window, a pixel aside on every other
+// call so that each counts as a move, and looks once the program has had time
+// to take it (a pointer over the picture shows the player's controls).
+inline QImage hoverShot(qulonglong window, QPoint at)
+{
+    static int wiggle = 0;
+    bringForward(window);
+    xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+         QString::number(at.x() + (wiggle++ % 2)), QString::number(at.y())});
+    QElapsedTimer settle;
+    settle.start();
+    waitUntil([&] { return settle.elapsed() >= 250; }, 1000);
+    return shot(window);
+}
+
+// The subtitle line's light letters.
+inline constexpr QRgb kLineLetters = qRgb(0xF9, 0xFA, 0xFB);
+
+// The first word of a subtitle line: its letters on the line's strip, up to
+// the first empty columns (words stand 6 apart). Empty when no letters show.
+inline QRect firstWordOn(const QImage &image, QRect line)
+{
+    const QRect letters = regionOf(image, kLineLetters, line, 40, 4);
+    if (letters.isNull())
+        return {};
+    int right = letters.left();
+    for (int x = letters.left(), gap = 0; x <= letters.right() && gap < 5; ++x) {
+        bool white = false;
+        for (int y = letters.top(); y <= letters.bottom() && !white; ++y)
+            white = near(image.pixel(x, y), kLineLetters, 40);
+        gap = white ? 0 : gap + 1;
+        if (white)
+            right = x;
+    }
+    return QRect(QPoint(letters.left(), letters.top()), QPoint(right, letters.bottom()));
+}
+
+// The first word of the English line, with the pointer resting at `hover` as
+// it will when a drag begins. The strip must be seen at the same place twice
+// in a row and again with its letters: on a loaded machine the control bar
+// may hide (and the line drop) between two looks.
+inline QRect findFirstWord(qulonglong window, QPoint hover, QRgb strip, QRect area, int timeoutMs = 30000)
+{
+    QRect line, last;
+    if (!waitUntil([&] {
+            const QRect now = regionOf(hoverShot(window, hover), strip, area, 6, 40);
+            line = !now.isNull() && now == last ? now : QRect();
+            last = now;
+            return !line.isNull();
+        }, timeoutMs))
+        return {};
+    const QImage lineShot = hoverShot(window, hover);
+    if (regionOf(lineShot, strip, area, 6, 40) != line)
+        return {};
+    return firstWordOn(lineShot, line);
+}
+
+// Keeps a screenshot under <build>/screenshots/<folder> for a look.
+inline void saveShot(const QImage &image, const char *folder, const char *name)
+{
+    const QString dir = QStringLiteral(VESK_BINARY_DIR "/screenshots/") + QString::fromLatin1(folder);
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + QString::fromLatin1(name);
+    image.save(path);
+    std::printf("screenshot: %s\n", qPrintable(path));
+}
