@@ -309,7 +309,7 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndReviewedADayLate
         // The word waits in the first box, not yet due: no box offers a review.
         EXPECT_EQ(openLeitner(again, window), "words 1,0,0,0,0,0 due 0,0,0,0,0,0") << again.log();
         const QImage boxes = shot(window);
-        save(boxes, "leitner_today.png");
+        saveShot(boxes, "lookup", "leitner_today.png");
         EXPECT_TRUE(reviewButton(boxes).isNull()) << "a review offered before the word is due";
         quit(again, window);
         step("second start quit");
@@ -365,7 +365,7 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndReviewedADayLate
 
         // The first box offers its review; the card comes with the definitions blurred.
         QRect review = settledRegion(window, kReviewPink, QRect(0, 60, 900, 300), 20000, 20, 40);
-        save(shot(window), "leitner_due.png");
+        saveShot(shot(window), "lookup", "leitner_due.png");
         ASSERT_FALSE(review.isNull()) << "no review offered for the due word";
         // The "view the definition" button's blue (#3F51B5) as the style draws it.
         const QRgb viewBlue = qRgb(0x73, 0x85, 0xE0);
@@ -373,7 +373,7 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndReviewedADayLate
         const bool cardShown = clickUntil(window, review.center(), [&] {
             return !regionOf(shot(window), viewBlue, whole, 20, 40).isNull();
         }, 30000);
-        save(shot(window), "leitner_review_blurred.png");
+        saveShot(shot(window), "lookup", "leitner_review_blurred.png");
         ASSERT_TRUE(cardShown) << "the review card did not come\n" << later.log();
         const QRect view = settledRegion(window, viewBlue, whole, 20000, 20, 40);
         ASSERT_FALSE(view.isNull());
@@ -395,13 +395,13 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndReviewedADayLate
             known = regionOf(shot(window), tick, lower, 20, 8);
             return !known.isNull() && known == regionOf(shot(window), tick, lower, 20, 8);
         }, 20000);
-        save(shot(window), "leitner_review_shown.png");
+        saveShot(shot(window), "lookup", "leitner_review_shown.png");
         ASSERT_FALSE(known.isNull()) << "no answer buttons";
         ASSERT_TRUE(clickUntil(window, known.center(), [&] { return later.said(QStringLiteral("leitner answer stored : step 2")); },
                                20000)) << later.log();
         // The box is empty now: its notice shows under the strip, in view.
         const QRect notice = settledRegion(window, tick, QRect(0, 150, 810, 330), 20000, 20, 40);
-        save(shot(window), "leitner_answered.png");
+        saveShot(shot(window), "lookup", "leitner_answered.png");
         EXPECT_FALSE(notice.isNull()) << "the empty box's notice is not in view";
         step("answered");
         quit(later, window);

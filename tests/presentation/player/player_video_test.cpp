@@ -191,6 +191,63 @@ TEST_F(PlayerVideoTest, opensPlaysStepsRepeatsAndSetsSpeed)
     ASSERT_TRUE(waitUntil([&] { return released.isNull(); }));
 }
 
+// The panel shows with the control bar and lies over the picture. A pointer
+// moving onto one of its buttons is still over the picture: the panel stays
+// (it hid and came back on every move, so a click could meet no button), and
+// the button works.
+TEST_F(PlayerVideoTest, panelStaysWhileThePointerMovesOverItsButtons)
+{
+    ASSERT_TRUE(media->start());
+    ASSERT_TRUE(openFilm(media->url()));
+    ASSERT_TRUE(waitUntil([&] { return opened(); }, 30000)) << record().loadingMessage.toStdString();
+    screen->videoState()->pause();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isPlaying(); }));
+    screen->videoState()->playerSeekTo(0);
+    ASSERT_TRUE(waitUntil([&] { return at(0); }));
+
+    auto hover = [&](QPointF p) {
+        QMouseEvent e(QEvent::MouseMove, p, view.mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &e);
+        QCoreApplication::processEvents();
+    };
+    QQuickItem *panel = child("controlPanel");
+    QQuickItem *next = child("nextSentence");
+    ASSERT_TRUE(panel && next);
+    const QPointF picture(screen->width() * 0.3, screen->height() * 0.4);
+    hover(picture);
+    hover(picture + QPointF(3, 0));
+    ASSERT_TRUE(waitUntil([&] { return screen->showControls() && panel->isVisible() && next->isVisible(); }, 5000));
+
+    int hidden = 0;
+    QObject::connect(screen, &PlayerScreenState::showControlsChanged, screen, [&] {
+        if (!screen->showControls())
+            ++hidden;
+    });
+    const QPointF button = next->mapToScene(QPointF(next->width() / 2, next->height() / 2));
+    for (int i = 1; i <= 8; ++i) {
+        hover(picture + (button - picture) * (i / 8.0));
+        QCoreApplication::processEvents();
+    }
+    for (int i = 0; i < 4; ++i) {
+        hover(button + QPointF(i % 2, 0));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(hidden, 0) << "the panel hid under the pointer";
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(next->property("hovered").toBool());
+
+    auto press = [&](QEvent::Type type) {
+        QMouseEvent e(type, button, view.mapToGlobal(button), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &e);
+        QCoreApplication::processEvents();
+    };
+    press(QEvent::MouseButtonPress);
+    press(QEvent::MouseButtonRelease);
+    ASSERT_TRUE(waitUntil([&] { return at(1000); })) << player()->position();
+    EXPECT_EQ(currentText(), QStringLiteral("Hello brave new world"));
+}
+
 struct FailureCase
 {
     const char *name;

@@ -134,7 +134,16 @@ PlayerScreenState {
         englishSubtitleWidget: englishLineComponent
         nativeSubtitleWidget: nativeLineComponent
         wordTipsWidget: wordTipsComponent
+        followsOwnHover: false
         onShowControlsChanged: v => root.showControls = v
+    }
+    // The panel below shows with the control bar and lies over the picture: the
+    // pointer is followed here, above both, so resting on a panel button keeps
+    // the bar (and so the panel) shown.
+    ControlBarPointer {
+        onEntered: videoWidget.overlay.pointerEntered()
+        onMoved: videoWidget.overlay.pointerMoved()
+        onLeft: videoWidget.overlay.pointerLeft()
     }
 
     // 4. The file button while nothing plays and the route brought no film.

@@ -119,6 +119,7 @@ VideoPlayScreenState {
             englishSubtitleWidget: englishLineComponent
             nativeSubtitleWidget: nativeLineComponent
             wordTipsWidget: wordTipsComponent
+            followsOwnHover: false
             hasEnglishSubtitleDelay: true
             hasNativeSubtitleDelay: true
             onEnglishSubtitleDelay: increase => root.setEnglishSubtitleDelay(increase)
@@ -165,6 +166,14 @@ VideoPlayScreenState {
         anchors.fill: parent
         enabled: !root.showSelectFile
         onDropped: root.playViewModel.setShowSelectFile(true)
+    }
+
+    // The panel below lies over the picture: the pointer is followed here, above
+    // both, so resting on a panel button keeps the control bar shown.
+    ControlBarPointer {
+        onEntered: overlay.pointerEntered()
+        onMoved: overlay.pointerMoved()
+        onLeft: overlay.pointerLeft()
     }
 
     // 6. The learner's panel.

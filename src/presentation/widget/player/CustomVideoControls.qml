@@ -22,6 +22,10 @@ Item {
     signal toggleFullScreenRequested()
 
     function toggleShowingControlsState() { barState.toggleShowingControlsState() }
+    property bool followsOwnHover: true
+    function pointerEntered() { barState.onEnter() }
+    function pointerMoved() { barState.onHover() }
+    function pointerLeft() { barState.onExit() }
 
     focus: true
     Keys.onPressed: (event) => {
@@ -48,19 +52,14 @@ Item {
     // Hover is followed by a handler, not by the gesture area below: the area counts
     // as left as soon as the pointer is over any hover-aware item above it (the
     // seek bar, the subtitle lines), which would hide the bar under the pointer.
-    // The scene re-sends hover to a resting pointer whenever it changes (every video
-    // frame), so only a real move counts as movement.
-    HoverHandler {
+    // An owner whose own buttons lie over the bar's area follows the pointer
+    // itself (followsOwnHover false) and calls the pointer functions.
+    ControlBarPointer {
         id: hover
-        property point lastPosition: Qt.point(-1, -1)
-        onHoveredChanged: hovered ? barState.onEnter() : barState.onExit()
-        onPointChanged: {
-            const p = point.position
-            if (!hovered || (p.x === lastPosition.x && p.y === lastPosition.y))
-                return
-            lastPosition = p
-            barState.onHover()
-        }
+        enabled: root.followsOwnHover
+        onEntered: barState.onEnter()
+        onMoved: barState.onHover()
+        onLeft: barState.onExit()
     }
 
     MouseArea {

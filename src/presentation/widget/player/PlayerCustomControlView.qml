@@ -28,6 +28,11 @@ Item {
             controlBar.item.toggleShowingControlsState()
     }
     function forceKeyFocus() { root.forceActiveFocus() }
+    // False when the owner follows the pointer over a wider area and calls these.
+    property bool followsOwnHover: true
+    function pointerEntered() { if (controlBar.item) controlBar.item.pointerEntered() }
+    function pointerMoved() { if (controlBar.item) controlBar.item.pointerMoved() }
+    function pointerLeft() { if (controlBar.item) controlBar.item.pointerLeft() }
 
     focus: true
     Keys.onPressed: (event) => {
@@ -56,6 +61,7 @@ Item {
             player: root.player
             shortcuts: keyMap
             fullScreen: root.fullScreen
+            followsOwnHover: root.followsOwnHover
             onToggleFullScreenRequested: root.toggleFullScreenRequested()
             onVisibilityChanged: (v) => {
                 if (v === root.controlsVisible)

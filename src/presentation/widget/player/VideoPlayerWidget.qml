@@ -13,6 +13,8 @@ Item {
     property Component englishSubtitleWidget
     property Component nativeSubtitleWidget
     property Component wordTipsWidget
+    // False when the screen follows the pointer itself (see ControlBarPointer).
+    property bool followsOwnHover: true
     readonly property alias state: playerState
     readonly property alias overlay: overlay
     readonly property alias videoItem: video
@@ -53,6 +55,7 @@ Item {
         englishSubtitleWidget: root.englishSubtitleWidget
         nativeSubtitleWidget: root.nativeSubtitleWidget
         wordTipsWidget: root.wordTipsWidget
+        followsOwnHover: root.followsOwnHover
         onShowControlsChanged: (v) => root.showControlsChanged(v)
     }
 }
