@@ -151,6 +151,10 @@ protected:
                 return true;
             }, 5000);
         }, 30000);
+        // The counts are read before the page is drawn: what the page shows is
+        // looked at once its box cards stand (each has its green word-count eye).
+        if (!counts.empty() && settledRegion(window, kBoxEye, QRect(0, 60, 820, 300), 20000, 20, 10).isNull())
+            counts = "no box cards drawn";
         return counts;
     }
     // Which menu entry is lit: the last path the program went to.
@@ -169,6 +173,7 @@ protected:
     // The review button's pink (#E91E63) as the style draws a button of it.
     static constexpr QRgb kReviewPink = qRgb(0xFC, 0x72, 0xA2);
     static constexpr int kEntryPitch = 67;
+    static constexpr QRgb kBoxEye = qRgb(0x4C, 0xAF, 0x50);
     RunEnv run;
 };
 

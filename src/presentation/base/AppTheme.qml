@@ -6,6 +6,7 @@ import Vesk
 // always used, with its roles also as properties (AppTheme.surface), and the fonts.
 // Roles beyond the listed ones come from the same tonal palette.
 QtObject {
+    id: root
     readonly property var light: ({
         primary: "#386A17", onPrimary: "#FFFFFF", primaryContainer: "#B8F38F", onPrimaryContainer: "#0A2100",
         secondary: "#56624B", onSecondary: "#FFFFFF", secondaryContainer: "#DAE7CA", onSecondaryContainer: "#141E0C",
@@ -25,22 +26,36 @@ QtObject {
     readonly property var colors: dark
 
     readonly property color primary: colors.primary
-    readonly property color onPrimary: colors.onPrimary
     readonly property color primaryContainer: colors.primaryContainer
-    readonly property color onPrimaryContainer: colors.onPrimaryContainer
     readonly property color secondary: colors.secondary
-    readonly property color onSecondary: colors.onSecondary
     readonly property color secondaryContainer: colors.secondaryContainer
-    readonly property color onSecondaryContainer: colors.onSecondaryContainer
     readonly property color tertiary: colors.tertiary
     readonly property color error: colors.error
     readonly property color surface: colors.surface
-    readonly property color onSurface: colors.onSurface
     readonly property color surfaceVariant: colors.surfaceVariant
-    readonly property color onSurfaceVariant: colors.onSurfaceVariant
     readonly property color background: colors.background
-    readonly property color onBackground: colors.onBackground
     readonly property color outline: colors.outline
+
+    // The roles drawn on the others. A declared property "onX" beside a property
+    // "x" is read as x's signal handler, its value dropped (the role read as
+    // black), so these are held by an object of their own and aliased.
+    readonly property QtObject drawnOn: QtObject {
+        id: drawnOn
+        readonly property color primary: root.colors.onPrimary
+        readonly property color primaryContainer: root.colors.onPrimaryContainer
+        readonly property color secondary: root.colors.onSecondary
+        readonly property color secondaryContainer: root.colors.onSecondaryContainer
+        readonly property color surface: root.colors.onSurface
+        readonly property color surfaceVariant: root.colors.onSurfaceVariant
+        readonly property color background: root.colors.onBackground
+    }
+    readonly property alias onPrimary: drawnOn.primary
+    readonly property alias onPrimaryContainer: drawnOn.primaryContainer
+    readonly property alias onSecondary: drawnOn.secondary
+    readonly property alias onSecondaryContainer: drawnOn.secondaryContainer
+    readonly property alias onSurface: drawnOn.surface
+    readonly property alias onSurfaceVariant: drawnOn.surfaceVariant
+    readonly property alias onBackground: drawnOn.background
     // The panels' default colour (the theme's canvas) and a raised panel.
     readonly property color canvas: colors.canvas
     readonly property color panel: colors.panel

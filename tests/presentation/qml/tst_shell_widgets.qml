@@ -252,5 +252,17 @@ Item {
             const mid = img.pixel(30, 30)
             verify(mid.r > 0.9, "inside " + mid)
         }
+
+        // Every role of the theme is its scheme's colour, the "on" roles too
+        // (text drawn on the surface read as black, unreadable on the dark pages).
+        function test_themeRolesAreTheSchemes() {
+            const roles = Object.keys(AppTheme.colors)
+            verify(roles.indexOf("onSurface") >= 0)
+            for (const role of roles)
+                verify(Qt.colorEqual(AppTheme[role], AppTheme.colors[role]),
+                       role + " is " + AppTheme[role] + ", not " + AppTheme.colors[role])
+            const text = createTemporaryQmlObject("import QtQuick; import Vesk; Text { color: AppTheme.onSurface }", root)
+            verify(Qt.colorEqual(text.color, "#E3E3DC"), "text " + text.color)
+        }
     }
 }

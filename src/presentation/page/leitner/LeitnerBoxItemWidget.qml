@@ -28,19 +28,27 @@ Rectangle {
             font.pixelSize: 16; font.bold: true
         }
         Row {
+            width: parent.width
             spacing: 6
             VeskIcon { glyph: "\ue8f4"; size: 18; color: "#4CAF50" }
             Text {
                 objectName: "wordCount"
+                // Within the card: a long label wraps, the number stays in view.
+                width: parent.width - 24
+                wrapMode: Text.Wrap
                 text: Strings.box_word_count + " : \t " + root.card.wordCount
                 color: AppTheme.onSurface; font.pixelSize: 12
             }
         }
         Row {
+            width: parent.width
             spacing: 6
             VeskIcon { glyph: "\ue192"; size: 18; color: "#FF9800" }
             Text {
                 objectName: "dueCount"
+                // Within the card: a long label wraps, the number stays in view.
+                width: parent.width - 24
+                wrapMode: Text.Wrap
                 text: Strings.box_require_review_word_count + " : \t " + root.card.dueCount
                 color: AppTheme.onSurface; font.pixelSize: 12
             }

@@ -18,7 +18,7 @@ Rectangle {
 
     TapHandler { onTapped: root.open() }
 
-    VeskIcon { x: 12; y: 12; glyph: "\ue2c7"; size: 28; color: AppTheme.onSurface }
+    VeskIcon { anchors.left: parent.left; anchors.top: parent.top; anchors.margins: 12; glyph: "\ue2c7"; size: 28; color: AppTheme.onSurface }
     RoundButton {
         objectName: "deleteCategoryButton"
         anchors.right: parent.right; anchors.top: parent.top; anchors.margins: 6
@@ -40,10 +40,14 @@ Rectangle {
             elide: Text.ElideRight; width: parent.width
         }
         Row {
+            width: parent.width
             spacing: 6
             VeskIcon { glyph: "\ue8f4"; size: 18; color: "#4CAF50" }
             Text {
                 objectName: "wordCount"
+                // Within the card: a long label wraps, the number stays in view.
+                width: parent.width - 24
+                wrapMode: Text.Wrap
                 text: Strings.box_word_count + " : \t " + root.category.wordCount
                 color: AppTheme.onSurface; font.pixelSize: 12
             }
