@@ -220,11 +220,26 @@ TEST_F(CataloguePlayerEndToEnd, AnItemsSubtitleAndLinkOpenThePlayerWhoseLinesSte
         << app.log();
 
     // The card opens the item's details page.
-    poster = settledRegion(window, kPoster, whole, 30000);
+    // The poster itself, as tall as on the first look: the settings page, still
+    // drawn for a moment, has its saved-source line in the poster's blue.
+    const int posterHeight = poster.height();
+    QRect last;
+    poster = QRect();
+    waitUntil([&] {
+        const QRect now = regionOf(shot(window), kPoster, whole);
+        if (now == last && now.height() > posterHeight - 20 && now.height() < posterHeight + 20)
+            poster = now;
+        last = now;
+        return !poster.isNull();
+    }, 30000);
     ASSERT_FALSE(poster.isNull()) << "no poster on the home again";
-    ASSERT_TRUE(clickUntil(window, poster.center(),
-                           [&] { return app.said(QStringLiteral("destination : /cinema/cinema_detailes")); }, 30000))
-        << app.log();
+    const bool detailsOpened = clickUntil(
+        window, poster.center(), [&] { return app.said(QStringLiteral("destination : /cinema/cinema_detailes")); },
+        30000);
+    if (!detailsOpened)
+        saveShot(shot(window), kShots, "home_again_failed.png");
+    ASSERT_TRUE(detailsOpened) << "poster at " << poster.x() << "," << poster.y() << " " << poster.width() << "x"
+                               << poster.height() << "\n" << app.log();
     // Above the foot of the page, where the snack bar of the saved source may still show in a green near the button's.
     const QRect page(0, 40, 820, 520);
     const QRect subtitleButton = settledRegion(window, kSubtitleButton, page, 30000);
