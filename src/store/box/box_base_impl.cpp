@@ -209,14 +209,23 @@ QFuture<void> BoxBaseImpl::_writeFrames(std::vector<FramePtr> frames)
             if (writer.offset() >= kStreamPiece && i + 1 < frames.size())
                 return _streamFrames(std::move(frames), i + 1, writer);
         }
-        std::lock_guard lock(_mutex);
+        std::unique_lock lock(_mutex);
         if (!_open)
             throw closedError();
         // Check every binding first, so a refused batch changes nothing.
         _keystore.checkBatch(frames);
         if (!_keystore.beginTransaction(frames)) {
+            lock.unlock();
             keepBuffer();
             return kestoReadyFuture();
+        }
+        // Nothing on the executor: this thread writes the batch itself, with no hop and no copy of
+        // its bytes. The claim is taken under the lock, so later batches still follow this one.
+        if (!_openGroup && _executor->tryClaim()) {
+            lock.unlock();
+            QFuture<void> done = _writeClaimed(frames, writer.toBytes());
+            keepBuffer();
+            return done;
         }
         // Posted under the lock, so the file gets the batches in the order memory got them.
         if (!_openGroup) {
@@ -288,6 +297,47 @@ QFuture<void> BoxBaseImpl::_streamFrames(std::vector<FramePtr> frames, size_t en
         stream->ready.notify_one();
     }
     return stream->promise->future();
+}
+
+QFuture<void> BoxBaseImpl::_writeClaimed(std::vector<FramePtr> &frames, QByteArrayView bytes)
+{
+    struct Release
+    {
+        SerialExecutor &executor;
+        ~Release() { executor.release(); }
+    } release{*_executor};
+    qint64 start = 0;
+    std::exception_ptr error;
+    try {
+        if (!_backend)
+            throw closedError();
+        start = _backend->writeFrames(bytes);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    std::lock_guard lock(_mutex);
+    if (error) {
+        _keystore.cancelTransaction();
+        return kestoFailedFuture(error);
+    }
+    if (!_commitBatch(frames, start))
+        return kestoReadyFuture();
+    // A compaction is due: it runs on the executor, and this batch's future waits for it as it
+    // would in a group.
+    _compactionScheduled = true;
+    _openGroup.reset();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    auto self = shared_from_this();
+    _executor->post([self, promise] {
+        self->_compactIfDue(true);
+        {
+            std::lock_guard lock(self->_mutex);
+            self->_compactionScheduled = false;
+        }
+        promise->finish();
+    });
+    return promise->future();
 }
 
 bool BoxBaseImpl::_commitBatch(std::vector<FramePtr> &frames, qint64 start)
