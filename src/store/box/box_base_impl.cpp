@@ -472,7 +472,7 @@ void BoxBaseImpl::_compactNow()
         // Frames replaced by batches still in flight: should such a batch fail, they come back, so
         // their bytes must survive the rewrite.
         for (const KeyTransaction &t : _keystore.pendingTransactions()) {
-            for (const FramePtr &f : t.deleted) {
+            for (const auto &[key, f] : t.deleted) {
                 if (f->offset >= 0 && seen.insert(f.get()).second) {
                     snapshot.push_back(f);
                     ++keptPending;

@@ -37,6 +37,17 @@ public:
 
     // Reads (throw on a closed box).
     KestoValue getValue(const KestoKey &key) const; // null when absent
+    // Calls `f` with the stored value (a null value when absent) under the lock, with no copy of it.
+    template <class F>
+    auto withValue(const KestoKey &key, F &&f) const
+    {
+        std::lock_guard lock(_mutex);
+        if (!_open)
+            checkOpen();
+        const FramePtr *frame = _keystore.index().get(key);
+        static const KestoValue absent;
+        return f(frame ? (*frame)->value : absent);
+    }
     bool containsKey(const KestoKey &key) const;
     qsizetype length() const;
     bool isEmpty() const { return length() == 0; }

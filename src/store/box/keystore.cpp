@@ -14,6 +14,55 @@ KestoObject *objectOf(const Frame &frame)
 }
 } // namespace
 
+qsizetype ReplacedFrames::_find(const KestoKey &key) const
+{
+    if (!_index.isEmpty())
+        return _index.value(key, -1);
+    for (qsizetype i = 0; i < _entries.size(); ++i) {
+        if (_entries[i].first == key)
+            return i;
+    }
+    return -1;
+}
+
+void ReplacedFrames::insert(const KestoKey &key, FramePtr frame)
+{
+    if (const qsizetype i = _find(key); i >= 0) {
+        _entries[i].second = std::move(frame);
+        return;
+    }
+    _entries.append({key, std::move(frame)});
+    if (!_index.isEmpty()) {
+        _index.insert(key, _entries.size() - 1);
+    } else if (_entries.size() > kLinear) {
+        _index.reserve(_entries.size() * 2);
+        for (qsizetype i = 0; i < _entries.size(); ++i)
+            _index.insert(_entries[i].first, i);
+    }
+}
+
+FramePtr ReplacedFrames::value(const KestoKey &key) const
+{
+    const qsizetype i = _find(key);
+    return i >= 0 ? _entries[i].second : nullptr;
+}
+
+void ReplacedFrames::remove(const KestoKey &key)
+{
+    const qsizetype i = _find(key);
+    if (i < 0)
+        return;
+    const qsizetype last = _entries.size() - 1;
+    if (!_index.isEmpty()) {
+        _index.remove(key);
+        if (i != last)
+            _index.insert(_entries[last].first, i);
+    }
+    if (i != last)
+        _entries[i] = std::move(_entries[last]);
+    _entries.removeLast();
+}
+
 Keystore::~Keystore() = default;
 
 FramePtr Keystore::get(const KestoKey &key) const
@@ -64,6 +113,10 @@ void Keystore::checkBinding(const Frame &frame) const
 
 void Keystore::checkBatch(const std::vector<FramePtr> &frames) const
 {
+    if (frames.size() == 1) {
+        checkBinding(*frames.front());
+        return;
+    }
     std::unordered_map<const KestoObject *, const KestoKey *> keyOf;
     for (const FramePtr &f : frames) {
         checkBinding(*f);
@@ -107,11 +160,14 @@ FramePtr Keystore::insert(const FramePtr &frame, bool notify)
 bool Keystore::beginTransaction(const std::vector<FramePtr> &frames)
 {
     KeyTransaction transaction;
-    transaction.added.reserve(static_cast<qsizetype>(frames.size()));
+    if (frames.size() > 1)
+        transaction.added.reserve(static_cast<qsizetype>(frames.size()));
     for (const FramePtr &frame : frames) {
         if (!frame->deleted)
             transaction.added.append(frame->key);
-        if (FramePtr replaced = insert(frame))
+        // A key written twice in one batch keeps the frame from before the batch, the one a
+        // cancel must bring back.
+        if (FramePtr replaced = insert(frame); replaced && !transaction.deleted.contains(frame->key))
             transaction.deleted.insert(frame->key, replaced);
     }
     if (transaction.added.isEmpty() && transaction.deleted.isEmpty())
@@ -133,19 +189,18 @@ void Keystore::cancelTransaction()
     KeyTransaction canceled = std::move(_transactions.front());
     _transactions.pop_front();
 
-    for (auto it = canceled.deleted.cbegin(); it != canceled.deleted.cend(); ++it) {
-        const KestoKey &key = it.key();
+    for (const auto &[key, frame] : canceled.deleted) {
         bool handed = false;
         for (KeyTransaction &pending : _transactions) {
             if (pending.deleted.contains(key) || pending.added.contains(key)) {
-                pending.deleted.insert(key, it.value());
+                pending.deleted.insert(key, frame);
                 handed = true;
                 break;
             }
         }
         if (!handed) {
-            _index.insert(key, it.value());
-            _notify(key, it.value()->value, false);
+            _index.insert(key, frame);
+            _notify(key, frame->value, false);
         }
     }
 
