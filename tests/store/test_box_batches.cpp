@@ -159,6 +159,30 @@ TEST_F(BoxBatches, BatchGivingOneObjectTwoKeysChangesNothing)
     EXPECT_EQ(again->get(6)->text, "fresh");
 }
 
+// With two objects each given two keys, the error names the pair a frame-by-frame pass meets
+// first, whichever object that is.
+TEST_F(BoxBatches, TheFirstObjectGivenTwoKeysInBatchOrderIsReported)
+{
+    kesto->registerAdapter(TestNoteAdapter(0));
+    auto box = open<TestNote>("first");
+    const auto a = std::make_shared<TestNote>(1, "a");
+    const auto b = std::make_shared<TestNote>(2, "b");
+    const struct
+    {
+        QList<std::pair<KestoKey, std::shared_ptr<TestNote>>> batch;
+        const char *keys;
+    } cases[] = {
+        {{{1, a}, {2, b}, {3, b}, {4, a}}, "(\"2\" and \"3\")"},
+        {{{1, a}, {2, b}, {4, a}, {3, b}}, "(\"1\" and \"4\")"},
+        {{{2, b}, {1, a}, {2, b}, {1, a}, {5, b}, {6, a}}, "(\"2\" and \"5\")"},
+    };
+    for (const auto &c : cases) {
+        const QString error = futureError(box->putAll(c.batch));
+        EXPECT_TRUE(error.endsWith(QString::fromUtf8(c.keys) + ".")) << error.toStdString();
+        EXPECT_TRUE(box->isEmpty());
+    }
+}
+
 TEST_F(BoxBatches, WritesFromSeveralThreadsReopenAsMemoryHasThem)
 {
     auto box = open<KestoValue>("threads");

@@ -38,6 +38,8 @@ public:
     IndexableSkipList &operator=(const IndexableSkipList &) = delete;
 
     size_t length() const { return _length; }
+    // Room for `count` keys in the hash, so a large batch does not grow it step by step.
+    void reserve(size_t count) { _nodes.reserve(qsizetype(count)); }
     int height() const { return _height; }
 
     Node *_getNode(const K &key) const { return _nodes.value(key, nullptr); }

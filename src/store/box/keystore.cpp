@@ -3,7 +3,8 @@
 #include "store/box/box_base_impl.h"
 #include "store/object/kesto_object.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <functional>
 
 namespace {
 KestoObject *objectOf(const Frame &frame)
@@ -113,20 +114,44 @@ void Keystore::checkBinding(const Frame &frame) const
 
 void Keystore::checkBatch(const std::vector<FramePtr> &frames) const
 {
-    if (frames.size() == 1) {
-        checkBinding(*frames.front());
+    if (frames.size() == 1 || !_box) {
+        for (const FramePtr &f : frames)
+            checkBinding(*f);
         return;
     }
-    std::unordered_map<const KestoObject *, const KestoKey *> keyOf;
-    for (const FramePtr &f : frames) {
-        checkBinding(*f);
-        const KestoObject *object = objectOf(*f);
-        if (!object || !_box)
-            continue;
-        const auto [it, added] = keyOf.emplace(object, &f->key);
-        if (!added && !(*it->second == f->key))
+    // Objects sorted by address (batch order kept among equals) show an object given two keys with
+    // no allocation per frame; the error is the one a frame-by-frame pass meets first.
+    std::vector<std::pair<const KestoObject *, size_t>> objects;
+    objects.reserve(frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (const KestoObject *object = objectOf(*frames[i]))
+            objects.emplace_back(object, i);
+    }
+    std::stable_sort(objects.begin(), objects.end(),
+                     [](const auto &a, const auto &b) { return std::less<const KestoObject *>()(a.first, b.first); });
+    size_t conflict = frames.size(), firstOfConflict = 0;
+    for (size_t g = 0; g < objects.size();) {
+        size_t e = g + 1;
+        while (e < objects.size() && objects[e].first == objects[g].first)
+            ++e;
+        const KestoKey &firstKey = frames[objects[g].second]->key;
+        for (size_t j = g + 1; j < e; ++j) {
+            if (!(frames[objects[j].second]->key == firstKey)) {
+                if (objects[j].second < conflict) {
+                    conflict = objects[j].second;
+                    firstOfConflict = objects[g].second;
+                }
+                break;
+            }
+        }
+        g = e;
+    }
+    for (size_t i = 0; i < frames.size(); ++i) {
+        checkBinding(*frames[i]);
+        if (i == conflict)
             throw KestoError(QStringLiteral("The same instance of an KestoObject cannot be stored with two different keys (\"") +
-                             it->second->toString() + QStringLiteral("\" and \"") + f->key.toString() + QStringLiteral("\")."));
+                             frames[firstOfConflict]->key.toString() + QStringLiteral("\" and \"") +
+                             frames[i]->key.toString() + QStringLiteral("\")."));
     }
 }
 
@@ -160,6 +185,8 @@ FramePtr Keystore::insert(const FramePtr &frame, bool notify)
 bool Keystore::beginTransaction(const std::vector<FramePtr> &frames)
 {
     KeyTransaction transaction;
+    if (frames.size() > 64)
+        _index.reserve(_index.length() + frames.size());
     if (frames.size() > 1)
         transaction.added.reserve(static_cast<qsizetype>(frames.size()));
     for (const FramePtr &frame : frames) {
