@@ -6,6 +6,9 @@
 #include "store/crypto/kesto_cipher.h"
 
 #include <QDebug>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <condition_variable>
@@ -144,6 +147,20 @@ namespace {
 constexpr qsizetype kStreamPiece = 1 << 20;
 // A group's buffer up to this size is kept for the next group.
 constexpr qsizetype kKeptGroupBuffer = 1 << 20;
+// Written pieces of a large batch kept for its next pieces.
+constexpr size_t kKeptStreamPieces = 8;
+
+// Threads that encode the pieces of a large batch beside the caller, one fewer than the cores.
+QThreadPool &encodePool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        p->setExpiryTimeout(10000);
+        return p;
+    }();
+    return *pool;
+}
 
 void finishAll(const std::vector<std::shared_ptr<QPromise<void>>> &promises, std::exception_ptr error)
 {
@@ -263,31 +280,81 @@ QFuture<void> BoxBaseImpl::_streamFrames(std::vector<FramePtr> frames, size_t en
         auto self = shared_from_this();
         _postInOrder([self, stream] { self->_runStream(stream); });
     }
-    const auto handOver = [&](bool last) {
+    const auto takeSpare = [&] {
         QByteArray next;
         {
             std::lock_guard lock(stream->mutex);
-            stream->pieces.push_back(writer.takeBytes());
-            if (!last && !stream->spare.empty()) {
+            if (!stream->spare.empty()) {
                 next = std::move(stream->spare.back());
                 stream->spare.pop_back();
             }
+        }
+        return next.capacity() > 0 ? next : QByteArray(kStreamPiece + kStreamPiece / 4, Qt::Uninitialized);
+    };
+    const auto handOver = [&](QByteArray piece, bool last) {
+        {
+            std::lock_guard lock(stream->mutex);
+            if (!piece.isEmpty())
+                stream->pieces.push_back(std::move(piece));
             stream->done = last;
         }
         stream->ready.notify_one();
-        if (!last)
-            writer.resetBuffer(next.capacity() > 0 ? std::move(next) : QByteArray(kStreamPiece + kStreamPiece / 4, Qt::Uninitialized));
     };
     // From here memory holds the batch; an encoding failure now undoes it on the executor, as a
     // failed write does.
     try {
-        handOver(false);
-        for (size_t i = encoded; i < frames.size(); ++i) {
-            frames[i]->length = writer.writeFrame(*frames[i], _cipher.get());
-            if (writer.offset() >= kStreamPiece && i + 1 < frames.size())
-                handOver(false);
+        handOver(writer.takeBytes(), false);
+        const int helpers = QThread::idealThreadCount() > 1 ? encodePool().maxThreadCount() : 0;
+        if (helpers == 0) {
+            writer.resetBuffer(takeSpare());
+            for (size_t i = encoded; i < frames.size(); ++i) {
+                frames[i]->length = writer.writeFrame(*frames[i], _cipher.get());
+                if (writer.offset() >= kStreamPiece && i + 1 < frames.size()) {
+                    handOver(writer.takeBytes(), false);
+                    writer.resetBuffer(takeSpare());
+                }
+            }
+            handOver(writer.takeBytes(), true);
+        } else {
+            // The rest in rounds of pieces of as many frames as the first piece held, encoded side
+            // by side (this thread takes the first piece of each round) and handed over in order.
+            const size_t perPiece = std::max<size_t>(encoded, 16);
+            std::vector<QByteArray> out;
+            std::vector<std::exception_ptr> errors;
+            std::vector<QFuture<void>> running;
+            for (size_t i = encoded; i < frames.size();) {
+                const size_t pieces = std::min<size_t>(size_t(helpers) + 1, (frames.size() - i + perPiece - 1) / perPiece);
+                out.assign(pieces, QByteArray());
+                errors.assign(pieces, nullptr);
+                const auto encodePiece = [&, i](size_t c) {
+                    try {
+                        const size_t from = i + c * perPiece, to = std::min(frames.size(), from + perPiece);
+                        BinaryWriterImpl w(_kesto, 0);
+                        w.resetBuffer(std::move(out[c]));
+                        for (size_t k = from; k < to; ++k)
+                            frames[k]->length = w.writeFrame(*frames[k], _cipher.get());
+                        out[c] = w.takeBytes();
+                    } catch (...) {
+                        errors[c] = std::current_exception();
+                    }
+                };
+                for (size_t c = 0; c < pieces; ++c)
+                    out[c] = takeSpare();
+                running.clear();
+                for (size_t c = 1; c < pieces; ++c)
+                    running.push_back(QtConcurrent::run(&encodePool(), encodePiece, c));
+                encodePiece(0);
+                for (QFuture<void> &f : running)
+                    f.waitForFinished();
+                for (const std::exception_ptr &e : errors) {
+                    if (e)
+                        std::rethrow_exception(e);
+                }
+                i = std::min(frames.size(), i + pieces * perPiece);
+                for (size_t c = 0; c < pieces; ++c)
+                    handOver(std::move(out[c]), i == frames.size() && c + 1 == pieces);
+            }
         }
-        handOver(true);
     } catch (...) {
         {
             std::lock_guard lock(stream->mutex);
@@ -429,7 +496,7 @@ void BoxBaseImpl::_runStream(const std::shared_ptr<WriteStream> &stream)
             }
             _backend->writeFrames(piece);
             std::lock_guard lock(stream->mutex);
-            if (stream->spare.size() < 2)
+            if (stream->spare.size() < kKeptStreamPieces)
                 stream->spare.push_back(std::move(piece));
         }
     } catch (...) {
