@@ -196,6 +196,36 @@ TEST(Keystore, SkipListAgreesWithAnOrderedMapThroughAppendsAndRemovals)
     EXPECT_EQ(keys, (std::vector<qint64>{3, 5, 9}));
 }
 
+// The hash beside the list finds every present key and none of the removed ones, for texts and
+// integers alike, through removals that move nodes back within their probe runs and through a
+// clear.
+TEST(Keystore, SkipListFindsExactlyThePresentKeys)
+{
+    IndexableSkipList<KestoKey, int, defaultKeyComparator> list;
+    const auto keyOf = [](int i) { return i % 2 ? KestoKey(QString("text %1").arg(i)) : KestoKey(i * 7); };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        constexpr int kKeys = 6000;
+        for (int i = 0; i < kKeys; ++i)
+            list.insert(keyOf(i), i);
+        for (int i = 0; i < kKeys; i += 3)
+            ASSERT_TRUE(list.remove(keyOf(i)).has_value()) << i;
+        for (int i = 1; i < kKeys; i += 6)
+            list.insert(keyOf(i), -i); // replaces
+        for (int i = 0; i < kKeys; ++i) {
+            const int *v = list.get(keyOf(i));
+            if (i % 3 == 0)
+                ASSERT_FALSE(v) << i;
+            else
+                ASSERT_TRUE(v && *v == (i % 6 == 1 ? -i : i)) << i;
+        }
+        EXPECT_EQ(list.length(), size_t(kKeys - kKeys / 3));
+        EXPECT_FALSE(list.get(KestoKey("absent")));
+        list.clear();
+        EXPECT_FALSE(list.get(keyOf(1)));
+    }
+}
+
 TEST(Keystore, CompactionTrigger)
 {
     struct Case
