@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -159,6 +161,30 @@ TEST_F(BoxBatches, BatchGivingOneObjectTwoKeysChangesNothing)
     EXPECT_EQ(again->get(6)->text, "fresh");
 }
 
+// With two objects each given two keys, the error names the pair a frame-by-frame pass meets
+// first, whichever object that is.
+TEST_F(BoxBatches, TheFirstObjectGivenTwoKeysInBatchOrderIsReported)
+{
+    kesto->registerAdapter(TestNoteAdapter(0));
+    auto box = open<TestNote>("first");
+    const auto a = std::make_shared<TestNote>(1, "a");
+    const auto b = std::make_shared<TestNote>(2, "b");
+    const struct
+    {
+        QList<std::pair<KestoKey, std::shared_ptr<TestNote>>> batch;
+        const char *keys;
+    } cases[] = {
+        {{{1, a}, {2, b}, {3, b}, {4, a}}, "(\"2\" and \"3\")"},
+        {{{1, a}, {2, b}, {4, a}, {3, b}}, "(\"1\" and \"4\")"},
+        {{{2, b}, {1, a}, {2, b}, {1, a}, {5, b}, {6, a}}, "(\"2\" and \"5\")"},
+    };
+    for (const auto &c : cases) {
+        const QString error = futureError(box->putAll(c.batch));
+        EXPECT_TRUE(error.endsWith(QString::fromUtf8(c.keys) + ".")) << error.toStdString();
+        EXPECT_TRUE(box->isEmpty());
+    }
+}
+
 TEST_F(BoxBatches, WritesFromSeveralThreadsReopenAsMemoryHasThem)
 {
     auto box = open<KestoValue>("threads");
@@ -184,4 +210,88 @@ TEST_F(BoxBatches, WritesFromSeveralThreadsReopenAsMemoryHasThem)
     auto again = open<KestoValue>("threads");
     EXPECT_EQ(again->keys().size(), 40 + kThreads);
     EXPECT_TRUE(again->valueList() == inMemory);
+}
+
+// A put finding the box idle is written by its own thread; puts made while that write is on disk
+// join one group and reach the file in one more write. The grouped file reads back as the same
+// puts written one at a time, and a failed group write fails every future of the group and leaves
+// memory and file as they were before the group.
+TEST_F(BoxBatches, PutsMadeDuringAWriteGoInOneWriteOrFailTogether)
+{
+    for (const bool failGroup : {false, true}) {
+        SCOPED_TRACE(failGroup ? "the group's write fails" : "the group's write succeeds");
+        restart(std::make_shared<BackendManager>(ops));
+        QFile::remove(file("grouped.kesto"));
+        std::mutex m;
+        std::condition_variable cv;
+        bool inFirstWrite = false, releaseFirstWrite = false;
+        int boxWrites = 0;
+        ops->fault = [&](const QString &op, const QString &path) {
+            if (op != "pwrite" || !path.endsWith("grouped.kesto"))
+                return 0;
+            std::unique_lock lock(m);
+            const int write = ++boxWrites;
+            if (write == 2) {
+                inFirstWrite = true;
+                cv.notify_all();
+                cv.wait(lock, [&] { return releaseFirstWrite; });
+            }
+            return write == 3 && failGroup ? ENOSPC : 0;
+        };
+        auto box = open<KestoValue>("grouped");
+        kestoAwait(box->putValue(0, QString("before")));
+
+        QFuture<void> first;
+        std::thread writer([&] { first = box->putValue(1, QString("first")); });
+        {
+            std::unique_lock lock(m);
+            cv.wait(lock, [&] { return inFirstWrite; });
+        }
+        std::vector<QFuture<void>> grouped;
+        for (int i = 0; i < 20; ++i)
+            grouped.push_back(i % 5 == 4 ? box->putAllValues({{i % 3, QString("batch %1").arg(i)}, {100 + i, i}})
+                                         : box->putValue(i % 3, QString("group %1").arg(i)));
+        grouped.push_back(box->deleteKey(0));
+        const QList<KestoValue> whileWriting = box->valueList();
+        {
+            std::lock_guard lock(m);
+            releaseFirstWrite = true;
+        }
+        cv.notify_all();
+        writer.join();
+        EXPECT_TRUE(futureError(first).isEmpty());
+        for (auto &f : grouped)
+            EXPECT_EQ(futureError(f).isEmpty(), !failGroup);
+        EXPECT_EQ(boxWrites, 3);
+        if (failGroup) {
+            EXPECT_EQ(box->keys(), (QList<KestoKey>{0, 1}));
+            EXPECT_EQ(box->getValue(0).toString(), "before");
+            EXPECT_EQ(box->getValue(1).toString(), "first");
+        } else {
+            EXPECT_TRUE(box->valueList() == whileWriting);
+        }
+        const QList<KestoValue> inMemory = box->valueList();
+        const QList<KestoKey> keys = box->keys();
+        kestoAwait(box->close());
+        ops->fault = nullptr;
+
+        // The same puts one at a time, each awaited, make the same file.
+        QFile::remove(file("single.kesto"));
+        auto single = open<KestoValue>("single");
+        kestoAwait(single->putValue(0, QString("before")));
+        kestoAwait(single->putValue(1, QString("first")));
+        if (!failGroup) {
+            for (int i = 0; i < 20; ++i)
+                kestoAwait(i % 5 == 4 ? single->putAllValues({{i % 3, QString("batch %1").arg(i)}, {100 + i, i}})
+                                      : single->putValue(i % 3, QString("group %1").arg(i)));
+            kestoAwait(single->deleteKey(0));
+        }
+        kestoAwait(single->close());
+        EXPECT_EQ(readFileBytes(file("grouped.kesto")), readFileBytes(file("single.kesto")));
+
+        auto again = open<KestoValue>("grouped");
+        EXPECT_EQ(again->keys(), keys);
+        EXPECT_TRUE(again->valueList() == inMemory);
+        kestoAwait(again->close());
+    }
 }

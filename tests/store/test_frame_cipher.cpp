@@ -3,6 +3,11 @@
 
 #include <openssl/evp.h>
 
+#include <QSet>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 
 namespace {
@@ -250,6 +255,43 @@ TEST_F(FrameFormat, EncryptionMatchesAesCbcAndPadsEachValue)
     qint64 stop;
     EXPECT_EQ(replay(a + b, &registry, &random, &stop).size(), 2u);
     EXPECT_EQ(stop, -1);
+}
+
+// IVs come from a pool of random bytes: they never repeat within a process, across refills of the
+// pool, nor between a forked child and its parent.
+TEST_F(FrameFormat, IvsNeverRepeatAcrossPoolRefillsAndForks)
+{
+    KestoAesCipher cipher(QByteArray(32, 'k'));
+    const auto ivOf = [&] {
+        QByteArray out(cipher.maxEncryptedSize(1), 0);
+        const quint8 plain = 1;
+        cipher.encrypt(&plain, 1, reinterpret_cast<quint8 *>(out.data()), 0);
+        return out.left(16);
+    };
+    QSet<QByteArray> seen;
+    for (int i = 0; i < 500; ++i) {
+        const QByteArray iv = ivOf();
+        EXPECT_FALSE(seen.contains(iv)) << i;
+        seen.insert(iv);
+    }
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const QByteArray iv = ivOf();
+        _exit(::write(fds[1], iv.constData(), 16) == 16 ? 0 : 1);
+    }
+    const QByteArray parentIv = ivOf();
+    char childIv[16];
+    ASSERT_EQ(::read(fds[0], childIv, 16), 16);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_NE(QByteArray(childIv, 16), parentIv);
+    EXPECT_FALSE(seen.contains(QByteArray(childIv, 16)));
 }
 
 TEST_F(FrameFormat, DecryptionAppliesTheStoredPaddingRule)

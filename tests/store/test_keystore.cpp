@@ -76,6 +76,62 @@ TEST(Keystore, CancelRestoresThroughPendingTransactions)
     EXPECT_TRUE(ks.pendingTransactions().empty());
 }
 
+// Two overlapping batches, each cancelled in turn, for batches small enough to keep their replaced
+// frames in a list and large enough to hash them: every key ends where it started, and the second
+// batch's bookkeeping holds what the first one replaced.
+TEST(Keystore, CancelledOverlappingBatchesRestoreEveryKey)
+{
+    for (const int keys : {4, 40}) {
+        SCOPED_TRACE(keys);
+        Keystore ks;
+        std::vector<FramePtr> original;
+        for (int k = 0; k < keys; ++k) {
+            original.push_back(put(k, KestoValue(QString("old %1").arg(k))));
+            ks.insert(original.back(), false);
+        }
+        // The first batch rewrites every key (one of them twice), deletes one and adds two.
+        std::vector<FramePtr> first;
+        for (int k = 0; k < keys; ++k)
+            first.push_back(put(k, KestoValue(QString("first %1").arg(k))));
+        first.push_back(put(1, KestoValue("first 1 again")));
+        first.push_back(del(0));
+        first.push_back(put(keys, KestoValue("new in first")));
+        first.push_back(put(keys + 1, KestoValue("new in first")));
+        // The second rewrites every other key and the first batch's new key, and deletes one.
+        std::vector<FramePtr> second;
+        for (int k = 0; k < keys; k += 2)
+            second.push_back(put(k, KestoValue(QString("second %1").arg(k))));
+        second.push_back(put(keys, KestoValue("second over new")));
+        second.push_back(del(3));
+        ASSERT_TRUE(ks.beginTransaction(first));
+        ASSERT_TRUE(ks.beginTransaction(second));
+
+        ks.cancelTransaction();
+        for (int k = 0; k < keys; ++k) {
+            if (k == 3)
+                EXPECT_FALSE(ks.containsKey(k));
+            else if (k % 2 == 0)
+                EXPECT_EQ(ks.get(k)->value.toString(), QString("second %1").arg(k)) << k;
+            else
+                EXPECT_EQ(ks.get(k), original[size_t(k)]) << k;
+        }
+        EXPECT_EQ(ks.get(keys)->value.toString(), "second over new");
+        EXPECT_FALSE(ks.containsKey(keys + 1));
+        ASSERT_EQ(ks.pendingTransactions().size(), 1u);
+        const ReplacedFrames &handed = ks.pendingTransactions().front().deleted;
+        for (int k = 0; k < keys; k += 2)
+            EXPECT_EQ(handed.value(k), original[size_t(k)]) << k;
+        EXPECT_EQ(handed.value(3), original[3]);
+        EXPECT_FALSE(handed.contains(keys));
+
+        ks.cancelTransaction();
+        EXPECT_EQ(ks.length(), keys);
+        for (int k = 0; k < keys; ++k)
+            EXPECT_EQ(ks.get(k), original[size_t(k)]) << k;
+        EXPECT_TRUE(ks.pendingTransactions().empty());
+    }
+}
+
 TEST(Keystore, SkipListStaysWithinTwelveLevels)
 {
     IndexableSkipList<KestoKey, int, defaultKeyComparator> list;
@@ -138,6 +194,36 @@ TEST(Keystore, SkipListAgreesWithAnOrderedMapThroughAppendsAndRemovals)
     std::vector<qint64> keys;
     list.forEach([&](const KestoKey &k, int) { keys.push_back(k.toInt()); });
     EXPECT_EQ(keys, (std::vector<qint64>{3, 5, 9}));
+}
+
+// The hash beside the list finds every present key and none of the removed ones, for texts and
+// integers alike, through removals that move nodes back within their probe runs and through a
+// clear.
+TEST(Keystore, SkipListFindsExactlyThePresentKeys)
+{
+    IndexableSkipList<KestoKey, int, defaultKeyComparator> list;
+    const auto keyOf = [](int i) { return i % 2 ? KestoKey(QString("text %1").arg(i)) : KestoKey(i * 7); };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        constexpr int kKeys = 6000;
+        for (int i = 0; i < kKeys; ++i)
+            list.insert(keyOf(i), i);
+        for (int i = 0; i < kKeys; i += 3)
+            ASSERT_TRUE(list.remove(keyOf(i)).has_value()) << i;
+        for (int i = 1; i < kKeys; i += 6)
+            list.insert(keyOf(i), -i); // replaces
+        for (int i = 0; i < kKeys; ++i) {
+            const int *v = list.get(keyOf(i));
+            if (i % 3 == 0)
+                ASSERT_FALSE(v) << i;
+            else
+                ASSERT_TRUE(v && *v == (i % 6 == 1 ? -i : i)) << i;
+        }
+        EXPECT_EQ(list.length(), size_t(kKeys - kKeys / 3));
+        EXPECT_FALSE(list.get(KestoKey("absent")));
+        list.clear();
+        EXPECT_FALSE(list.get(keyOf(1)));
+    }
 }
 
 TEST(Keystore, CompactionTrigger)

@@ -159,6 +159,45 @@ TEST_F(ValueFormat, WriterGrowsByPowersOfTwo)
     EXPECT_EQ(w2.capacity(), 32768);
 }
 
+// Texts are written as the same UTF-8 that QString::toUtf8() makes, lone surrogates included, and
+// with or without their byte count, wherever in the buffer they start.
+TEST_F(ValueFormat, TextsEncodeAsQtUtf8)
+{
+    const auto units = [](std::initializer_list<char16_t> u) { return QString::fromUtf16(u.begin(), qsizetype(u.size())); };
+    const struct
+    {
+        const char *name;
+        QString text;
+    } cases[] = {
+        {"empty", QString()},
+        {"ascii", "plain words"},
+        {"two-byte", QString::fromUtf8("café ü")},
+        {"three-byte", QString::fromUtf8("دویدن سریع")},
+        {"surrogate pair", units({u'a', 0xD83D, 0xDE00, u'b'})},
+        {"lone high", units({u'a', 0xD800, u'b'})},
+        {"lone low", units({0xDC00, u'x'})},
+        {"high at the end", units({u'x', 0xD83D})},
+        {"pair reversed", units({0xDE00, 0xD83D})},
+        {"two highs then a low", units({0xD800, 0xD83D, 0xDE00})},
+        {"long mixed", QString::fromUtf8("ab\u00e9\u0633").repeated(3000)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray utf8 = c.text.toUtf8();
+        for (const qsizetype before : {0, 4093}) {
+            BinaryWriterImpl w(&registry);
+            for (qsizetype i = 0; i < before; ++i)
+                w.writeByte(7);
+            w.writeString(c.text);
+            w.writeString(c.text, false);
+            const quint32 n = quint32(utf8.size());
+            const char count[4] = {char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
+            EXPECT_EQ(w.toBytes().toByteArray(),
+                      QByteArray(before, 7) + QByteArray(count, 4) + utf8 + utf8);
+        }
+    }
+}
+
 // Every proper prefix of a valid encoding fails with a clean error, never a crash or a bogus value.
 TEST_F(ValueFormat, EveryPrefixFailsCleanly)
 {

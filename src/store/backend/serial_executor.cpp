@@ -129,6 +129,26 @@ void SerialExecutor::_run()
     }
 }
 
+bool SerialExecutor::tryClaim()
+{
+    std::lock_guard lock(_mutex);
+    if (_running)
+        return false;
+    _running = true;
+    return true;
+}
+
+void SerialExecutor::release()
+{
+    std::lock_guard lock(_mutex);
+    if (_tasks.empty()) {
+        _running = false;
+        return;
+    }
+    auto self = shared_from_this();
+    ioPool().start([self] { self->_run(); });
+}
+
 void SerialExecutor::drain()
 {
     std::mutex m;

@@ -42,6 +42,12 @@ public:
     // Blocks until every task posted so far has run (never call it from the executor itself).
     void drain();
 
+    // Makes the calling thread the executor for a moment, when no task is queued or running:
+    // true then, and tasks posted until release() wait for it as they would for any task.
+    bool tryClaim();
+    // Ends a successful tryClaim(); the tasks posted meanwhile start on the pool.
+    void release();
+
 private:
     SerialExecutor() = default;
     void _run();

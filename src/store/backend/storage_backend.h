@@ -22,7 +22,7 @@ public:
     // Loads every intact frame into `sink`, repairing a damaged tail.
     virtual void initialize(const TypeRegistry *registry, const std::function<void(FramePtr)> &sink) = 0;
     // Appends one batch (already encoded frames) in one write; returns the offset it was written at.
-    virtual qint64 writeFrames(const QByteArray &bytes) = 0;
+    virtual qint64 writeFrames(QByteArrayView bytes) = 0;
     // Rewrites the box file with these frames only (sorted by offset, all written). Returns the new
     // offsets, in the same order.
     virtual std::vector<qint64> compact(const std::vector<FramePtr> &frames) = 0;
@@ -40,7 +40,7 @@ public:
     bool supportsCompaction() const override { return true; }
     void open();
     void initialize(const TypeRegistry *registry, const std::function<void(FramePtr)> &sink) override;
-    qint64 writeFrames(const QByteArray &bytes) override;
+    qint64 writeFrames(QByteArrayView bytes) override;
     // Cuts the file back to `offset` (the start of a batch that failed part-way); a box whose file
     // cannot be cut back refuses further writes.
     void truncateTo(qint64 offset);

@@ -307,7 +307,7 @@ void StorageBackendVm::initialize(const TypeRegistry *registry, const std::funct
     _writeOffset = stop;
 }
 
-qint64 StorageBackendVm::writeFrames(const QByteArray &bytes)
+qint64 StorageBackendVm::writeFrames(QByteArrayView bytes)
 {
     if (_broken)
         throw KestoError(QStringLiteral("The box file \"") + _path +
@@ -316,7 +316,7 @@ qint64 StorageBackendVm::writeFrames(const QByteArray &bytes)
         throw KestoError(QStringLiteral("Box has already been closed."));
     const qint64 start = _writeOffset;
     try {
-        writeAll(*_ops, _fd, bytes.constData(), bytes.size(), start);
+        writeAll(*_ops, _fd, bytes.data(), bytes.size(), start);
     } catch (const KestoError &e) {
         // Cut off whatever part of the batch reached the file, so a reopen sees what memory sees.
         if (_ops->ftruncate(_fd, start) != 0)

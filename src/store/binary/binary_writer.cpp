@@ -106,10 +106,49 @@ void BinaryWriterImpl::writeBool(bool value) { writeByte(value ? 1 : 0); }
 
 void BinaryWriterImpl::writeString(const QString &value, bool writeByteCount)
 {
-    const QByteArray utf8 = value.toUtf8();
-    if (writeByteCount)
-        writeUint32(checkedCount(utf8.size()));
-    _putBytes(utf8.constData(), utf8.size());
+    // Encoded straight into the buffer (at most 3 bytes per UTF-16 unit), the same bytes as
+    // QString::toUtf8(): a lone surrogate becomes '?'.
+    const qsizetype n = value.size();
+    reserveFree(4 + 3 * n);
+    const qsizetype start = _offset;
+    auto *out = reinterpret_cast<quint8 *>(_buffer.data()) + start + (writeByteCount ? 4 : 0);
+    quint8 *const begin = out;
+    const char16_t *in = reinterpret_cast<const char16_t *>(value.constData());
+    const char16_t *const end = in + n;
+    while (in < end) {
+        const char16_t c = *in++;
+        if (c < 0x80) {
+            *out++ = quint8(c);
+        } else if (c < 0x800) {
+            *out++ = quint8(0xC0 | (c >> 6));
+            *out++ = quint8(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c <= 0xDBFF && in < end && *in >= 0xDC00 && *in <= 0xDFFF) {
+                const char32_t u = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(*in++) - 0xDC00);
+                *out++ = quint8(0xF0 | (u >> 18));
+                *out++ = quint8(0x80 | ((u >> 12) & 0x3F));
+                *out++ = quint8(0x80 | ((u >> 6) & 0x3F));
+                *out++ = quint8(0x80 | (u & 0x3F));
+            } else {
+                *out++ = '?';
+            }
+        } else {
+            *out++ = quint8(0xE0 | (c >> 12));
+            *out++ = quint8(0x80 | ((c >> 6) & 0x3F));
+            *out++ = quint8(0x80 | (c & 0x3F));
+        }
+    }
+    const qsizetype bytes = out - begin;
+    if (writeByteCount) {
+        const quint32 count = checkedCount(bytes);
+        char *p = _buffer.data() + start;
+        p[0] = char(count);
+        p[1] = char(count >> 8);
+        p[2] = char(count >> 16);
+        p[3] = char(count >> 24);
+        _offset += 4;
+    }
+    _offset += bytes;
 }
 
 void BinaryWriterImpl::writeByteList(const QByteArray &bytes, bool writeLength)
@@ -281,13 +320,22 @@ void BinaryWriterImpl::writeKey(const KestoKey &key)
 
 void BinaryWriterImpl::writeEncrypted(const KestoValue &value, const KestoCipher &cipher)
 {
-    BinaryWriterImpl plain(_registry);
+    // The plain bytes go through a buffer the thread keeps (taken while in use, so a nested call
+    // gets one of its own); it is wiped after use, as the plain value must not linger.
+    constexpr qsizetype kKeptPlainBuffer = 1 << 16;
+    thread_local QByteArray keptPlain;
+    BinaryWriterImpl plain(_registry, 0);
+    plain.resetBuffer(keptPlain.capacity() >= 4096 ? std::move(keptPlain) : QByteArray(4096, Qt::Uninitialized));
+    keptPlain = QByteArray();
     plain.write(value);
     const qsizetype n = plain.offset();
     reserveFree(cipher.maxEncryptedSize(n));
     const qsizetype written = cipher.encrypt(reinterpret_cast<const quint8 *>(plain._buffer.constData()), n,
                                              reinterpret_cast<quint8 *>(_buffer.data()), _offset);
     _offset += written;
+    std::memset(plain._buffer.data(), 0, static_cast<size_t>(n));
+    if (plain.capacity() <= kKeptPlainBuffer)
+        keptPlain = std::move(plain._buffer);
 }
 
 qint64 BinaryWriterImpl::writeFrame(const Frame &frame, const KestoCipher *cipher)

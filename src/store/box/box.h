@@ -66,11 +66,13 @@ public:
     using BoxBaseImpl::BoxBaseImpl;
 
     // The value under the key, or an empty handle when the key is absent.
-    Handle get(const KestoKey &key) const { return Traits::fromValue(getValue(key)); }
+    Handle get(const KestoKey &key) const
+    {
+        return withValue(key, [](const KestoValue &v) { return Traits::fromValue(v); });
+    }
     Handle get(const KestoKey &key, const Handle &defaultValue) const
     {
-        KestoValue v = getValue(key);
-        return v.isNull() ? defaultValue : Traits::fromValue(v);
+        return withValue(key, [&](const KestoValue &v) { return v.isNull() ? defaultValue : Traits::fromValue(v); });
     }
     // All values in key order.
     QList<Handle> values() const

@@ -6,6 +6,9 @@
 #include "store/crypto/kesto_cipher.h"
 
 #include <QDebug>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <condition_variable>
@@ -144,6 +147,20 @@ namespace {
 constexpr qsizetype kStreamPiece = 1 << 20;
 // A group's buffer up to this size is kept for the next group.
 constexpr qsizetype kKeptGroupBuffer = 1 << 20;
+// Written pieces of a large batch kept for its next pieces.
+constexpr size_t kKeptStreamPieces = 8;
+
+// Threads that encode the pieces of a large batch beside the caller, one fewer than the cores.
+QThreadPool &encodePool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        p->setExpiryTimeout(10000);
+        return p;
+    }();
+    return *pool;
+}
 
 void finishAll(const std::vector<std::shared_ptr<QPromise<void>>> &promises, std::exception_ptr error)
 {
@@ -209,14 +226,23 @@ QFuture<void> BoxBaseImpl::_writeFrames(std::vector<FramePtr> frames)
             if (writer.offset() >= kStreamPiece && i + 1 < frames.size())
                 return _streamFrames(std::move(frames), i + 1, writer);
         }
-        std::lock_guard lock(_mutex);
+        std::unique_lock lock(_mutex);
         if (!_open)
             throw closedError();
         // Check every binding first, so a refused batch changes nothing.
         _keystore.checkBatch(frames);
         if (!_keystore.beginTransaction(frames)) {
+            lock.unlock();
             keepBuffer();
             return kestoReadyFuture();
+        }
+        // Nothing on the executor: this thread writes the batch itself, with no hop and no copy of
+        // its bytes. The claim is taken under the lock, so later batches still follow this one.
+        if (!_openGroup && _executor->tryClaim()) {
+            lock.unlock();
+            QFuture<void> done = _writeClaimed(frames, writer.toBytes());
+            keepBuffer();
+            return done;
         }
         // Posted under the lock, so the file gets the batches in the order memory got them.
         if (!_openGroup) {
@@ -254,31 +280,81 @@ QFuture<void> BoxBaseImpl::_streamFrames(std::vector<FramePtr> frames, size_t en
         auto self = shared_from_this();
         _postInOrder([self, stream] { self->_runStream(stream); });
     }
-    const auto handOver = [&](bool last) {
+    const auto takeSpare = [&] {
         QByteArray next;
         {
             std::lock_guard lock(stream->mutex);
-            stream->pieces.push_back(writer.takeBytes());
-            if (!last && !stream->spare.empty()) {
+            if (!stream->spare.empty()) {
                 next = std::move(stream->spare.back());
                 stream->spare.pop_back();
             }
+        }
+        return next.capacity() > 0 ? next : QByteArray(kStreamPiece + kStreamPiece / 4, Qt::Uninitialized);
+    };
+    const auto handOver = [&](QByteArray piece, bool last) {
+        {
+            std::lock_guard lock(stream->mutex);
+            if (!piece.isEmpty())
+                stream->pieces.push_back(std::move(piece));
             stream->done = last;
         }
         stream->ready.notify_one();
-        if (!last)
-            writer.resetBuffer(next.capacity() > 0 ? std::move(next) : QByteArray(kStreamPiece + kStreamPiece / 4, Qt::Uninitialized));
     };
     // From here memory holds the batch; an encoding failure now undoes it on the executor, as a
     // failed write does.
     try {
-        handOver(false);
-        for (size_t i = encoded; i < frames.size(); ++i) {
-            frames[i]->length = writer.writeFrame(*frames[i], _cipher.get());
-            if (writer.offset() >= kStreamPiece && i + 1 < frames.size())
-                handOver(false);
+        handOver(writer.takeBytes(), false);
+        const int helpers = QThread::idealThreadCount() > 1 ? encodePool().maxThreadCount() : 0;
+        if (helpers == 0) {
+            writer.resetBuffer(takeSpare());
+            for (size_t i = encoded; i < frames.size(); ++i) {
+                frames[i]->length = writer.writeFrame(*frames[i], _cipher.get());
+                if (writer.offset() >= kStreamPiece && i + 1 < frames.size()) {
+                    handOver(writer.takeBytes(), false);
+                    writer.resetBuffer(takeSpare());
+                }
+            }
+            handOver(writer.takeBytes(), true);
+        } else {
+            // The rest in rounds of pieces of as many frames as the first piece held, encoded side
+            // by side (this thread takes the first piece of each round) and handed over in order.
+            const size_t perPiece = std::max<size_t>(encoded, 16);
+            std::vector<QByteArray> out;
+            std::vector<std::exception_ptr> errors;
+            std::vector<QFuture<void>> running;
+            for (size_t i = encoded; i < frames.size();) {
+                const size_t pieces = std::min<size_t>(size_t(helpers) + 1, (frames.size() - i + perPiece - 1) / perPiece);
+                out.assign(pieces, QByteArray());
+                errors.assign(pieces, nullptr);
+                const auto encodePiece = [&, i](size_t c) {
+                    try {
+                        const size_t from = i + c * perPiece, to = std::min(frames.size(), from + perPiece);
+                        BinaryWriterImpl w(_kesto, 0);
+                        w.resetBuffer(std::move(out[c]));
+                        for (size_t k = from; k < to; ++k)
+                            frames[k]->length = w.writeFrame(*frames[k], _cipher.get());
+                        out[c] = w.takeBytes();
+                    } catch (...) {
+                        errors[c] = std::current_exception();
+                    }
+                };
+                for (size_t c = 0; c < pieces; ++c)
+                    out[c] = takeSpare();
+                running.clear();
+                for (size_t c = 1; c < pieces; ++c)
+                    running.push_back(QtConcurrent::run(&encodePool(), encodePiece, c));
+                encodePiece(0);
+                for (QFuture<void> &f : running)
+                    f.waitForFinished();
+                for (const std::exception_ptr &e : errors) {
+                    if (e)
+                        std::rethrow_exception(e);
+                }
+                i = std::min(frames.size(), i + pieces * perPiece);
+                for (size_t c = 0; c < pieces; ++c)
+                    handOver(std::move(out[c]), i == frames.size() && c + 1 == pieces);
+            }
         }
-        handOver(true);
     } catch (...) {
         {
             std::lock_guard lock(stream->mutex);
@@ -288,6 +364,47 @@ QFuture<void> BoxBaseImpl::_streamFrames(std::vector<FramePtr> frames, size_t en
         stream->ready.notify_one();
     }
     return stream->promise->future();
+}
+
+QFuture<void> BoxBaseImpl::_writeClaimed(std::vector<FramePtr> &frames, QByteArrayView bytes)
+{
+    struct Release
+    {
+        SerialExecutor &executor;
+        ~Release() { executor.release(); }
+    } release{*_executor};
+    qint64 start = 0;
+    std::exception_ptr error;
+    try {
+        if (!_backend)
+            throw closedError();
+        start = _backend->writeFrames(bytes);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    std::lock_guard lock(_mutex);
+    if (error) {
+        _keystore.cancelTransaction();
+        return kestoFailedFuture(error);
+    }
+    if (!_commitBatch(frames, start))
+        return kestoReadyFuture();
+    // A compaction is due: it runs on the executor, and this batch's future waits for it as it
+    // would in a group.
+    _compactionScheduled = true;
+    _openGroup.reset();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    auto self = shared_from_this();
+    _executor->post([self, promise] {
+        self->_compactIfDue(true);
+        {
+            std::lock_guard lock(self->_mutex);
+            self->_compactionScheduled = false;
+        }
+        promise->finish();
+    });
+    return promise->future();
 }
 
 bool BoxBaseImpl::_commitBatch(std::vector<FramePtr> &frames, qint64 start)
@@ -379,7 +496,7 @@ void BoxBaseImpl::_runStream(const std::shared_ptr<WriteStream> &stream)
             }
             _backend->writeFrames(piece);
             std::lock_guard lock(stream->mutex);
-            if (stream->spare.size() < 2)
+            if (stream->spare.size() < kKeptStreamPieces)
                 stream->spare.push_back(std::move(piece));
         }
     } catch (...) {
@@ -422,7 +539,7 @@ void BoxBaseImpl::_compactNow()
         // Frames replaced by batches still in flight: should such a batch fail, they come back, so
         // their bytes must survive the rewrite.
         for (const KeyTransaction &t : _keystore.pendingTransactions()) {
-            for (const FramePtr &f : t.deleted) {
+            for (const auto &[key, f] : t.deleted) {
                 if (f->offset >= 0 && seen.insert(f.get()).second) {
                     snapshot.push_back(f);
                     ++keptPending;

@@ -37,6 +37,17 @@ public:
 
     // Reads (throw on a closed box).
     KestoValue getValue(const KestoKey &key) const; // null when absent
+    // Calls `f` with the stored value (a null value when absent) under the lock, with no copy of it.
+    template <class F>
+    auto withValue(const KestoKey &key, F &&f) const
+    {
+        std::lock_guard lock(_mutex);
+        if (!_open)
+            checkOpen();
+        const FramePtr *frame = _keystore.index().get(key);
+        static const KestoValue absent;
+        return f(frame ? (*frame)->value : absent);
+    }
     bool containsKey(const KestoKey &key) const;
     qsizetype length() const;
     bool isEmpty() const { return length() == 0; }
@@ -79,6 +90,8 @@ private:
     // The rest of a batch too large for one buffer: its frames go to the file in pieces while the
     // caller encodes the next ones. Called with the batch's first piece encoded in `writer`.
     QFuture<void> _streamFrames(std::vector<FramePtr> frames, size_t encoded, BinaryWriterImpl &writer);
+    // Writes a batch already in memory on the calling thread, which holds the executor's claim.
+    QFuture<void> _writeClaimed(std::vector<FramePtr> &frames, QByteArrayView bytes);
     void _runGroup(const std::shared_ptr<WriteGroup> &group); // on the executor
     void _runStream(const std::shared_ptr<WriteStream> &stream); // on the executor
     // After a batch is in the file; true when a compaction is due. Called with the lock held.

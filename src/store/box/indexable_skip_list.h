@@ -6,10 +6,11 @@
 #include <cstddef>
 #include <optional>
 #include <random>
+#include <vector>
 
 // An ordered map of at most 12 levels; each further level of a node with probability one half.
-// A hash of the keys beside it finds a key's node at once, so look-ups and replacements of present
-// keys never walk the levels.
+// A hash of the nodes beside it (open addressing, one pointer a slot, the key read from the node)
+// finds a key's node at once, so look-ups and replacements of present keys never walk the levels.
 template <class K, class V, int (*Compare)(const K &, const K &)>
 class IndexableSkipList
 {
@@ -38,9 +39,24 @@ public:
     IndexableSkipList &operator=(const IndexableSkipList &) = delete;
 
     size_t length() const { return _length; }
+    // Room for `count` keys in the hash, so a large batch does not grow it step by step.
+    void reserve(size_t count)
+    {
+        if (count * 4 > _slots.size() * 3)
+            _rehash(_capacityFor(count));
+    }
     int height() const { return _height; }
 
-    Node *_getNode(const K &key) const { return _nodes.value(key, nullptr); }
+    Node *_getNode(const K &key) const
+    {
+        if (_slots.empty())
+            return nullptr;
+        for (size_t i = _home(key);; i = (i + 1) & _mask) {
+            Node *n = _slots[i];
+            if (!n || n->key == key)
+                return n;
+        }
+    }
 
     const V *get(const K &key) const
     {
@@ -90,14 +106,16 @@ public:
             if (!n->next[i])
                 _tail[i] = n;
         }
-        _nodes.insert(key, n);
         ++_length;
+        if (_length * 4 > _slots.size() * 3)
+            _rehash(_capacityFor(_length));
+        _place(n);
         return std::nullopt;
     }
 
     std::optional<V> remove(const K &key)
     {
-        if (!_nodes.contains(key))
+        if (!_getNode(key))
             return std::nullopt;
         Node *update[kMaxHeight];
         Node *prev = _head;
@@ -120,7 +138,7 @@ public:
         }
         if (n->levels == _height && _height > 1 && _head->next[_height - 1] == nullptr)
             --_height;
-        _nodes.remove(key);
+        _unplace(n);
         std::optional<V> old(std::move(n->value));
         freeNode(n, false);
         --_length;
@@ -139,7 +157,9 @@ public:
             _head->next[i] = nullptr;
         _height = 1;
         _length = 0;
-        _nodes.clear();
+        _slots.clear();
+        _slots.shrink_to_fit();
+        _mask = 0;
         _tail.fill(_head);
     }
 
@@ -171,10 +191,59 @@ private:
         ::operator delete(n);
     }
 
+    // Slots for `count` keys at most three quarters full: a power of two, 16 at least.
+    static size_t _capacityFor(size_t count)
+    {
+        size_t c = 16;
+        while (c * 3 < count * 4)
+            c *= 2;
+        return c;
+    }
+    // The high bits of a multiplicative hash, the well mixed ones.
+    size_t _home(const K &key) const { return size_t((quint64(qHash(key, 0)) * 0x9E3779B97F4A7C15ull) >> _shift); }
+    void _place(Node *n)
+    {
+        size_t i = _home(n->key);
+        while (_slots[i])
+            i = (i + 1) & _mask;
+        _slots[i] = n;
+    }
+    void _rehash(size_t capacity)
+    {
+        std::vector<Node *> old(capacity, nullptr);
+        old.swap(_slots);
+        _mask = capacity - 1;
+        _shift = 64;
+        for (size_t c = capacity; c > 1; c >>= 1)
+            --_shift;
+        for (Node *n : old) {
+            if (n)
+                _place(n);
+        }
+    }
+    // Takes the node out of its slot and moves later nodes of its run back, so no probe run breaks.
+    void _unplace(Node *n)
+    {
+        size_t i = _home(n->key);
+        while (_slots[i] != n)
+            i = (i + 1) & _mask;
+        for (size_t j = (i + 1) & _mask; _slots[j]; j = (j + 1) & _mask) {
+            const size_t home = _home(_slots[j]->key);
+            // The node at j may fill the hole at i when its home is not within (i, j].
+            if (((j - home) & _mask) >= ((j - i) & _mask)) {
+                _slots[i] = _slots[j];
+                i = j;
+            }
+        }
+        _slots[i] = nullptr;
+    }
+
     Node *_head;
     std::minstd_rand _random;
     int _height = 1;
     size_t _length = 0;
-    QHash<K, Node *> _nodes;
+    std::vector<Node *> _slots; // empty, or a power of two of slots
+    size_t _mask = 0;
+    int _shift = 64;
     std::array<Node *, kMaxHeight> _tail; // the last node of each level (the head when it has none)
 };

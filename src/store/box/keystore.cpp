@@ -3,7 +3,8 @@
 #include "store/box/box_base_impl.h"
 #include "store/object/kesto_object.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <functional>
 
 namespace {
 KestoObject *objectOf(const Frame &frame)
@@ -13,6 +14,55 @@ KestoObject *objectOf(const Frame &frame)
     return frame.value.toObjectHolder().object;
 }
 } // namespace
+
+qsizetype ReplacedFrames::_find(const KestoKey &key) const
+{
+    if (!_index.isEmpty())
+        return _index.value(key, -1);
+    for (qsizetype i = 0; i < _entries.size(); ++i) {
+        if (_entries[i].first == key)
+            return i;
+    }
+    return -1;
+}
+
+void ReplacedFrames::insert(const KestoKey &key, FramePtr frame)
+{
+    if (const qsizetype i = _find(key); i >= 0) {
+        _entries[i].second = std::move(frame);
+        return;
+    }
+    _entries.append({key, std::move(frame)});
+    if (!_index.isEmpty()) {
+        _index.insert(key, _entries.size() - 1);
+    } else if (_entries.size() > kLinear) {
+        _index.reserve(_entries.size() * 2);
+        for (qsizetype i = 0; i < _entries.size(); ++i)
+            _index.insert(_entries[i].first, i);
+    }
+}
+
+FramePtr ReplacedFrames::value(const KestoKey &key) const
+{
+    const qsizetype i = _find(key);
+    return i >= 0 ? _entries[i].second : nullptr;
+}
+
+void ReplacedFrames::remove(const KestoKey &key)
+{
+    const qsizetype i = _find(key);
+    if (i < 0)
+        return;
+    const qsizetype last = _entries.size() - 1;
+    if (!_index.isEmpty()) {
+        _index.remove(key);
+        if (i != last)
+            _index.insert(_entries[last].first, i);
+    }
+    if (i != last)
+        _entries[i] = std::move(_entries[last]);
+    _entries.removeLast();
+}
 
 Keystore::~Keystore() = default;
 
@@ -64,16 +114,44 @@ void Keystore::checkBinding(const Frame &frame) const
 
 void Keystore::checkBatch(const std::vector<FramePtr> &frames) const
 {
-    std::unordered_map<const KestoObject *, const KestoKey *> keyOf;
-    for (const FramePtr &f : frames) {
-        checkBinding(*f);
-        const KestoObject *object = objectOf(*f);
-        if (!object || !_box)
-            continue;
-        const auto [it, added] = keyOf.emplace(object, &f->key);
-        if (!added && !(*it->second == f->key))
+    if (frames.size() == 1 || !_box) {
+        for (const FramePtr &f : frames)
+            checkBinding(*f);
+        return;
+    }
+    // Objects sorted by address (batch order kept among equals) show an object given two keys with
+    // no allocation per frame; the error is the one a frame-by-frame pass meets first.
+    std::vector<std::pair<const KestoObject *, size_t>> objects;
+    objects.reserve(frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (const KestoObject *object = objectOf(*frames[i]))
+            objects.emplace_back(object, i);
+    }
+    std::stable_sort(objects.begin(), objects.end(),
+                     [](const auto &a, const auto &b) { return std::less<const KestoObject *>()(a.first, b.first); });
+    size_t conflict = frames.size(), firstOfConflict = 0;
+    for (size_t g = 0; g < objects.size();) {
+        size_t e = g + 1;
+        while (e < objects.size() && objects[e].first == objects[g].first)
+            ++e;
+        const KestoKey &firstKey = frames[objects[g].second]->key;
+        for (size_t j = g + 1; j < e; ++j) {
+            if (!(frames[objects[j].second]->key == firstKey)) {
+                if (objects[j].second < conflict) {
+                    conflict = objects[j].second;
+                    firstOfConflict = objects[g].second;
+                }
+                break;
+            }
+        }
+        g = e;
+    }
+    for (size_t i = 0; i < frames.size(); ++i) {
+        checkBinding(*frames[i]);
+        if (i == conflict)
             throw KestoError(QStringLiteral("The same instance of an KestoObject cannot be stored with two different keys (\"") +
-                             it->second->toString() + QStringLiteral("\" and \"") + f->key.toString() + QStringLiteral("\")."));
+                             frames[firstOfConflict]->key.toString() + QStringLiteral("\" and \"") +
+                             frames[i]->key.toString() + QStringLiteral("\")."));
     }
 }
 
@@ -107,11 +185,16 @@ FramePtr Keystore::insert(const FramePtr &frame, bool notify)
 bool Keystore::beginTransaction(const std::vector<FramePtr> &frames)
 {
     KeyTransaction transaction;
-    transaction.added.reserve(static_cast<qsizetype>(frames.size()));
+    if (frames.size() > 64)
+        _index.reserve(_index.length() + frames.size());
+    if (frames.size() > 1)
+        transaction.added.reserve(static_cast<qsizetype>(frames.size()));
     for (const FramePtr &frame : frames) {
         if (!frame->deleted)
             transaction.added.append(frame->key);
-        if (FramePtr replaced = insert(frame))
+        // A key written twice in one batch keeps the frame from before the batch, the one a
+        // cancel must bring back.
+        if (FramePtr replaced = insert(frame); replaced && !transaction.deleted.contains(frame->key))
             transaction.deleted.insert(frame->key, replaced);
     }
     if (transaction.added.isEmpty() && transaction.deleted.isEmpty())
@@ -133,19 +216,18 @@ void Keystore::cancelTransaction()
     KeyTransaction canceled = std::move(_transactions.front());
     _transactions.pop_front();
 
-    for (auto it = canceled.deleted.cbegin(); it != canceled.deleted.cend(); ++it) {
-        const KestoKey &key = it.key();
+    for (const auto &[key, frame] : canceled.deleted) {
         bool handed = false;
         for (KeyTransaction &pending : _transactions) {
             if (pending.deleted.contains(key) || pending.added.contains(key)) {
-                pending.deleted.insert(key, it.value());
+                pending.deleted.insert(key, frame);
                 handed = true;
                 break;
             }
         }
         if (!handed) {
-            _index.insert(key, it.value());
-            _notify(key, it.value()->value, false);
+            _index.insert(key, frame);
+            _notify(key, frame->value, false);
         }
     }
 

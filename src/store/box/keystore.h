@@ -4,17 +4,43 @@
 #include "store/box/indexable_skip_list.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <deque>
 #include <vector>
 
 class BoxBaseImpl;
 
+// The frames a batch replaced or removed, by key. A single put keeps its one entry inline; a large
+// batch also hashes its keys.
+class ReplacedFrames
+{
+public:
+    using Entry = std::pair<KestoKey, FramePtr>;
+
+    bool isEmpty() const { return _entries.isEmpty(); }
+    qsizetype size() const { return _entries.size(); }
+    // Sets the frame of `key`, replacing the one it had.
+    void insert(const KestoKey &key, FramePtr frame);
+    bool contains(const KestoKey &key) const { return _find(key) >= 0; }
+    FramePtr value(const KestoKey &key) const;
+    void remove(const KestoKey &key);
+    const Entry *begin() const { return _entries.cbegin(); }
+    const Entry *end() const { return _entries.cend(); }
+
+private:
+    static constexpr qsizetype kLinear = 16; // up to this many entries, no hash
+    qsizetype _find(const KestoKey &key) const;
+
+    QVarLengthArray<Entry, 1> _entries;
+    QHash<KestoKey, qsizetype> _index; // position in _entries, once there are more than kLinear
+};
+
 // What one batch changed: the keys it gave a value (in order) and the frames it replaced or removed.
 struct KeyTransaction
 {
-    QList<KestoKey> added;
-    QHash<KestoKey, FramePtr> deleted;
+    QVarLengthArray<KestoKey, 1> added;
+    ReplacedFrames deleted;
 };
 
 struct BoxEvent

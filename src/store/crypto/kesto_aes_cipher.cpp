@@ -7,6 +7,8 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstring>
 
@@ -35,6 +37,18 @@ quint64 nextKeyId()
 {
     static std::atomic<quint64> counter{0};
     return ++counter;
+}
+
+// Counts the forks of this process, as seen from the child.
+std::atomic<unsigned> forks{0};
+unsigned forkGeneration()
+{
+    static const bool registered = [] {
+        pthread_atfork(nullptr, nullptr, [] { forks.fetch_add(1, std::memory_order_relaxed); });
+        return true;
+    }();
+    (void)registered;
+    return forks.load(std::memory_order_relaxed);
 }
 
 [[noreturn]] void cryptoFailure()
@@ -98,8 +112,25 @@ EVP_CIPHER_CTX *KestoAesCipher::_context(bool encrypt, const quint8 *iv) const
 
 void KestoAesCipher::generateIv(quint8 *iv) const
 {
-    if (RAND_bytes(iv, 16) != 1)
-        throw KestoError(QStringLiteral("The secure random source failed."));
+    // Random bytes are drawn for many IVs at once; each IV is used once and wiped from the pool.
+    // A forked child draws afresh, so it never repeats its parent's IVs.
+    struct Pool
+    {
+        quint8 bytes[1024];
+        size_t used = sizeof bytes;
+        unsigned generation = 0;
+    };
+    thread_local Pool pool;
+    const unsigned generation = forkGeneration();
+    if (pool.used + 16 > sizeof pool.bytes || pool.generation != generation) {
+        if (RAND_bytes(pool.bytes, int(sizeof pool.bytes)) != 1)
+            throw KestoError(QStringLiteral("The secure random source failed."));
+        pool.used = 0;
+        pool.generation = generation;
+    }
+    std::memcpy(iv, pool.bytes + pool.used, 16);
+    OPENSSL_cleanse(pool.bytes + pool.used, 16);
+    pool.used += 16;
 }
 
 qsizetype KestoAesCipher::encrypt(const quint8 *plain, qsizetype plainLength, quint8 *out, qsizetype outOffset) const
