@@ -200,6 +200,10 @@ public:
     // Same, copying each object.
     template <class T>
     QList<T> toValueList() const;
+    // Same, moving each object out instead where this value is the only holder of the list and of
+    // the object (a value just read); the value is left empty.
+    template <class T>
+    QList<T> takeValueList() &&;
 
     QString typeName() const;
     QString toDebugString() const;
@@ -314,5 +318,31 @@ QList<T> KestoValue::toValueList() const
             typeError(typeid(T).name());
         out.append(*p);
     }
+    return out;
+}
+
+template <class T>
+QList<T> KestoValue::takeValueList() &&
+{
+    if (type() != Type::List || std::get<10>(_v).use_count() != 1)
+        return toValueList<T>();
+    const auto &list = *std::get<10>(_v);
+    QList<T> out;
+    out.reserve(list.size());
+    for (const auto &v : list) {
+        if (v.type() == Type::Object) {
+            const auto &h = std::get<13>(v._v);
+            // An object read by T's own adapter is a T of its own (never const).
+            if (h.type == typeid(T) && h.ptr.use_count() == 1) {
+                out.append(std::move(*static_cast<T *>(h.ptr.get())));
+                continue;
+            }
+        }
+        auto p = v.template toObject<T>();
+        if (!p)
+            typeError(typeid(T).name());
+        out.append(*p);
+    }
+    _v = std::monostate();
     return out;
 }

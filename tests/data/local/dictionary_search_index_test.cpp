@@ -68,4 +68,22 @@ TEST(DictionarySearchIndex, SmallTableAnswersLikeTheWalk)
     EXPECT_EQ(index->steamEntryKeys("ab").size(), 20u);
 }
 
+// Large enough that the forms are gathered by several threads, each a run of entries: the
+// answers are still those of the walk, in key order, across the runs' borders.
+TEST(DictionarySearchIndex, LargeTableAnswersLikeTheWalk)
+{
+    Sources s;
+    for (int k = 0; k < 30000; ++k) {
+        const QString stem = QStringLiteral("w%1").arg(k % 997);
+        s.push_back({k * 2 + 1, {stem, stem.toUpper() + QStringLiteral("s"), QStringLiteral("x%1").arg(k)}});
+    }
+    const auto index = DictionarySearchIndex::build(s);
+    EXPECT_EQ(index->entryCount(), 30000);
+    const Sources lowered = lowerForms(s);
+    for (const char *w : {"w0", "W5S", "w996", "x29999", "x0", "w997", "ws"})
+        EXPECT_EQ(index->wordKeys(QString::fromUtf8(w).toLower()), walkWord(lowered, QString::fromUtf8(w))) << w;
+    for (const char *p : {"", "w", "W", "w99", "W99", "x2999", "x15000", "y"})
+        EXPECT_EQ(index->steamEntryKeys(QString::fromUtf8(p)), walkSteam(s, QString::fromUtf8(p))) << p;
+}
+
 } // namespace

@@ -2,7 +2,7 @@
 
 DictionaryEntry DictionaryEntryAdapter::read(BinaryReader &reader)
 {
-    const Fields f = readFields(reader);
+    Fields f = readFields(reader);
     DictionaryEntry e(intField(f, 0), textField(f, 1), listField<DictionaryDefinition>(f, 2), listField<DictionarySteam>(f, 3));
     return e;
 }

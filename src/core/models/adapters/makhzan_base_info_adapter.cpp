@@ -2,7 +2,7 @@
 
 MakhzanBaseInfo MakhzanBaseInfoAdapter::read(BinaryReader &reader)
 {
-    const Fields f = readFields(reader);
+    Fields f = readFields(reader);
     // There is no field 0.
     return MakhzanBaseInfo(listField<MakhzanAddress>(f, 1), nullableTextField(f, 2));
 }

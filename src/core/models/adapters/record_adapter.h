@@ -2,9 +2,10 @@
 
 #include "store/binary/type_adapter.h"
 
-#include <QHash>
+#include <QVarLengthArray>
 
 #include <optional>
+#include <utility>
 #include <typeinfo>
 
 // The common shape of the application's record adapters: a record is written as a
@@ -23,7 +24,41 @@ public:
 protected:
     explicit RecordAdapter(int typeId) : _typeId(typeId) {}
 
-    using Fields = QHash<int, KestoValue>;
+    // The fields of one record, by index. A record has a handful of them, so they sit in
+    // place (no allocation per record) and are found by a short scan.
+    class Fields
+    {
+    public:
+        // A later value for an index replaces the earlier one.
+        void insert(int index, KestoValue value)
+        {
+            for (auto &f : _fields) {
+                if (f.first == index) {
+                    f.second = std::move(value);
+                    return;
+                }
+            }
+            _fields.append({index, std::move(value)});
+        }
+        KestoValue take(int index)
+        {
+            for (auto &f : _fields)
+                if (f.first == index)
+                    return std::exchange(f.second, KestoValue());
+            return KestoValue();
+        }
+        const KestoValue &value(int index) const
+        {
+            for (const auto &f : _fields)
+                if (f.first == index)
+                    return f.second;
+            static const KestoValue null;
+            return null;
+        }
+
+    private:
+        QVarLengthArray<std::pair<int, KestoValue>, 8> _fields;
+    };
 
     // The field count, then that many (index, value) pairs; a later pair with the same
     // index replaces an earlier one.
@@ -40,21 +75,22 @@ protected:
 
     // An index that did not occur reads as null; the KestoValue accessors raise the
     // store's type error for null or a value of another kind.
-    static KestoValue field(const Fields &fields, int index) { return fields.value(index); }
+    static const KestoValue &field(const Fields &fields, int index) { return fields.value(index); }
     static qint64 intField(const Fields &fields, int index) { return field(fields, index).toInt(); }
     static QString textField(const Fields &fields, int index) { return field(fields, index).toString(); }
     static std::optional<QString> nullableTextField(const Fields &fields, int index)
     {
-        const KestoValue v = field(fields, index);
+        const KestoValue &v = field(fields, index);
         if (v.isNull())
             return std::nullopt;
         return v.toString();
     }
     static QDateTime dateTimeField(const Fields &fields, int index) { return field(fields, index).toDateTime(); }
+    // The records of a list field, moved out of the decoded field (which is left null).
     template<typename E>
-    static QList<E> listField(const Fields &fields, int index)
+    static QList<E> listField(Fields &fields, int index)
     {
-        return field(fields, index).template toValueList<E>();
+        return fields.take(index).template takeValueList<E>();
     }
 
     static void writeField(BinaryWriter &writer, int index, const KestoValue &value)

@@ -2,7 +2,7 @@
 
 SavedWordCategory SavedWordCategoryAdapter::read(BinaryReader &reader)
 {
-    const Fields f = readFields(reader);
+    Fields f = readFields(reader);
     return SavedWordCategory(intField(f, 0), textField(f, 1), listField<SavedWord>(f, 2), intField(f, 3));
 }
 

@@ -46,17 +46,35 @@ std::shared_ptr<const DictionarySearchIndex> DictionarySearchIndex::build(std::v
 {
     auto index = std::make_shared<DictionarySearchIndex>();
     index->_entryCount = qsizetype(entries.size());
-    size_t forms = 0;
-    for (const auto &e : entries)
-        forms += size_t(e.forms.size());
-    index->_byLower.reserve(forms);
-    index->_byText.reserve(forms);
-    for (auto &e : entries) {
-        for (const QString &f : e.forms) {
-            index->_byText.push_back({f, e.key});
-            index->_byLower.push_back({f.toLower(), e.key});
+    // Where each entry's forms start in the two lists.
+    std::vector<size_t> firstForm(entries.size() + 1, 0);
+    for (size_t i = 0; i < entries.size(); ++i)
+        firstForm[i + 1] = firstForm[i] + size_t(entries[i].forms.size());
+    const size_t forms = firstForm.back();
+    index->_byLower.resize(forms);
+    index->_byText.resize(forms);
+    // The forms (and their lower case) are filled in on every core, each thread a run of entries.
+    const int cores = std::clamp(QThread::idealThreadCount(), 1, 16);
+    const auto fill = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            Source &e = entries[i];
+            size_t at = firstForm[i];
+            for (const QString &f : std::as_const(e.forms)) {
+                index->_byLower[at] = {f.toLower(), e.key};
+                index->_byText[at] = {f, e.key};
+                ++at;
+            }
+            e.forms = QStringList();
         }
-        e.forms.clear();
+    };
+    {
+        const int parts = entries.size() < 8192 ? 1 : cores;
+        std::vector<std::thread> fillers;
+        for (int p = 1; p < parts; ++p)
+            fillers.emplace_back(fill, entries.size() * size_t(p) / size_t(parts), entries.size() * size_t(p + 1) / size_t(parts));
+        fill(0, entries.size() / size_t(parts));
+        for (auto &t : fillers)
+            t.join();
     }
     auto less = [](const Form &a, const Form &b) {
         int c = QString::compare(a.text, b.text, Qt::CaseSensitive);
@@ -64,7 +82,6 @@ std::shared_ptr<const DictionarySearchIndex> DictionarySearchIndex::build(std::v
     };
     // The two orders are sorted side by side, each on half of the cores; the prefixes need only
     // the second.
-    const int cores = std::clamp(QThread::idealThreadCount(), 1, 16);
     std::thread byLower([&] { parallelSort(index->_byLower.begin(), index->_byLower.end(), less, std::max(1, cores / 2)); });
     parallelSort(index->_byText.begin(), index->_byText.end(), less, std::max(1, cores - cores / 2));
     index->buildPrefixes(0, index->_byText.size(), 0);

@@ -288,14 +288,21 @@ void EntriesDbServiceImpl::_rebuildIndex(std::shared_ptr<IndexState> state, std:
     QtConcurrent::run([state, box, generation] {
         std::shared_ptr<const DictionarySearchIndex> index;
         try {
+            // Keys and values are taken in one pass under the box's lock, not looked up key by key.
             std::vector<DictionarySearchIndex::Source> sources;
-            const QList<KestoKey> keys = box->keys();
+            QList<KestoKey> keys;
+            QList<std::shared_ptr<DictionaryEntry>> values;
+            {
+                std::lock_guard lock(box->mutex());
+                keys = box->keys();
+                values = box->values();
+            }
             sources.reserve(size_t(keys.size()));
-            for (const auto &key : keys) {
-                auto entry = box->get(key);
-                if (!entry || !key.isInt())
+            for (qsizetype i = 0; i < keys.size() && i < values.size(); ++i) {
+                const auto &entry = values[i];
+                if (!entry || !keys[i].isInt())
                     continue;
-                DictionarySearchIndex::Source s{int(key.toInt()), {}};
+                DictionarySearchIndex::Source s{int(keys[i].toInt()), {}};
                 s.forms.reserve(entry->steams.size());
                 for (const auto &steam : entry->steams)
                     s.forms.append(steam.text);
