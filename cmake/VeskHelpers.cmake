@@ -27,6 +27,7 @@ function(vesk_glob_qml var dir)
 endfunction()
 
 # vesk_gtest(<name> <dir> LIBS ... [GUI] [SERIAL]): one GoogleTest executable per folder.
+# Its tests run with VESK_TEST_ENVIRONMENT (one NAME=value) set, when the caller sets it.
 # GUI executables create a QGuiApplication, so they are listed at test time
 # (under Xvfb), not at build time. SERIAL tests run with nothing beside them:
 # they start the real program and read its window's pixels, which a machine
@@ -49,10 +50,14 @@ function(vesk_gtest name dir)
         VESK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         VESK_BINARY_DIR="${CMAKE_BINARY_DIR}"
         VESK_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+    set(environment)
+    if(VESK_TEST_ENVIRONMENT)
+        set(environment ENVIRONMENT "${VESK_TEST_ENVIRONMENT}")
+    endif()
     if(ARG_GUI)
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-            PROPERTIES TIMEOUT 300 LABELS gui ${serial})
+            PROPERTIES TIMEOUT 300 LABELS gui ${serial} ${environment})
     else()
-        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${serial})
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${serial} ${environment})
     endif()
 endfunction()

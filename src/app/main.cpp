@@ -1,3 +1,4 @@
+#include "app/keep_libraries_loaded.h"
 #include "app/quit_hook.h"
 #include "app/single_instance.h"
 #include "app/start_up.h"
@@ -99,5 +100,6 @@ int main(int argc, char *argv[])
     });
     const int loop = app.exec();
     QuitHook::closeStore();
+    keepLibrariesLoaded();
     return exitCode != 0 ? exitCode : loop;
 }

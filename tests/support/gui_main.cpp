@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <clocale>
 
+#include "app/keep_libraries_loaded.h"
+
 Q_IMPORT_QML_PLUGIN(VeskPlugin)
 
 // GUI tests run with the same graphics set-up as the application.
@@ -14,5 +16,7 @@ int main(int argc, char **argv)
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    keepLibrariesLoaded();
+    return result;
 }

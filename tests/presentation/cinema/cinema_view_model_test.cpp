@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace cinema_test;
 
 namespace {
@@ -76,18 +78,23 @@ TEST(CinemaHome, OnlyTheNewestRefreshIsApplied)
 {
     CinemaStack s;
     int calls = 0;
-    // The older request fails quickly; the newer one answers late.
+    // The older request fails at once, but only after the newer one has been
+    // sent (from the older one's handler, so no machine is too slow for the
+    // order); the newer one answers late.
+    QFuture<void> newer;
+    std::function<void()> sendNewer;
     s.server.on("GET", "/api/cinema/post/GetRecent", [&](const FakeRequest &) {
-        if (++calls == 1)
+        if (++calls == 1) {
+            sendNewer();
             return FakeReply::envelope(QJsonValue(), false);
+        }
         FakeReply r = FakeReply::envelope(QJsonObject{{"m", posts(1, 2)}});
         r.delayMs = 1500;
         return r;
     });
     auto vm = s.viewModel();
+    sendNewer = [&] { newer = vm->updateList(); };
     auto older = vm->updateList();
-    ASSERT_TRUE(waitUntil([&] { return s.server.countOf("/api/cinema/post/GetRecent") == 1; }));
-    auto newer = vm->updateList();
     ASSERT_TRUE(waitFor(older));
     EXPECT_TRUE(vm->value().isLoading) << "loading ends with the newest answer";
     EXPECT_EQ(s.dialogs.count(), 0) << "a superseded answer shows nothing";

@@ -1,3 +1,4 @@
+#include "app/keep_libraries_loaded.h"
 #include "core/util/localization.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,8 @@ public slots:
         while (!loaded.isFinished() && t.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
+    // After the last test, while the application object still lives.
+    void cleanupTestCase() { keepLibrariesLoaded(); }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(vesk_qml, Setup)

@@ -214,6 +214,23 @@ protected:
         return img.convertToFormat(QImage::Format_RGB32);
     }
 
+    // A shot of the first frame that shows what the test looks for, grabbed
+    // again and again up to a generous deadline: a slow build or a loaded
+    // machine draws a resize, a language switch or an animation's end late.
+    // Past the deadline the last grab is returned, for the checks to tell what
+    // is missing.
+    QImage shootUntil(const QString &name, const std::function<bool(const QImage &)> &ready,
+                      int timeoutMs = 20000)
+    {
+        QImage img;
+        waitUntil([&] {
+            img = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+            return ready(img);
+        }, timeoutMs);
+        img.save(shotDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+        return img;
+    }
+
     // A shot taken once enough of the colour shows in the area: bars slide in,
     // and on a loaded machine a fixed pause can end before they arrive.
     QImage shootWhen(const QString &name, const QRect &area, QRgb colour, int atLeast)
@@ -227,11 +244,11 @@ protected:
         return shoot(name, 0);
     }
 
-    QImage shootAt(int w, int h, const QString &name, int settleMs = 300)
+    QImage shootAt(int w, int h, const QString &name, const std::function<bool(const QImage &)> &ready)
     {
         window->resize(w, h);
         EXPECT_TRUE(waitUntil([&] { return window->width() == w && window->height() == h; }, 3000));
-        return shoot(name, settleMs);
+        return shootUntil(name, [&](const QImage &img) { return img.width() == w && ready(img); });
     }
 
     // The top dialog of the root view's host.
@@ -312,7 +329,13 @@ TEST_F(ShellScreens, MenuPushesFromTheCatalogueAndReplacesElsewhere)
 
 TEST_F(ShellScreens, DashboardAtBothWidthsAndInPersian)
 {
-    const QImage wide = shootAt(900, 680, QStringLiteral("dashboard_900x680"));
+    // Each shot waits for its layout: the rail's pill, or the bar under the page.
+    auto railLeft = [](const QImage &img) { return countNear(img, QRect(0, 32, 80, 680 - 32), kPrimary) > 300; };
+    auto searchField = [](const QImage &img) {
+        return countNear(img, QRect(100, 80, 780, 80), qRgb(0x1E, 0x1E, 0x1E), 3) > 20000;
+    };
+    const QImage wide = shootAt(900, 680, QStringLiteral("dashboard_900x680"),
+                                [&](const QImage &img) { return railLeft(img) && searchField(img); });
     ASSERT_EQ(wide.width(), 900);
     EXPECT_GT(distinctColours(wide, wide.rect()), 20) << "blank picture";
     // The title bar across the top in the surface colour, with its logo, name and buttons.
@@ -328,18 +351,24 @@ TEST_F(ShellScreens, DashboardAtBothWidthsAndInPersian)
     // The catalogue home (without a container here, so with no rows) shows its search field.
     EXPECT_GT(countNear(wide, QRect(100, 80, 780, 80), qRgb(0x1E, 0x1E, 0x1E), 3), 20000) << "search field";
 
-    const QImage large = shootAt(1200, 680, QStringLiteral("dashboard_1200x680"));
+    const QImage large = shootAt(1200, 680, QStringLiteral("dashboard_1200x680"), [&](const QImage &img) {
+        return railLeft(img) && countNear(img, QRect(1200 - 160, 0, 160, 30), kSurface) > 160 * 30 / 2;
+    });
     EXPECT_GT(countNear(large, QRect(0, 32, 80, 680 - 32), kPrimary), 300);
     EXPECT_GT(countNear(large, QRect(1200 - 160, 0, 160, 30), kSurface), 160 * 30 / 2);
 
-    const QImage narrow = shootAt(849, 680, QStringLiteral("dashboard_849x680"));
+    const QImage narrow = shootAt(849, 680, QStringLiteral("dashboard_849x680"), [](const QImage &img) {
+        return countNear(img, QRect(0, 680 - 72, 849, 72), kPrimary) > 300;
+    });
     EXPECT_EQ(countNear(narrow, QRect(0, 100, 70, 400), kPrimary), 0) << "no rail below 850";
     EXPECT_GT(countNear(narrow, QRect(0, 680 - 72, 849, 72), kPrimary), 300) << "bar under the page";
 
     // In Persian the rail moves to the right; the title bar stays left to right.
-    shootAt(900, 680, QStringLiteral("dashboard_900x680_again"));
+    shootAt(900, 680, QStringLiteral("dashboard_900x680_again"), railLeft);
     useLocale(QStringLiteral("fa_IR"));
-    const QImage persian = shoot(QStringLiteral("dashboard_900x680_fa"), 800);
+    const QImage persian = shootUntil(QStringLiteral("dashboard_900x680_fa"), [](const QImage &img) {
+        return countNear(img, QRect(900 - 80, 32, 80, 680 - 32), kPrimary) > 300;
+    });
     EXPECT_GT(countNear(persian, QRect(900 - 80, 32, 80, 680 - 32), kPrimary), 300) << "rail on the right";
     EXPECT_EQ(countNear(persian, QRect(0, 100, 70, 400), kPrimary), 0);
     EXPECT_GT(countNear(persian, QRect(4, 4, 26, 24), qRgb(0xB9, 0x9E, 0x35), 40), 4) << "logo still left";
@@ -389,11 +418,28 @@ Text { width: 320; text: "Subtitle delay: 0.5 s"; color: "#E3E3DC"; font.pixelSi
          0},
         {"dialog_custom", [&] { DialogHelper::showCustom(&custom); }, 0, 0xFF2D3228},
     };
+    // The type's icon in its colour at the card's top (none for the image
+    // dialog), and the confirm button (its colour at 20 % on the white card) at
+    // the card's bottom.
+    auto iconPixels = [](const QImage &img, const QRect &card, const Kind &k) {
+        return countNear(img, QRect(card.left(), card.top(), card.width(), 90), k.iconColour, 24);
+    };
+    auto buttonPixels = [](const QImage &img, const QRect &card) {
+        return countNear(img, QRect(card.left(), card.bottom() - 80, card.width(), 80), 0xFFE3E1FC, 6);
+    };
     for (const auto &k : kinds) {
         k.open();
         ASSERT_TRUE(openDialog()) << k.name << ": the root view's host shows the dialog";
-        // Past the 600 ms opening and the icons' animations.
-        const QImage img = shoot(QString::fromLatin1(k.name), 1500);
+        // The frame past the opening and the icons' animations: the barrier
+        // down, the card at its full size, its icon and button drawn.
+        const QImage img = shootUntil(QString::fromLatin1(k.name), [&](const QImage &img) {
+            const QRect card = boxOf(img, k.cardColour, 3);
+            if (near(img.pixel(450, 15), kSurface, 4) || card.width() <= 250 || card.height() <= 100)
+                return false;
+            if (k.cardColour != 0xFFFFFFFF)
+                return true;
+            return (!k.iconColour || iconPixels(img, card, k) > 30) && buttonPixels(img, card) > 300;
+        });
         // The barrier darkens the page (black at 40 %): the title bar is no longer its colour.
         EXPECT_FALSE(near(img.pixel(450, 15), kSurface, 4)) << k.name;
         const QRect card = boxOf(img, k.cardColour, 3);
@@ -403,16 +449,15 @@ Text { width: 320; text: "Subtitle delay: 0.5 s"; color: "#E3E3DC"; font.pixelSi
         EXPECT_GT(card.width(), 250) << k.name;
         EXPECT_GT(card.height(), 100) << k.name;
         if (k.cardColour == 0xFFFFFFFF) {
-            // The type's icon in its colour at the card's top; none for the image dialog.
-            const QRect iconArea(card.left(), card.top(), card.width(), 90);
             if (k.iconColour)
-                EXPECT_GT(countNear(img, iconArea, k.iconColour, 24), 30) << k.name;
-            // The confirm button (its colour at 20 % on the white card) at the card's bottom.
-            EXPECT_GT(countNear(img, QRect(card.left(), card.bottom() - 80, card.width(), 80), 0xFFE3E1FC, 6), 300)
-                << k.name;
+                EXPECT_GT(iconPixels(img, card, k), 30) << k.name;
+            EXPECT_GT(buttonPixels(img, card), 300) << k.name;
         }
         openDialog()->dismiss();
-        waitMs(50);
+        // The next dialog's shot must not find this one's card on its way out.
+        ASSERT_TRUE(waitUntil([&] { return openDialog() == nullptr; }, 5000)) << k.name;
+        shootUntil(QStringLiteral("dialog_closed"),
+                   [](const QImage &img) { return near(img.pixel(450, 15), kSurface, 4); });
     }
 }
 
@@ -478,7 +523,9 @@ TEST_F(ShellScreens, SnackBarsOverEveryPage)
 
     SnackBarHelper::hideCurrent();
     ToastHelper::showToast();
-    const QImage toast = shoot(QStringLiteral("toast"), 400);
+    const QImage toast = shootUntil(QStringLiteral("toast"), [](const QImage &img) {
+        return countNear(img, QRect(0, 680 - 140, 900, 140), 0xFF0C7040, 6) == 0;
+    });
     auto *note = named("toast");
     ASSERT_TRUE(note);
     EXPECT_TRUE(note->isVisible());

@@ -301,9 +301,15 @@ TEST_F(StartupScreenTest, FirstRunFetchesImportsReportsAndGoesOn)
     startApplication();
     auto *vm = qobject_cast<StartupViewModel *>(screen()->viewModel());
     ASSERT_TRUE(vm);
+    // The screen and its view model go once the router moves on, so their last
+    // state is kept here as it changes.
+    int lastProgress = vm->value().importProgress;
+    bool lastLoading = vm->value().isLoading;
     QObject::connect(vm, &ViewModelBase::stateDataChanged, vm, [&] {
-        if (vm->value().importProgress >= 0 && (progress.isEmpty() || progress.last() != vm->value().importProgress))
-            progress << vm->value().importProgress;
+        lastProgress = vm->value().importProgress;
+        lastLoading = vm->value().isLoading;
+        if (lastProgress >= 0 && (progress.isEmpty() || progress.last() != lastProgress))
+            progress << lastProgress;
     });
     ASSERT_TRUE(waitUntil([this] { return router->location() == QLatin1String("/cinema"); }));
 
@@ -322,8 +328,8 @@ TEST_F(StartupScreenTest, FirstRunFetchesImportsReportsAndGoesOn)
     EXPECT_EQ(progress.first(), 0);
     EXPECT_EQ(progress.last(), 100);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << "the bar never goes back";
-    EXPECT_EQ(vm->value().importProgress, -1) << "the bar is gone after the import";
-    EXPECT_FALSE(vm->value().isLoading);
+    EXPECT_EQ(lastProgress, -1) << "the bar is gone after the import";
+    EXPECT_FALSE(lastLoading);
     // The default word category.
     ASSERT_EQ(categoryBox->length(), 1);
     // Equal version code: no dialog at all.
