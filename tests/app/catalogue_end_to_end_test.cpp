@@ -3,6 +3,7 @@
 // host setting.
 #include "app/app_run_env.h"
 #include "support/fake_api_server.h"
+#include "support/image_reply.h"
 
 #include <gtest/gtest.h>
 
@@ -42,16 +43,7 @@ TEST(CatalogueEndToEnd, StartUpReachesTheCatalogueAndItsPostersComeFromTheImageH
         return FakeReply::envelope(QJsonObject{{"m", QJsonArray{catalogueItem(1, "/posters/one.png")}},
                                                {"t", QJsonArray{catalogueItem(2, "/posters/two.png")}}});
     });
-    server.on("GET", "/posters/*", [](const FakeRequest &) {
-        QImage img(21, 30, QImage::Format_RGB32);
-        img.fill(Qt::blue);
-        FakeReply reply;
-        QBuffer buffer(&reply.body);
-        buffer.open(QIODevice::WriteOnly);
-        img.save(&buffer, "PNG");
-        reply.contentType = "image/png";
-        return reply;
-    });
+    server.on("GET", "/posters/*", [](const FakeRequest &) { return pngReply(qRgb(0, 0, 0xFF), QSize(21, 30)); });
     // No newer version, so the start-up goes straight on to the catalogue.
     server.on("GET", "/api/config/setting", [](const FakeRequest &) {
         return FakeReply::envelope(QJsonObject{{"vc", 1}, {"fu", false}, {"um", "update"}});

@@ -9,6 +9,7 @@
 
 #include "data/server/server_test_support.h"
 #include "support/fake_api_server.h"
+#include "support/image_reply.h"
 #include "support/media_server.h"
 
 #include <gtest/gtest.h>
@@ -78,18 +79,6 @@ QJsonObject subtitle()
                                                  "از خانه قدیمی دور شو")}}};
 }
 
-FakeReply png(QRgb colour)
-{
-    QImage image(42, 60, QImage::Format_RGB32);
-    image.fill(colour);
-    FakeReply reply;
-    QBuffer buffer(&reply.body);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    reply.contentType = "image/png";
-    return reply;
-}
-
 class CataloguePlayerEndToEnd : public ::testing::Test
 {
 protected:
@@ -137,8 +126,8 @@ protected:
         api.on("GET", "/api/cinema/subtitle/getdetails", [](const FakeRequest &) {
             return FakeReply::envelope(subtitle());
         });
-        api.on("GET", "/posters/*", [](const FakeRequest &) { return png(kPoster); });
-        api.on("GET", "/covers/*", [](const FakeRequest &) { return png(qRgb(0x40, 0x40, 0x40)); });
+        api.on("GET", "/posters/*", [](const FakeRequest &) { return pngReply(kPoster, QSize(42, 60)); });
+        api.on("GET", "/covers/*", [](const FakeRequest &) { return pngReply(qRgb(0x40, 0x40, 0x40), QSize(42, 60)); });
 
         run.env.insert(QStringLiteral("VESK_API_HOST"), api.baseUrl());
         run.env.insert(QStringLiteral("VESK_IMAGE_HOST"), api.baseUrl());
@@ -149,15 +138,6 @@ protected:
             run.env.insert(QString::fromLatin1(name), QStringLiteral("http://127.0.0.1:1/"));
     }
 
-    qulonglong waitForWindow()
-    {
-        qulonglong window = 0;
-        waitUntil([&] {
-            app.read();
-            return (window = findWindow(app.process.processId(), kTitle)) != 0 && app.said(QStringLiteral("Window shown"));
-        }, 60000);
-        return window;
-    }
     int countSaid(const QString &text) { return int(app.read().count(text)); }
 
     QElapsedTimer clock;
@@ -173,7 +153,7 @@ protected:
 TEST_F(CataloguePlayerEndToEnd, AnItemsSubtitleAndLinkOpenThePlayerWhoseLinesStepAndLookUpAndBackReturns)
 {
     app.start(run);
-    const qulonglong window = waitForWindow();
+    const qulonglong window = waitForShownWindow(app, kTitle);
     ASSERT_NE(window, 0u) << app.log();
     step("window shown");
     const QRect whole(0, 0, 900, 680);

@@ -85,20 +85,11 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    qulonglong waitForWindow(App &app)
-    {
-        qulonglong window = 0;
-        waitUntil([&] {
-            app.read();
-            return (window = findWindow(app.process.processId(), kTitle)) != 0 && app.said(QStringLiteral("Window shown"));
-        }, 60000);
-        return window;
-    }
     // A start on a home that has the dictionary: the window, then the catalogue.
     qulonglong startOnCatalogue(App &app)
     {
         app.start(run);
-        const qulonglong window = waitForWindow(app);
+        const qulonglong window = waitForShownWindow(app, kTitle);
         if (window == 0 || !app.waitToSay(QStringLiteral("destination : /cinema"), 60000)) {
             ADD_FAILURE() << "the start did not reach the catalogue\n" << app.log();
             return 0;
@@ -199,7 +190,7 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndReviewedADayLate
         // Opened with the clip: the player takes it once the start-up is done.
         App app;
         app.start(run, {clip});
-        const qulonglong window = waitForWindow(app);
+        const qulonglong window = waitForShownWindow(app, kTitle);
         ASSERT_NE(window, 0u) << app.log();
         step("window shown");
 

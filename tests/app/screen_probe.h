@@ -18,6 +18,17 @@
 
 inline void xdo(const QStringList &args) { runTool(QStringLiteral("xdotool"), args); }
 
+// The program's window once it has been shown (0 when it is not within a minute).
+inline qulonglong waitForShownWindow(App &app, const QString &title)
+{
+    qulonglong window = 0;
+    waitUntil([&] {
+        app.read();
+        return (window = findWindow(app.process.processId(), title)) != 0 && app.said(QStringLiteral("Window shown"));
+    }, 60000);
+    return window;
+}
+
 // The display is shared with tests running beside this one: their windows
 // may lie over ours, so ours is raised before it is looked at or clicked.
 // The keyboard focus is left alone: taking it would rob a test beside this

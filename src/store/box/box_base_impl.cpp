@@ -374,14 +374,7 @@ QFuture<void> BoxBaseImpl::_writeClaimed(std::vector<FramePtr> &frames, QByteArr
         ~Release() { executor.release(); }
     } release{*_executor};
     qint64 start = 0;
-    std::exception_ptr error;
-    try {
-        if (!_backend)
-            throw closedError();
-        start = _backend->writeFrames(bytes);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = _appendToFile(bytes, start);
     std::lock_guard lock(_mutex);
     if (error) {
         _keystore.cancelTransaction();
@@ -405,6 +398,18 @@ QFuture<void> BoxBaseImpl::_writeClaimed(std::vector<FramePtr> &frames, QByteArr
         promise->finish();
     });
     return promise->future();
+}
+
+std::exception_ptr BoxBaseImpl::_appendToFile(QByteArrayView bytes, qint64 &start)
+{
+    try {
+        if (!_backend)
+            throw closedError();
+        start = _backend->writeFrames(bytes);
+        return nullptr;
+    } catch (...) {
+        return std::current_exception();
+    }
 }
 
 bool BoxBaseImpl::_commitBatch(std::vector<FramePtr> &frames, qint64 start)
@@ -446,14 +451,7 @@ void BoxBaseImpl::_runGroup(const std::shared_ptr<WriteGroup> &group)
         promises.push_back(w.promise);
 
     qint64 start = 0;
-    std::exception_ptr error;
-    try {
-        if (!_backend)
-            throw closedError();
-        start = _backend->writeFrames(bytes);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = _appendToFile(bytes, start);
     bool compactNeeded = false;
     {
         std::lock_guard lock(_mutex);

@@ -92,6 +92,9 @@ private:
     QFuture<void> _streamFrames(std::vector<FramePtr> frames, size_t encoded, BinaryWriterImpl &writer);
     // Writes a batch already in memory on the calling thread, which holds the executor's claim.
     QFuture<void> _writeClaimed(std::vector<FramePtr> &frames, QByteArrayView bytes);
+    // Appends encoded frames to the file and sets `start` to where they went; returns the
+    // failure, null when none.
+    std::exception_ptr _appendToFile(QByteArrayView bytes, qint64 &start);
     void _runGroup(const std::shared_ptr<WriteGroup> &group); // on the executor
     void _runStream(const std::shared_ptr<WriteStream> &stream); // on the executor
     // After a batch is in the file; true when a compaction is due. Called with the lock held.
