@@ -10,6 +10,7 @@
 #include "core/util/localization.h"
 #include "core/util/log.h"
 #include "core/util/dialog_helper.h"
+#include "data/datasource/local/entries_db_service.h"
 #include "data/datasource/local/local_database.h"
 #include "data/datasource/local/local_db_settings.h"
 #include "presentation/resource/strings.h"
@@ -231,12 +232,20 @@ void StartUp::_runRootView()
     readyToShow(_window);
 
     // Box files that could not be read were moved aside while the container was built: the
-    // learner hears where they are kept.
-    const QStringList moved = LocalDatabase::movedAsideBoxFiles();
-    if (!moved.isEmpty()) {
-        DialogHelper::showError(Strings::dialog_box_moved_aside_message().arg(moved.join(QStringLiteral("\n"))));
-        Log::e(QStringLiteral("Told the learner of the box files moved aside: ") + moved.join(QStringLiteral(", ")));
-    }
+    // learner hears where they are kept. The dictionary's box may still be opening.
+    _tellMovedAside();
+    if (locator().isRegistered<EntriesDbService>())
+        locator().get<EntriesDbService>()->opened().then(this, [this](QFuture<void>) { _tellMovedAside(); });
+}
+
+void StartUp::_tellMovedAside()
+{
+    const QStringList moved = LocalDatabase::movedAsideBoxFiles().mid(_movedAsideTold);
+    if (moved.isEmpty())
+        return;
+    _movedAsideTold += moved.size();
+    DialogHelper::showError(Strings::dialog_box_moved_aside_message().arg(moved.join(QStringLiteral("\n"))));
+    Log::e(QStringLiteral("Told the learner of the box files moved aside: ") + moved.join(QStringLiteral(", ")));
 }
 
 void StartUp::readyToShow(QWindow *window)

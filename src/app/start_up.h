@@ -36,9 +36,12 @@ private:
     QFuture<void> _loadFonts();
     QFuture<void> _ensureAnalyticsId();
     void _runRootView();
+    // Tells the learner of the box files moved aside since the last time.
+    void _tellMovedAside();
 
     QQmlApplicationEngine &_engine;
     QElapsedTimer _sinceLaunch;
+    qsizetype _movedAsideTold = 0;
     QQuickWindow *_window = nullptr;
 };
 

@@ -15,15 +15,21 @@ QByteArray fileBytes(const QString &path)
 }
 } // namespace
 
-// The damaged "leitnerWord" box is moved aside untouched, a fresh one takes its place, the window
-// opens and the learner is told which file was kept.
-TEST(DamagedBoxStart, TheUnreadableBoxIsMovedAsideAndTheProgramStarts)
+// A damaged box is moved aside untouched, a fresh one takes its place, the window opens and the
+// learner is told which file was kept: "leitnerWord", opened before the window shows, and the
+// dictionary's "entries", which the window does not wait for.
+class DamagedBoxStart : public ::testing::TestWithParam<const char *>
 {
+};
+
+TEST_P(DamagedBoxStart, TheUnreadableBoxIsMovedAsideAndTheProgramStarts)
+{
+    const QString name = QString::fromLatin1(GetParam());
     ASSERT_TRUE(QFile::exists(kProgram)) << kProgram.toStdString();
     RunEnv env;
     const QString boxDir = env.dir.filePath(QStringLiteral("data/vesk-player"));
     ASSERT_TRUE(QDir().mkpath(boxDir));
-    const QString boxFile = QDir(boxDir).filePath(QStringLiteral("leitnerword.kesto"));
+    const QString boxFile = QDir(boxDir).filePath(name + QStringLiteral(".kesto"));
     // A whole first frame (its length fits the file) whose checksum does not match, then more.
     QByteArray damaged = QByteArray::fromHex("30000000") + QByteArray(44, '\x5a');
     damaged += QByteArray::fromHex("1c000000") + QByteArray(24, '\x11');
@@ -44,7 +50,7 @@ TEST(DamagedBoxStart, TheUnreadableBoxIsMovedAsideAndTheProgramStarts)
     ASSERT_TRUE(moved.hasMatch()) << app.log();
     const QString aside = moved.captured(1);
     EXPECT_EQ(QFileInfo(aside).absolutePath(), QFileInfo(boxFile).absolutePath()) << "kept beside the box";
-    EXPECT_TRUE(QFileInfo(aside).fileName().startsWith(QStringLiteral("leitnerword.kesto.damaged-"))) << aside.toStdString();
+    EXPECT_TRUE(QFileInfo(aside).fileName().startsWith(name + QStringLiteral(".kesto.damaged-"))) << aside.toStdString();
     EXPECT_TRUE(QFileInfo(aside).fileName().contains(QRegularExpression(QStringLiteral("\\d{8}-\\d{6}")))) << "the time is in its name";
     EXPECT_EQ(fileBytes(aside), damaged) << "kept byte for byte";
     EXPECT_TRUE(app.said(QStringLiteral("Told the learner of the box files moved aside: ") + aside)) << app.log();
@@ -55,3 +61,5 @@ TEST(DamagedBoxStart, TheUnreadableBoxIsMovedAsideAndTheProgramStarts)
     EXPECT_EQ(asideFiles.size(), 1) << asideFiles.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(app.process.state(), QProcess::Running);
 }
+
+INSTANTIATE_TEST_SUITE_P(Boxes, DamagedBoxStart, ::testing::Values("leitnerword", "entries"));

@@ -3,6 +3,7 @@
 #include "test_file_ops.h"
 
 #include <QFileInfo>
+#include <QThread>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -341,4 +342,31 @@ TEST_F(BoxFaults, SecondProcessCannotOpenAndTouchesNothing)
     EXPECT_EQ(readFileBytes(file("shared.kesto")), boxBytes);
     kestoAwait(box->put(2, QString("still mine")));
     EXPECT_EQ(box->length(), 2);
+}
+
+// Closing the store while a box is still being opened (a quit during the start) closes that box
+// once its opening ends: nothing of it stays open, and its lock is gone.
+TEST_F(BoxFaults, ClosingTheStoreWhileABoxOpensClosesItOnceOpen)
+{
+    writeFrames("slow", {"one", "two"});
+    useFaultyOps();
+    ops->fault = [](const QString &op, const QString &path) {
+        if (op == QLatin1String("open") && path.endsWith(QLatin1String("slow.kesto")))
+            QThread::msleep(300);
+        return 0;
+    };
+    QFuture<std::shared_ptr<Box<QString>>> opening = kesto->openBox<QString>("slow");
+    QThread::msleep(50);
+    ASSERT_FALSE(opening.isFinished()) << "the opening is under way";
+    kestoAwait(kesto->close());
+    ASSERT_TRUE(opening.isFinished()) << "the close waited for the opening";
+    auto box = opening.result();
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->isOpen());
+    EXPECT_FALSE(kesto->isBoxOpen("slow"));
+    EXPECT_FALSE(QFile::exists(file("slow.lock")));
+    // The file is whole: the box opens again with its values.
+    restart();
+    auto again = open<QString>("slow");
+    EXPECT_EQ(again->get(1).value(), "two");
 }

@@ -43,6 +43,8 @@ namespace {
 struct BoxOpenings
 {
     bool started = false;
+    // The dictionary's box once the container holds it; its registration is not awaited.
+    QFuture<void> entriesRegistered;
     QFuture<std::shared_ptr<Box<DictionaryEntry>>> entries;
     QFuture<std::shared_ptr<Box<MakhzanBaseInfo>>> makhzanBaseInfo;
     QFuture<std::shared_ptr<Box<LeitnerWord>>> leitnerWord;
@@ -103,13 +105,21 @@ void registerData(std::vector<RegistrationStep> &steps)
 
     // The four encrypted boxes and their tables.
     auto openings = std::make_shared<BoxOpenings>();
-    steps.push_back(boxStep<DictionaryEntry>(openings, &BoxOpenings::entries));
+    // The dictionary's box is by far the largest: its step starts the openings but the container
+    // does not wait for it, so the window shows while it is read. The table over it takes it once it
+    // is open, and the start-up screen's database step waits for that.
+    steps.push_back([openings](ServiceLocator &c, RegisterModule &m) {
+        openings->entriesRegistered = boxStep<DictionaryEntry>(openings, &BoxOpenings::entries)(c, m);
+        return QtFuture::makeReadyFuture();
+    });
     steps.push_back(boxStep<MakhzanBaseInfo>(openings, &BoxOpenings::makhzanBaseInfo));
     steps.push_back(boxStep<LeitnerWord>(openings, &BoxOpenings::leitnerWord));
     steps.push_back(boxStep<SavedWordCategory>(openings, &BoxOpenings::savedWordCategory));
-    steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
-        c.registerLazySingleton<EntriesDbService>([](ServiceLocator &l) {
-            return std::make_shared<EntriesDbServiceImpl>(l.get<Box<DictionaryEntry>>());
+    steps.push_back(syncStep([openings](ServiceLocator &c, RegisterModule &) {
+        c.registerLazySingleton<EntriesDbService>([openings](ServiceLocator &l) {
+            ServiceLocator *container = &l;
+            return std::make_shared<EntriesDbServiceImpl>(openings->entriesRegistered.then(
+                QCoreApplication::instance(), [container] { return container->get<Box<DictionaryEntry>>(); }));
         });
         c.registerLazySingleton<LeitnerWordDbService>([](ServiceLocator &l) {
             return std::make_shared<LeitnerWordDbServiceImpl>(l.get<Box<LeitnerWord>>());

@@ -118,6 +118,13 @@ bool DictionaryRepositoryImpl::hasLiteDbEntries() const
     }
 }
 
+QFuture<void> DictionaryRepositoryImpl::liteDbOpened() const
+{
+    if (!_entriesDbService)
+        return QtFuture::makeExceptionalFuture(std::make_exception_ptr(std::logic_error("no table of entries")));
+    return _entriesDbService->opened();
+}
+
 QFuture<Result<Empty>> DictionaryRepositoryImpl::initLiteDb()
 {
     auto promise = std::make_shared<QPromise<Result<Empty>>>();

@@ -23,6 +23,7 @@ public:
     QList<DictionarySteam> searchSteam(const QString &text) override;
     QFuture<Result<Empty>> initLiteDb() override;
     bool hasLiteDbEntries() const override;
+    QFuture<void> liteDbOpened() const override;
 
 signals:
     // Import progress, 0 to 100, on the repository's thread.

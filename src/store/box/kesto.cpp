@@ -111,6 +111,9 @@ QFuture<std::shared_ptr<BoxBaseImpl>> KestoImpl::_openBox(const QString &name, s
 
     Result box = factory(this, lname, cipher);
     auto opening = std::make_shared<Opening>();
+    opening->box = box;
+    opening->settled = std::make_shared<QPromise<void>>();
+    opening->settled->start();
     auto promise = std::make_shared<QPromise<Result>>();
     promise->start();
     QFuture<Result> future = promise->future();
@@ -148,6 +151,7 @@ QFuture<std::shared_ptr<BoxBaseImpl>> KestoImpl::_openBox(const QString &name, s
             }
             waiter->finish();
         }
+        opening->settled->finish();
     });
     return future;
 }
@@ -155,11 +159,13 @@ QFuture<std::shared_ptr<BoxBaseImpl>> KestoImpl::_openBox(const QString &name, s
 QFuture<void> KestoImpl::close()
 {
     QList<std::shared_ptr<BoxBaseImpl>> boxes;
+    QList<std::shared_ptr<Opening>> openings;
     {
         std::lock_guard lock(_mutex);
         boxes = _boxes.values();
+        openings = _openingBoxes.values();
     }
-    if (boxes.isEmpty())
+    if (boxes.isEmpty() && openings.isEmpty())
         return kestoReadyFuture();
     QList<QFuture<void>> closing;
     for (const auto &b : boxes)
@@ -167,8 +173,14 @@ QFuture<void> KestoImpl::close()
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     // Completes when every box is closed; waited for on the store's pool, not the caller's thread.
+    // A box still being opened is closed once its opening has ended.
     auto executor = SerialExecutor::create();
-    executor->post([closing, promise] {
+    executor->post([closing, openings, promise]() mutable {
+        for (const auto &opening : openings) {
+            QFuture<void> settled = opening->settled->future();
+            settled.waitForFinished();
+            closing.append(opening->box->close());
+        }
         for (auto f : closing) {
             try {
                 f.waitForFinished();

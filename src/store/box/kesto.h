@@ -68,6 +68,9 @@ private:
     struct Opening
     {
         std::vector<std::pair<std::shared_ptr<QPromise<std::shared_ptr<BoxBaseImpl>>>, std::type_index>> waiters;
+        std::shared_ptr<BoxBaseImpl> box;
+        // Finished once the opening has ended, whatever its outcome.
+        std::shared_ptr<QPromise<void>> settled;
     };
     QHash<QString, std::shared_ptr<Opening>> _openingBoxes;
     std::shared_ptr<BackendManager> _managerOverride;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPromise>
 
 namespace {
 
@@ -158,6 +159,68 @@ TEST_F(EntriesDbServiceTest, ClosedBoxRaises)
     awaitFuture(entriesBox->close());
     EXPECT_ANY_THROW(entries->searchWord("run"));
     EXPECT_ANY_THROW(entries->searchSteam("run"));
+}
+
+// A table made while its box is still being opened (the program's window does not wait for the
+// dictionary's box): it refuses every call until the box is open, then answers as any table, and an
+// opening that fails is the error of its every call.
+TEST_F(EntriesDbServiceTest, TableOverABoxStillOpeningWaitsForIt)
+{
+    fill();
+    const qsizetype stored = entriesBox->length();
+    auto opening = std::make_shared<QPromise<std::shared_ptr<Box<DictionaryEntry>>>>();
+    opening->start();
+    auto table = std::make_shared<EntriesDbServiceImpl>(opening->future());
+    QFuture<void> opened = table->opened();
+    QFuture<void> indexed = table->indexReady();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened.isFinished());
+    EXPECT_FALSE(indexed.isFinished());
+    const std::function<void()> calls[] = {
+        [&] { table->searchWord("run"); },          [&] { table->searchSteam("ru"); },
+        [&] { table->length(); },                   [&] { table->get(1); },
+        [&] { table->getAll(); },                   [&] { table->insertAsync(entry(7, {"x"})); },
+        [&] { table->insertOrUpdateListAsync({}); }, [&] { table->removeAsync(1); },
+    };
+    for (const auto &call : calls)
+        EXPECT_THROW(call(), KestoError);
+    EXPECT_EQ(entriesBox->length(), stored) << "nothing was written while the box was opening";
+
+    opening->addResult(entriesBox);
+    opening->finish();
+    awaitFuture(opened);
+    awaitFuture(table->opened()); // asked again once open
+    awaitFuture(indexed);
+    EXPECT_TRUE(table->isIndexed());
+    EXPECT_EQ(ids(table->searchWord("run")), (QList<int>{1, 2}));
+    EXPECT_EQ(table->length(), stored);
+    awaitFuture(table->insertAsync(entry(8, {"late"})));
+    awaitFuture(table->indexReady());
+    EXPECT_EQ(table->searchWord("late").size(), 1);
+
+    auto failing = std::make_shared<QPromise<std::shared_ptr<Box<DictionaryEntry>>>>();
+    failing->start();
+    auto broken = std::make_shared<EntriesDbServiceImpl>(failing->future());
+    QFuture<void> brokenOpened = broken->opened();
+    QFuture<void> brokenIndexed = broken->indexReady();
+    failing->setException(std::make_exception_ptr(KestoError(QStringLiteral("the disk is gone"), KestoError::Kind::Io)));
+    failing->finish();
+    awaitFuture(brokenIndexed); // released, with no index to come
+    EXPECT_FALSE(broken->isIndexed());
+    for (QFuture<void> f : {brokenOpened, broken->opened()}) {
+        try {
+            awaitFuture(f);
+            ADD_FAILURE() << "the failed opening finished the table's opening";
+        } catch (const KestoError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("the disk is gone"));
+        }
+    }
+    try {
+        broken->searchWord("run");
+        ADD_FAILURE() << "a search over a box that failed to open answered";
+    } catch (const KestoError &e) {
+        EXPECT_EQ(e.kind(), KestoError::Kind::Io);
+    }
 }
 
 TEST_F(EntriesDbServiceTest, BoxFilesLieInTheGivenDirectory)

@@ -42,6 +42,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPromise>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -148,7 +149,8 @@ protected:
                                      return vesk_future::readyVoid();
                                  }});
             return std::make_shared<StartupViewModel>(
-                std::make_shared<DictionaryRepositoryImpl>(nullptr, entries, assetSettings()),
+                std::make_shared<DictionaryRepositoryImpl>(nullptr, entriesOpening ? entriesOpening : entries,
+                                                           assetSettings()),
                 std::make_shared<AppRepositoryImpl>(std::make_shared<AppServiceImpl>(stack.mainClient)), prefs, makhzan,
                 std::make_shared<LeitnerRepositoryImpl>(categories, leitner));
         });
@@ -271,6 +273,8 @@ Window {
         return waitUntil([this] { return !screen() || finished(); });
     }
 
+    // When set, the start's table of entries instead of the open one.
+    std::shared_ptr<EntriesDbService> entriesOpening;
     std::shared_ptr<PreferencesStore> prefsStore;
     std::shared_ptr<SharedPreferencesHelper> prefs;
     server_test::SnackBarRecorder snacks;
@@ -453,6 +457,45 @@ TEST_F(StartupScreenTest, FailedImportShowsTheErrorAndStaysAndTheNextStartTriesA
     topDialog()->cancel();
     ASSERT_TRUE(waitUntil([this] { return router->location() == QLatin1String("/cinema"); }));
     EXPECT_EQ(server.countOf(QStringLiteral("/api/config/setting")), 1);
+}
+
+// The window does not wait for the dictionary's box: the start's database step does. While the box
+// opens the screen stays loading; once open, an imported dictionary is not imported again. A box that
+// cannot be opened is the database error, and nothing is imported.
+TEST_F(StartupScreenTest, TheDatabaseStepWaitsForTheDictionaryBoxToOpen)
+{
+    storeEarlierStart(RemoteConfigModel{});
+    writeAsset(dictionaryJson(5)); // an import would show
+    auto opening = std::make_shared<QPromise<std::shared_ptr<Box<DictionaryEntry>>>>();
+    opening->start();
+    entriesOpening = std::make_shared<EntriesDbServiceImpl>(opening->future());
+    startApplication();
+    auto *vm = qobject_cast<StartupViewModel *>(screen()->viewModel());
+    ASSERT_TRUE(vm);
+    server_test::spin(500);
+    EXPECT_FALSE(finished());
+    EXPECT_TRUE(vm->value().isLoading);
+    EXPECT_EQ(router->location(), QStringLiteral("/startup"));
+
+    opening->addResult(entriesBox);
+    opening->finish();
+    ASSERT_TRUE(waitUntil([this] { return router->location() == QLatin1String("/cinema"); }));
+    EXPECT_EQ(entriesBox->length(), 1) << "the imported dictionary was not imported again";
+    EXPECT_TRUE(shown.isEmpty());
+
+    window.reset();
+    auto failing = std::make_shared<QPromise<std::shared_ptr<Box<DictionaryEntry>>>>();
+    failing->start();
+    failing->setException(std::make_exception_ptr(KestoError(QStringLiteral("no room"), KestoError::Kind::Io)));
+    failing->finish();
+    entriesOpening = std::make_shared<EntriesDbServiceImpl>(failing->future());
+    ASSERT_TRUE(runStart());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].text, Strings::dialog_database_error_message());
+    EXPECT_EQ(screen()->errorText(), Strings::error_loading_database());
+    EXPECT_EQ(entriesBox->length(), 1) << "nothing was imported";
+    server_test::spin(300);
+    EXPECT_EQ(router->location(), QStringLiteral("/startup"));
 }
 
 TEST_F(StartupScreenTest, ServerMessageComesBeforeTheUpdateCheck)

@@ -41,19 +41,19 @@ public:
 
     explicit BaseDbServiceImpl(std::shared_ptr<Box<V>> box) : _box(std::move(box)) {}
 
-    QList<Handle> getAll() const override { return _box->values(); }
-    Handle get(const K &key) const override { return _box->get(KestoKey(key)); }
+    QList<Handle> getAll() const override { return openedBox()->values(); }
+    Handle get(const K &key) const override { return openedBox()->get(KestoKey(key)); }
 
     QFuture<void> insertAsync(const V &value) override
     {
-        return _box->add(std::make_shared<V>(value)).then(QtFuture::Launch::Sync, [](qint64) {});
+        return openedBox()->add(std::make_shared<V>(value)).then(QtFuture::Launch::Sync, [](qint64) {});
     }
 
     QFuture<void> insertOrUpdateAsync(const std::optional<K> &key, const V &value) override
     {
         if (!key)
             return insertAsync(value);
-        return _box->put(KestoKey(*key), std::make_shared<V>(value));
+        return openedBox()->put(KestoKey(*key), std::make_shared<V>(value));
     }
 
     QFuture<void> insertOrUpdateListAsync(const QList<std::pair<K, Handle>> &values) override
@@ -62,14 +62,23 @@ public:
         entries.reserve(values.size());
         for (const auto &[key, value] : values)
             entries.append({KestoKey(key), value});
-        return _box->putAll(entries);
+        return openedBox()->putAll(entries);
     }
 
-    QFuture<void> removeAsync(const K &key) override { return _box->deleteKey(KestoKey(key)); }
-    qsizetype length() const override { return _box->length(); }
+    QFuture<void> removeAsync(const K &key) override { return openedBox()->deleteKey(KestoKey(key)); }
+    qsizetype length() const override { return openedBox()->length(); }
 
-    const std::shared_ptr<Box<V>> &box() const { return _box; }
+    // The table's box; raises an error while a table made over a box still being opened waits for it.
+    virtual std::shared_ptr<Box<V>> openedBox() const
+    {
+        if (!_box)
+            throw KestoError(QStringLiteral("The box of this table is not open."));
+        return _box;
+    }
 
 protected:
+    // For a table whose box is handed over once it is open (openedBox is then the table's own).
+    BaseDbServiceImpl() = default;
+
     std::shared_ptr<Box<V>> _box;
 };

@@ -10,6 +10,10 @@
 struct EntriesDbServiceImpl::IndexState
 {
     std::mutex mutex;
+    std::shared_ptr<Box<DictionaryEntry>> box; // once open
+    bool openSettled = false; // the box is open, or could not be opened (openError)
+    std::exception_ptr openError;
+    std::vector<std::shared_ptr<QPromise<void>>> openWaiting;
     std::shared_ptr<const DictionarySearchIndex> index; // of the content at `generation`, or none
     bool settled = false; // the index of the current content is in use, or could not be built
     quint64 generation = 0;
@@ -18,9 +22,68 @@ struct EntriesDbServiceImpl::IndexState
 };
 
 EntriesDbServiceImpl::EntriesDbServiceImpl(std::shared_ptr<Box<DictionaryEntry>> box)
-    : BaseDbServiceImpl(std::move(box)), _state(std::make_shared<IndexState>())
+    : _state(std::make_shared<IndexState>())
 {
-    _rebuildIndex(_state, _box);
+    _state->box = std::move(box);
+    _state->openSettled = true;
+    _rebuildIndex(_state, _state->box);
+}
+
+EntriesDbServiceImpl::EntriesDbServiceImpl(QFuture<std::shared_ptr<Box<DictionaryEntry>>> opening)
+    : _state(std::make_shared<IndexState>())
+{
+    auto state = _state;
+    opening.then(QtFuture::Launch::Sync, [state](QFuture<std::shared_ptr<Box<DictionaryEntry>>> done) {
+        std::shared_ptr<Box<DictionaryEntry>> box;
+        std::exception_ptr error;
+        try {
+            box = done.result();
+            if (!box)
+                throw KestoError(QStringLiteral("The dictionary box was not opened."));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::vector<std::shared_ptr<QPromise<void>>> waiting;
+        quint64 generation;
+        {
+            std::lock_guard lock(state->mutex);
+            state->box = box;
+            state->openError = error;
+            state->openSettled = true;
+            waiting.swap(state->openWaiting);
+            generation = state->generation;
+        }
+        if (box)
+            _rebuildIndex(state, box);
+        else
+            _install(state, generation, nullptr); // no index will come: its waiters are released
+        for (auto &p : waiting) {
+            if (error)
+                p->setException(error);
+            p->finish();
+        }
+    });
+}
+
+QFuture<void> EntriesDbServiceImpl::opened() const
+{
+    std::lock_guard lock(_state->mutex);
+    if (_state->openSettled)
+        return _state->openError ? QtFuture::makeExceptionalFuture(_state->openError) : QtFuture::makeReadyFuture();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    _state->openWaiting.push_back(promise);
+    return promise->future();
+}
+
+std::shared_ptr<Box<DictionaryEntry>> EntriesDbServiceImpl::openedBox() const
+{
+    std::lock_guard lock(_state->mutex);
+    if (_state->box)
+        return _state->box;
+    if (_state->openError)
+        std::rethrow_exception(_state->openError);
+    throw KestoError(QStringLiteral("The dictionary box is still being opened."));
 }
 
 EntriesDbServiceImpl::~EntriesDbServiceImpl() = default;
@@ -47,7 +110,7 @@ bool hasFormStartingWith(const DictionaryEntry &entry, const QString &prefix)
 
 std::shared_ptr<const DictionarySearchIndex> EntriesDbServiceImpl::_indexOfOpenBox() const
 {
-    _box->checkOpen();
+    openedBox()->checkOpen();
     std::lock_guard lock(_state->mutex);
     return _state->index;
 }
@@ -58,9 +121,10 @@ QList<DictionaryEntry> EntriesDbServiceImpl::searchWord(const QString &word) con
     const auto index = _indexOfOpenBox();
     if (!index)
         return walkSearchWord(word);
+    const auto box = openedBox();
     QList<DictionaryEntry> out;
     for (int key : index->wordKeys(cleaned.toLower()))
-        if (auto entry = _box->get(KestoKey(key)))
+        if (auto entry = box->get(KestoKey(key)))
             out.append(*entry);
     return out;
 }
@@ -78,7 +142,7 @@ QList<DictionaryEntry> EntriesDbServiceImpl::walkSearchWord(const QString &word)
 {
     const QString lower = DictionaryHelper::getCorrectWord(word).toLower();
     QList<DictionaryEntry> out;
-    for (const auto &entry : _box->values())
+    for (const auto &entry : openedBox()->values())
         if (entry && hasFormIgnoringCase(*entry, lower))
             out.append(*entry);
     return out;
@@ -88,9 +152,10 @@ QList<DictionarySteam> EntriesDbServiceImpl::walkSearchSteam(const QString &word
 {
     const QString cleaned = DictionaryHelper::getCorrectWord(word);
     std::vector<int> keys;
-    const QList<KestoKey> all = _box->keys();
+    const auto box = openedBox();
+    const QList<KestoKey> all = box->keys();
     for (const auto &key : all) {
-        auto entry = _box->get(key);
+        auto entry = box->get(key);
         if (entry && hasFormStartingWith(*entry, cleaned)) {
             keys.push_back(int(key.toInt()));
             if (keys.size() == size_t(DictionarySearchIndex::kSteamLimit))
@@ -104,9 +169,10 @@ QList<DictionarySteam> EntriesDbServiceImpl::_steamsOf(const std::vector<int> &k
 {
     // The forms are marked on copies: the box's records are shared with its
     // writer thread and are not changed in place.
+    const auto box = openedBox();
     QList<DictionarySteam> out;
     for (int key : keys) {
-        auto entry = _box->get(KestoKey(key));
+        auto entry = box->get(KestoKey(key));
         if (!entry)
             continue;
         for (const auto &s : entry->steams) {
@@ -142,7 +208,8 @@ QFuture<void> EntriesDbServiceImpl::insertOrUpdateListAsync(const QList<std::pai
     // Into an empty box the values are all it will hold: their index is built
     // from them now, beside the write, instead of from the box afterwards.
     std::optional<IndexFuture> prebuilt;
-    if (!values.isEmpty() && _box->isEmpty()) {
+    const auto box = openedBox();
+    if (!values.isEmpty() && box->isEmpty()) {
         std::vector<DictionarySearchIndex::Source> sources;
         sources.reserve(size_t(values.size()));
         for (const auto &[key, entry] : values) {
@@ -177,7 +244,7 @@ QFuture<void> EntriesDbServiceImpl::insertOrUpdateListAsync(const QList<std::pai
         for (qsizetype i = from; i < from + n; ++i)
             batch.append({KestoKey(values[i].first), values[i].second});
         // The store finishes the writes of a box in order.
-        counted.append(_box->putAll(batch).then(QtFuture::Launch::Sync,
+        counted.append(box->putAll(batch).then(QtFuture::Launch::Sync,
                                                 [out, done] { out->setProgressValue(++*done); }));
     }
     if (counted.isEmpty())
@@ -219,7 +286,7 @@ QFuture<void> EntriesDbServiceImpl::_endWrite(QFuture<void> write, quint64 gener
         out->start();
     }
     auto state = _state;
-    auto box = _box;
+    auto box = openedBox();
     write.then(QtFuture::Launch::Sync, [state, box, generation, prebuilt, out](QFuture<void> finished) {
         std::exception_ptr error;
         try {

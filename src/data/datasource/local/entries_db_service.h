@@ -18,6 +18,9 @@ public:
     // At most 20 word forms that begin with the cleaned word (case-sensitive), each
     // marked with its entry, from the first 20 matching entries in key order.
     virtual QList<DictionarySteam> searchSteam(const QString &word) const = 0;
+    // Finishes when the table's box is open, with the box's error when it could not be opened.
+    // Until then every other call raises an error.
+    virtual QFuture<void> opened() const { return QtFuture::makeReadyFuture(); }
 };
 
 // The table of dictionary entries. The searches answer from an index built off
@@ -36,6 +39,8 @@ public:
     static constexpr qsizetype kWriteBatch = 4096;
 
     explicit EntriesDbServiceImpl(std::shared_ptr<Box<DictionaryEntry>> box);
+    // Over a box still being opened: the table takes it, and indexes it, once it is open.
+    explicit EntriesDbServiceImpl(QFuture<std::shared_ptr<Box<DictionaryEntry>>> opening);
     ~EntriesDbServiceImpl() override;
 
     QList<DictionaryEntry> searchWord(const QString &word) const override;
@@ -45,6 +50,9 @@ public:
     QFuture<void> insertOrUpdateAsync(const std::optional<int> &key, const DictionaryEntry &value) override;
     QFuture<void> insertOrUpdateListAsync(const QList<std::pair<int, Handle>> &values) override;
     QFuture<void> removeAsync(const int &key) override;
+
+    QFuture<void> opened() const override;
+    std::shared_ptr<Box<DictionaryEntry>> openedBox() const override;
 
     // The walks the searches stand for, over every entry of the box.
     QList<DictionaryEntry> walkSearchWord(const QString &word) const;

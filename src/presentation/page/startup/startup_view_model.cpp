@@ -133,10 +133,29 @@ QFuture<void> StartupViewModel::updateMakhzan()
 QFuture<bool> StartupViewModel::initDataBase()
 {
     _updateState(true);
-    // A set flag over an empty box (its file removed or set aside) imports again.
-    const bool imported = _sharedPreferencesHelper->isInitializedLiteDatabase() && _dictionaryRepository->hasLiteDbEntries();
-    QFuture<bool> answer = imported ? ready(true) : _importDictionary();
-    return answer
+    // The box of entries may still be opening: the window does not wait for it, this step does.
+    QFuture<void> opened;
+    try {
+        opened = _dictionaryRepository->liteDbOpened();
+    } catch (...) {
+        opened = QtFuture::makeExceptionalFuture(std::current_exception());
+    }
+    return opened
+        .then(this,
+              [this](QFuture<void> done) -> QFuture<bool> {
+                  try {
+                      done.waitForFinished();
+                  } catch (...) {
+                      Log::e(QStringLiteral("opening the dictionary: ") + errorText(std::current_exception()));
+                      DialogHelper::showError(Strings::dialog_database_error_message());
+                      return ready(false);
+                  }
+                  // A set flag over an empty box (its file removed or set aside) imports again.
+                  const bool imported = _sharedPreferencesHelper->isInitializedLiteDatabase()
+                                        && _dictionaryRepository->hasLiteDbEntries();
+                  return imported ? ready(true) : _importDictionary();
+              })
+        .unwrap()
         .then(this,
               [this](bool ok) {
                   QFuture<void> category;
