@@ -6,6 +6,7 @@
 #include "core/util/error_text.h"
 #include "core/util/log.h"
 #include "presentation/widget/cinema/image_cache.h"
+#include "store/crypto/openssl_lifetime.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -21,6 +22,7 @@ Q_IMPORT_QML_PLUGIN(VeskPlugin)
 
 int main(int argc, char *argv[])
 {
+    keepOpenSslUntilExit();
     QElapsedTimer sinceLaunch;
     sinceLaunch.start();
 

@@ -3,12 +3,17 @@
 
 #include <openssl/evp.h>
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QSet>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -320,4 +325,78 @@ TEST_F(FrameFormat, DecryptionAppliesTheStoredPaddingRule)
             EXPECT_EQ(e.message(), "Invalid or corrupted pad block");
         }
     }
+}
+
+namespace {
+
+// A pool thread made before the process first used OpenSSL, and joined at exit: it ends after
+// OpenSSL's own clean-up has run.
+struct LatePool
+{
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool worked = false, stop = false;
+    QByteArray roundTrip;
+
+    LatePool()
+    {
+        thread = std::thread([this] {
+            KestoAesCipher cipher(keyBytes0To31());
+            const QByteArray plain("a value kept in a box");
+            QByteArray sealed(int(cipher.maxEncryptedSize(plain.size())), '\0');
+            const qsizetype n = cipher.encrypt(reinterpret_cast<const quint8 *>(plain.constData()), plain.size(),
+                                               reinterpret_cast<quint8 *>(sealed.data()), 0);
+            QByteArray opened(int(n), '\0');
+            const qsizetype m = cipher.decrypt(reinterpret_cast<const quint8 *>(sealed.constData()), 0, n,
+                                               reinterpret_cast<quint8 *>(opened.data()));
+            std::unique_lock lock(mutex);
+            roundTrip = opened.left(int(m));
+            worked = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return stop; });
+        });
+    }
+    ~LatePool()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+};
+
+} // namespace
+
+// Run in a process of its own by the test below.
+TEST(CipherAtExit, ChildKeepsContextsInAThreadJoinedAtExit)
+{
+    if (qEnvironmentVariableIsEmpty("VESK_CIPHER_EXIT_CHILD"))
+        GTEST_SKIP() << "run by CipherAtExit.AThreadEndingAfterExitBeganStillFreesItsCipherState";
+    static LatePool pool;
+    std::unique_lock lock(pool.mutex);
+    pool.changed.wait(lock, [] { return pool.worked; });
+    EXPECT_EQ(pool.roundTrip, QByteArray("a value kept in a box"));
+}
+
+// A pool thread joined by a static destructor ends after exit has begun. It used the cipher, so
+// OpenSSL keeps a context and a random source for it; OpenSSL must still be up when the thread
+// ends, or they are never freed (a leak checker finds them) and the library is used after its end.
+// The test mains, like the program's, keep it up until the process is gone.
+TEST(CipherAtExit, AThreadEndingAfterExitBeganStillFreesItsCipherState)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VESK_CIPHER_EXIT_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=CipherAtExit.ChildKeepsContextsInAThreadJoinedAtExit")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }

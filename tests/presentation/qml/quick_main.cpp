@@ -1,5 +1,6 @@
 #include "app/keep_libraries_loaded.h"
 #include "core/util/localization.h"
+#include "store/crypto/openssl_lifetime.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,6 +11,11 @@
 #include <clocale>
 
 Q_IMPORT_QML_PLUGIN(VeskPlugin)
+
+namespace {
+// Before main, which the test macro below writes.
+const bool openSslKept = (keepOpenSslUntilExit(), true);
+} // namespace
 
 // QML component tests (tst_*.qml beside this file) with the "Vesk" module.
 class Setup : public QObject

@@ -472,6 +472,10 @@ TEST_F(StartupScreenTest, TheDatabaseStepWaitsForTheDictionaryBoxToOpen)
     startApplication();
     auto *vm = qobject_cast<StartupViewModel *>(screen()->viewModel());
     ASSERT_TRUE(vm);
+    // The movie-source refresh is the step before the database's, which then stands loading.
+    ASSERT_TRUE(waitUntil([&] {
+        return server.countOf(QStringLiteral("/makhzan/base/info")) == 1 && vm->value().isLoading;
+    }));
     server_test::spin(500);
     EXPECT_FALSE(finished());
     EXPECT_TRUE(vm->value().isLoading);
