@@ -2,6 +2,7 @@
 #include "app/quit_hook.h"
 #include "app/single_instance.h"
 #include "app/start_up.h"
+#include "core/di/service_locator.h"
 #include "core/navigation/app_link_source.h"
 #include "core/util/error_text.h"
 #include "core/util/log.h"
@@ -20,17 +21,11 @@
 
 Q_IMPORT_QML_PLUGIN(VeskPlugin)
 
-int main(int argc, char *argv[])
-{
-    keepOpenSslUntilExit();
-    QElapsedTimer sinceLaunch;
-    sinceLaunch.start();
+namespace {
 
-    // The player renders through OpenGL; this must precede every window.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QQuickWindow::setDefaultAlphaBuffer(true);
-    // 1. The UI toolkit.
-    QGuiApplication app(argc, argv);
+// `storeClosed` tells whether the store's boxes were all closed on the way out.
+int runProgram(QGuiApplication &app, QElapsedTimer sinceLaunch, bool &storeClosed)
+{
     QGuiApplication::setApplicationName(QStringLiteral("vesk-player"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("V E S K Player"));
     QGuiApplication::setApplicationVersion(QStringLiteral(VESK_VERSION));
@@ -101,7 +96,33 @@ int main(int argc, char *argv[])
         }
     });
     const int loop = app.exec();
-    QuitHook::closeStore();
-    keepLibrariesLoaded();
+    storeClosed = QuitHook::closeStore();
     return exitCode != 0 ? exitCode : loop;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    keepOpenSslUntilExit();
+    QElapsedTimer sinceLaunch;
+    sinceLaunch.start();
+
+    // The player renders through OpenGL; this must precede every window.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QQuickWindow::setDefaultAlphaBuffer(true);
+    // 1. The UI toolkit.
+    QGuiApplication app(argc, argv);
+    bool storeClosed = true;
+    const int code = runProgram(app, sinceLaunch, storeClosed);
+    // The container's objects (the network clients and their threads, the services) go while the
+    // application object still lives and runs their deferred deletions; left to the end of the
+    // process they would outlive it, and what they hand to deleteLater would never go. A store
+    // still at work past its bound keeps them: the process ends around it, as it must.
+    if (storeClosed) {
+        ServiceLocator::instance().reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    keepLibrariesLoaded();
+    return code;
 }
