@@ -1,5 +1,6 @@
 #include "store/binary/frame.h"
 #include "store_test_util.h"
+#include "support/child_test.h"
 
 #include <openssl/evp.h>
 
@@ -387,16 +388,11 @@ TEST(CipherAtExit, ChildKeepsContextsInAThreadJoinedAtExit)
 // The test mains, like the program's, keep it up until the process is gone.
 TEST(CipherAtExit, AThreadEndingAfterExitBeganStillFreesItsCipherState)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VESK_CIPHER_EXIT_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=CipherAtExit.ChildKeepsContextsInAThreadJoinedAtExit")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    const ChildTestRun child = runChildTest(QStringLiteral("CipherAtExit.ChildKeepsContextsInAThreadJoinedAtExit"),
+                                            {{QStringLiteral("VESK_CIPHER_EXIT_CHILD"), QStringLiteral("1")}}, 120000);
+    ASSERT_TRUE(child.finished);
+    const std::string output = child.output.toStdString();
+    EXPECT_EQ(child.exitStatus, QProcess::NormalExit) << output;
+    EXPECT_EQ(child.exitCode, 0) << output;
+    EXPECT_TRUE(child.passed()) << output;
 }

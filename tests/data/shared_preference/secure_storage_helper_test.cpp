@@ -1,10 +1,10 @@
 #include "data/shared_preference/secure_storage_helper.h"
+#include "support/child_test.h"
 #include "support/future_wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QPromise>
 #include <QSet>
 #include <QSignalSpy>
@@ -122,19 +122,16 @@ TEST(SecureStorageHelper, NoStoreChild)
 
 TEST(SecureStorageHelper, NoStoreKeepsValuesInMemoryAndTellsOnce)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VESK_NO_STORE_CHILD"), QStringLiteral("1"));
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/vesk-bus"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=SecureStorageHelper.NoStoreChild")});
-    ASSERT_TRUE(child.waitForFinished(50000));
-    const QString output = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
-    EXPECT_FALSE(output.contains(QStringLiteral("kept-in-memory"))) << "no secret is logged";
+    const ChildTestRun child = runChildTest(
+        QStringLiteral("SecureStorageHelper.NoStoreChild"),
+        {{QStringLiteral("VESK_NO_STORE_CHILD"), QStringLiteral("1")},
+         {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/vesk-bus")}},
+        50000);
+    ASSERT_TRUE(child.finished);
+    const std::string output = child.output.toStdString();
+    EXPECT_EQ(child.exitCode, 0) << output;
+    EXPECT_TRUE(child.passed()) << output;
+    EXPECT_FALSE(child.output.contains(QStringLiteral("kept-in-memory"))) << "no secret is logged";
 }
 
 // One failed write is a hiccup, not the end of the store for the run.

@@ -11,8 +11,7 @@ struct EntriesDbServiceImpl::IndexState
 {
     std::mutex mutex;
     std::shared_ptr<Box<DictionaryEntry>> box; // once open
-    bool openSettled = false; // the box is open, or could not be opened (openError)
-    std::exception_ptr openError;
+    std::exception_ptr openError; // when it could not be opened
     std::vector<std::shared_ptr<QPromise<void>>> openWaiting;
     std::shared_ptr<const DictionarySearchIndex> index; // of the content at `generation`, or none
     bool settled = false; // the index of the current content is in use, or could not be built
@@ -25,7 +24,6 @@ EntriesDbServiceImpl::EntriesDbServiceImpl(std::shared_ptr<Box<DictionaryEntry>>
     : _state(std::make_shared<IndexState>())
 {
     _state->box = std::move(box);
-    _state->openSettled = true;
     _rebuildIndex(_state, _state->box);
 }
 
@@ -49,7 +47,6 @@ EntriesDbServiceImpl::EntriesDbServiceImpl(QFuture<std::shared_ptr<Box<Dictionar
             std::lock_guard lock(state->mutex);
             state->box = box;
             state->openError = error;
-            state->openSettled = true;
             waiting.swap(state->openWaiting);
             generation = state->generation;
         }
@@ -68,7 +65,7 @@ EntriesDbServiceImpl::EntriesDbServiceImpl(QFuture<std::shared_ptr<Box<Dictionar
 QFuture<void> EntriesDbServiceImpl::opened() const
 {
     std::lock_guard lock(_state->mutex);
-    if (_state->openSettled)
+    if (_state->box || _state->openError)
         return _state->openError ? QtFuture::makeExceptionalFuture(_state->openError) : QtFuture::makeReadyFuture();
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
