@@ -236,8 +236,11 @@ Figures runKesto(const Config &c, const std::vector<std::shared_ptr<BenchEntry>>
         std::puts("");
     kestoAwait(box->close());
 
+    // A box opened keeps its values encoded until read: the load reads them all, as the peers do.
     t = Clock::now();
     box = kestoAwait(kesto->openBox<BenchEntry>("bench", cipher));
+    if (box->values().size() != c.n)
+        std::fprintf(stderr, "kesto: wrong count of values\n");
     f.openObsolete = since(t);
     box->compactionStrategy = [](qsizetype, qint64) { return false; };
 
@@ -249,6 +252,8 @@ Figures runKesto(const Config &c, const std::vector<std::shared_ptr<BenchEntry>>
 
     t = Clock::now();
     box = kestoAwait(kesto->openBox<BenchEntry>("bench", cipher));
+    if (box->values().size() != c.n)
+        std::fprintf(stderr, "kesto: wrong count of values\n");
     f.openLoad = since(t);
     if (box->length() != c.n)
         std::fprintf(stderr, "kesto: wrong length %lld\n", (long long)box->length());

@@ -284,7 +284,7 @@ TEST_F(BoxFaults, CrashAtEachStepOfCompaction)
                 BackendManager manager(childOps);
                 auto backend = manager.open("crash", dir.path(), nullptr);
                 Keystore ks;
-                backend->initialize(&registry, [&](FramePtr f) { ks.insert(f, false); });
+                backend->initialize(std::make_shared<FrameDecoding>(FrameDecoding{&registry, {}}), [&](FramePtr f) { ks.insert(f, false); });
                 auto frames = ks.frames();
                 std::sort(frames.begin(), frames.end(), [](auto &a, auto &b) { return a->offset < b->offset; });
                 backend->compact(frames);

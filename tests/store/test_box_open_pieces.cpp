@@ -29,7 +29,7 @@ SerialView readSerially(const QByteArray &bytes, const KestoImpl &registry, cons
             if (f->deleted)
                 view.values.erase(f->key.toString());
             else
-                view.values[f->key.toString()] = f->value.toString();
+                view.values[f->key.toString()] = f->value().toString();
         },
         &registry, cipher);
     return view;

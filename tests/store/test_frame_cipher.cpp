@@ -148,7 +148,7 @@ TEST_F(FrameFormat, ReplayStopsAtTheFirstBadFrame)
     const QByteArray padded = sealFrame(hexBytes("00 01000000 03 01 ffff"));
     auto frames = replay(padded, &registry, nullptr, &stop);
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_TRUE(frames[0]->value.toBool());
+    EXPECT_TRUE(frames[0]->value().toBool());
 
     // Written under a key, read without one or under another: the first frame is rejected.
     KestoAesCipher cipher(keyBytes0To31());

@@ -111,11 +111,11 @@ TEST(Keystore, CancelledOverlappingBatchesRestoreEveryKey)
             if (k == 3)
                 EXPECT_FALSE(ks.containsKey(k));
             else if (k % 2 == 0)
-                EXPECT_EQ(ks.get(k)->value.toString(), QString("second %1").arg(k)) << k;
+                EXPECT_EQ(ks.get(k)->value().toString(), QString("second %1").arg(k)) << k;
             else
                 EXPECT_EQ(ks.get(k), original[size_t(k)]) << k;
         }
-        EXPECT_EQ(ks.get(keys)->value.toString(), "second over new");
+        EXPECT_EQ(ks.get(keys)->value().toString(), "second over new");
         EXPECT_FALSE(ks.containsKey(keys + 1));
         ASSERT_EQ(ks.pendingTransactions().size(), 1u);
         const ReplacedFrames &handed = ks.pendingTransactions().front().deleted;

@@ -19,8 +19,9 @@ public:
     virtual ~StorageBackend() = default;
     virtual QString path() const = 0;
     virtual bool supportsCompaction() const = 0;
-    // Loads every intact frame into `sink`, repairing a damaged tail.
-    virtual void initialize(const TypeRegistry *registry, const std::function<void(FramePtr)> &sink) = 0;
+    // Loads every intact frame into `sink`, repairing a damaged tail. Values are checked and left
+    // encoded, to be decoded with `decoding` when first asked for.
+    virtual void initialize(std::shared_ptr<const FrameDecoding> decoding, const std::function<void(FramePtr)> &sink) = 0;
     // Appends one batch (already encoded frames) in one write; returns the offset it was written at.
     virtual qint64 writeFrames(QByteArrayView bytes) = 0;
     // Rewrites the box file with these frames only (sorted by offset, all written). Returns the new
@@ -39,7 +40,7 @@ public:
     QString path() const override { return _path; }
     bool supportsCompaction() const override { return true; }
     void open();
-    void initialize(const TypeRegistry *registry, const std::function<void(FramePtr)> &sink) override;
+    void initialize(std::shared_ptr<const FrameDecoding> decoding, const std::function<void(FramePtr)> &sink) override;
     qint64 writeFrames(QByteArrayView bytes) override;
     // Cuts the file back to `offset` (the start of a batch that failed part-way); a box whose file
     // cannot be cut back refuses further writes.

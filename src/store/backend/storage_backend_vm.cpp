@@ -1,5 +1,6 @@
 #include "store/backend/storage_backend.h"
 
+#include "store/backend/decode_pool.h"
 #include "store/binary/binary_reader.h"
 
 #include "store/crypto/kesto_cipher.h"
@@ -109,38 +110,36 @@ void StorageBackendVm::_closeBoxFd()
 }
 
 namespace {
-// Frames are decoded on threads of their own (decoding never waits for anything, so these threads
-// never block), as many as the machine has cores.
-QThreadPool &decodePool()
-{
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-        p->setExpiryTimeout(10000);
-        return p;
-    }();
-    return *pool;
-}
-
-// A run of whole frames of the file, decoded on the pool.
+// A run of whole frames of the file, checked on the pool.
 struct DecodePiece
 {
-    QByteArray bytes;
+    std::shared_ptr<QByteArray> bytes;
     qint64 start = 0;            // file offset of bytes[0]
     std::vector<FramePtr> frames; // in file order
     qint64 stop = -1;            // file offset of the first frame that is not intact
-    std::exception_ptr error;    // raised by the frame after the last one decoded
+    std::exception_ptr error;    // raised by the frame after the last one checked
 };
 
-void decodePiece(DecodePiece &piece, const TypeRegistry *registry, const KestoCipher *cipher)
+// Checks every frame of the piece and keeps its value encoded: the plain bytes of a box with a
+// cipher go to one buffer the piece's frames share, those of a box without one stay in the piece.
+void decodePiece(DecodePiece &piece, const std::shared_ptr<const FrameDecoding> &decoding, const KestoCipher *cipher)
 {
     try {
+        EncodedFrames keep;
+        keep.decoding = decoding;
+        keep.source = piece.bytes;
+        if (cipher) {
+            keep.plain = std::make_shared<QByteArray>();
+            keep.plain->reserve(piece.bytes->size());
+        }
+        const QByteArray &bytes = *piece.bytes;
         qint64 at = 0;
-        while (at < piece.bytes.size()) {
-            const auto *p = reinterpret_cast<const unsigned char *>(piece.bytes.constData() + at);
+        while (at < bytes.size()) {
+            const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData() + at);
             const qint64 length = quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
-            BinaryReaderImpl reader(piece.bytes.constData() + at, length, registry);
-            FramePtr frame = reader.readFrame(cipher, piece.start + at);
+            BinaryReaderImpl reader(bytes.constData() + at, length, decoding->registry);
+            keep.sourceAt = at;
+            FramePtr frame = reader.readFrame(cipher, piece.start + at, &keep);
             if (!frame) {
                 piece.stop = piece.start + at;
                 return;
@@ -148,15 +147,19 @@ void decodePiece(DecodePiece &piece, const TypeRegistry *registry, const KestoCi
             piece.frames.push_back(std::move(frame));
             at += length;
         }
+        // A box with a cipher keeps none of the file's bytes; the plain buffer gives back what it
+        // did not use only when that is much.
+        if (keep.plain && keep.plain->capacity() > 2 * keep.plain->size() + 4096)
+            keep.plain->squeeze();
     } catch (...) {
         piece.error = std::current_exception();
     }
 }
 } // namespace
 
-void StorageBackendVm::initialize(const TypeRegistry *registry, const std::function<void(FramePtr)> &sink)
+void StorageBackendVm::initialize(std::shared_ptr<const FrameDecoding> decoding, const std::function<void(FramePtr)> &sink)
 {
-    _registry = registry;
+    _registry = decoding->registry;
     const qint64 size = _ops->fileSize(_fd);
     if (size < 0)
         _fail(QStringLiteral("Could not read the size of box file"), _path);
@@ -165,7 +168,7 @@ void StorageBackendVm::initialize(const TypeRegistry *registry, const std::funct
     // lengths are looked at here), the pool checks and decodes the pieces, and their frames are
     // applied here in file order, so the last write of a key wins and reading stops at the same
     // frame as a frame-by-frame pass would. Only a few pieces are in memory at a time.
-    const int inFlightLimit = 2 * decodePool().maxThreadCount() + 1;
+    const int inFlightLimit = 2 * kestoDecodePool().maxThreadCount() + 1;
     std::deque<std::pair<std::shared_ptr<DecodePiece>, QFuture<void>>> inFlight;
     struct WaitForAll
     {
@@ -199,7 +202,6 @@ void StorageBackendVm::initialize(const TypeRegistry *registry, const std::funct
     QByteArray carry;      // bytes read past the last whole frame of the previous piece
     qint64 offset = 0;     // file offset of carry[0]
     qint64 scanStop = -1;  // where a length that cannot be a frame's was found
-    const TypeRegistry *reg = registry;
     const KestoCipher *cipher = _cipher.get();
     while (offset < size) {
         QByteArray bytes = std::move(carry);
@@ -242,9 +244,10 @@ void StorageBackendVm::initialize(const TypeRegistry *registry, const std::funct
         if (cut > 0) {
             bytes.resize(cut);
             auto piece = std::make_shared<DecodePiece>();
-            piece->bytes = std::move(bytes);
+            piece->bytes = std::make_shared<QByteArray>(std::move(bytes));
             piece->start = offset;
-            QFuture<void> done = QtConcurrent::run(&decodePool(), [piece, reg, cipher] { decodePiece(*piece, reg, cipher); });
+            QFuture<void> done =
+                QtConcurrent::run(&kestoDecodePool(), [piece, decoding, cipher] { decodePiece(*piece, decoding, cipher); });
             inFlight.emplace_back(std::move(piece), std::move(done));
             offset += cut;
         }

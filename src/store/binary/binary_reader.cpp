@@ -284,6 +284,90 @@ KestoValue BinaryReaderImpl::read()
     }
 }
 
+void BinaryReaderImpl::_skipString()
+{
+    const qsizetype n = static_cast<qsizetype>(readUint32());
+    _require(n);
+    if (!isValidUtf8(reinterpret_cast<const unsigned char *>(_data + _offset), n))
+        throw KestoError(QStringLiteral("Invalid UTF-8 text."), KestoError::Kind::Format);
+    _offset += n;
+}
+
+void BinaryReaderImpl::_skipKey()
+{
+    const int keyType = readByte();
+    if (keyType == 0) {
+        skip(4);
+        return;
+    }
+    if (keyType == 1) {
+        const int n = readByte();
+        _require(n);
+        if (!isValidUtf8(reinterpret_cast<const unsigned char *>(_data + _offset), n))
+            throw KestoError(QStringLiteral("Invalid UTF-8 text."), KestoError::Kind::Format);
+        _offset += n;
+        return;
+    }
+    throw KestoError(QStringLiteral("Unsupported key type. Frame might be corrupted."));
+}
+
+// The same checks as read(), in the same order, without building the value.
+void BinaryReaderImpl::skipValue()
+{
+    const int typeId = readByte();
+    switch (typeId) {
+    case 0: return;
+    case 1: (void)readInt(); return;
+    case 2: skip(8); return;
+    case 3: skip(1); return;
+    case 4: _skipString(); return;
+    case 5: skip(static_cast<qsizetype>(readUint32())); return;
+    case 6: {
+        const qsizetype n = _readCount(8);
+        for (qsizetype i = 0; i < n; ++i)
+            (void)readInt();
+        return;
+    }
+    case 7: skip(_readCount(8) * 8); return;
+    case 8: skip(_readCount(1)); return;
+    case 9: {
+        const qsizetype n = _readCount(4);
+        for (qsizetype i = 0; i < n; ++i)
+            _skipString();
+        return;
+    }
+    case 10: {
+        DepthGuard guard(_depth);
+        const qsizetype n = _readCount(1);
+        for (qsizetype i = 0; i < n; ++i)
+            skipValue();
+        return;
+    }
+    case 11: {
+        DepthGuard guard(_depth);
+        const qsizetype n = _readCount(2);
+        for (qsizetype i = 0; i < 2 * n; ++i)
+            skipValue();
+        return;
+    }
+    case 12: {
+        const qsizetype count = _readCount(2);
+        skip(readByte());
+        for (qsizetype i = 0; i < count; ++i)
+            _skipKey();
+        return;
+    }
+    default: {
+        const ResolvedAdapter *resolved = _registry ? _registry->findAdapterForTypeId(typeId) : nullptr;
+        if (!resolved)
+            throw KestoError(QStringLiteral("Cannot read, unknown typeId: ") + QString::number(typeId) +
+                             QStringLiteral(". Did you forget to register an adapter?"));
+        DepthGuard guard(_depth);
+        resolved->adapter->skipValue(*this);
+    }
+    }
+}
+
 KestoKey BinaryReaderImpl::readKey()
 {
     const int keyType = readByte();
@@ -327,7 +411,7 @@ KestoValue BinaryReaderImpl::readEncrypted(const KestoCipher &cipher, qsizetype 
     return inner.read();
 }
 
-std::shared_ptr<Frame> BinaryReaderImpl::readFrame(const KestoCipher *cipher, qint64 frameOffset)
+std::shared_ptr<Frame> BinaryReaderImpl::readFrame(const KestoCipher *cipher, qint64 frameOffset, EncodedFrames *keep)
 {
     const qsizetype available = _limit - _offset;
     if (available < 4)
@@ -343,14 +427,36 @@ std::shared_ptr<Frame> BinaryReaderImpl::readFrame(const KestoCipher *cipher, qi
         return nullptr;
 
     _limitAvailableBytes(length - 8);
-    auto frame = std::make_shared<Frame>();
-    frame->key = readKey();
+    KestoKey key = readKey();
+    std::shared_ptr<Frame> frame;
     if (availableBytes() == 0) {
-        frame->deleted = true;
-    } else if (cipher) {
-        frame->value = readEncrypted(*cipher, availableBytes());
+        frame = std::make_shared<Frame>(Frame::deletion(std::move(key)));
+    } else if (keep && cipher) {
+        const qsizetype n = availableBytes();
+        if (n < 32 || (n - 16) % 16 != 0)
+            throw KestoError(QStringLiteral("Invalid length of an encrypted value."), KestoError::Kind::Argument);
+        std::shared_ptr<QByteArray> into = keep->plain;
+        if (!into || into->capacity() - into->size() < n) {
+            // No room left in the shared buffer: this value gets one of its own.
+            into = std::make_shared<QByteArray>();
+            into->reserve(n);
+        }
+        QByteArray &plain = *into;
+        const qsizetype at = plain.size();
+        plain.resize(at + n);
+        const qsizetype plainLength = cipher->decrypt(reinterpret_cast<const quint8 *>(_data), _offset, n,
+                                                      reinterpret_cast<quint8 *>(plain.data() + at));
+        plain.resize(at + plainLength);
+        BinaryReaderImpl inner(plain.constData() + at, plainLength, _registry);
+        inner._depth = _depth;
+        inner.skipValue();
+        frame = Frame::encoded(std::move(key), EncodedValue{into, at, inner.usedBytes()}, keep->decoding);
+    } else if (keep) {
+        const qsizetype at = _offset;
+        skipValue();
+        frame = Frame::encoded(std::move(key), EncodedValue{keep->source, keep->sourceAt + at, _offset - at}, keep->decoding);
     } else {
-        frame->value = read();
+        frame = std::make_shared<Frame>(std::move(key), cipher ? readEncrypted(*cipher, availableBytes()) : read());
     }
     frame->length = length;
     frame->offset = frameOffset;

@@ -5,6 +5,7 @@
 #include <optional>
 
 class Frame;
+struct FrameDecoding;
 class KestoCipher;
 class TypeRegistry;
 
@@ -35,6 +36,18 @@ public:
     virtual std::shared_ptr<KestoListImpl> readKestoList() = 0;
     // One type byte and the value it announces.
     virtual KestoValue read() = 0;
+    // Steps over one value, raising the errors `read` would raise for its bytes.
+    virtual void skipValue() { (void)read(); }
+};
+
+// Where readFrame leaves the values it keeps encoded: a box with a cipher appends their plain bytes
+// to `plain`; without one they stay in `source`, the bytes being read, kept alive by the frames.
+struct EncodedFrames
+{
+    std::shared_ptr<const FrameDecoding> decoding;
+    std::shared_ptr<QByteArray> plain;        // reserved by the caller; a value that does not fit gets its own
+    std::shared_ptr<const QByteArray> source; // holds the reader's bytes
+    qsizetype sourceAt = 0;                   // offset of the reader's first byte in `source`
 };
 
 class BinaryReaderImpl final : public BinaryReader
@@ -64,10 +77,12 @@ public:
     KestoMap readMap(std::optional<qsizetype> length = std::nullopt) override;
     std::shared_ptr<KestoListImpl> readKestoList() override;
     KestoValue read() override;
+    void skipValue() override;
 
     KestoKey readKey();
     // One frame at the read offset, or none when the bytes there are not a complete, intact frame.
-    std::shared_ptr<Frame> readFrame(const KestoCipher *cipher, qint64 frameOffset);
+    // With `keep`, the value is checked but left encoded, to be decoded when first asked for.
+    std::shared_ptr<Frame> readFrame(const KestoCipher *cipher, qint64 frameOffset, EncodedFrames *keep = nullptr);
     KestoValue readEncrypted(const KestoCipher &cipher, qsizetype length);
 
     void _limitAvailableBytes(qsizetype bytes);
@@ -77,6 +92,8 @@ public:
 
 private:
     void _require(qsizetype bytes) const;
+    void _skipString();
+    void _skipKey();
     qsizetype _readCount(qsizetype elementSize);
 
     const char *_data;

@@ -345,9 +345,9 @@ qint64 BinaryWriterImpl::writeFrame(const Frame &frame, const KestoCipher *ciphe
     writeKey(frame.key);
     if (!frame.deleted) {
         if (cipher)
-            writeEncrypted(frame.value, *cipher);
+            writeEncrypted(frame.value(), *cipher);
         else
-            write(frame.value);
+            write(frame.value());
     }
     const qint64 length = _offset - start + 4;
     if (length > 0xFFFFFFFFll)

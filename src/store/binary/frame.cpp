@@ -4,12 +4,113 @@
 
 #include <zlib.h>
 
+#include <array>
+#include <mutex>
+
+namespace {
+// Frames decoded on first use take one of these locks (by address) while they decode, so two
+// threads asking for the same value decode it once.
+std::mutex &decodeLockOf(const void *frame)
+{
+    static std::array<std::mutex, 64> locks;
+    return locks[(reinterpret_cast<quintptr>(frame) >> 6) % locks.size()];
+}
+} // namespace
+
+Frame::Frame(const Frame &other)
+    : key(other.key), deleted(other.deleted), length(other.length), offset(other.offset)
+{
+    *this = other;
+}
+
+Frame &Frame::operator=(const Frame &other)
+{
+    if (this == &other)
+        return *this;
+    key = other.key;
+    deleted = other.deleted;
+    length = other.length;
+    offset = other.offset;
+    std::lock_guard lock(decodeLockOf(&other));
+    _value = other._value;
+    _encoded = other._encoded;
+    _decoding = other._decoding;
+    _pending.store(other._pending.load(std::memory_order_acquire), std::memory_order_release);
+    return *this;
+}
+
+std::shared_ptr<Frame> Frame::encoded(KestoKey key, EncodedValue encoded, std::shared_ptr<const FrameDecoding> decoding)
+{
+    auto frame = std::make_shared<Frame>();
+    frame->key = std::move(key);
+    frame->_encoded = std::move(encoded);
+    frame->_decoding = std::move(decoding);
+    frame->_pending.store(true, std::memory_order_release);
+    return frame;
+}
+
+KestoValue Frame::_decode(const EncodedValue &encoded, const FrameDecoding &decoding) const
+{
+    BinaryReaderImpl reader(encoded.buffer->constData() + encoded.at, encoded.size, decoding.registry);
+    return reader.read();
+}
+
+const KestoValue &Frame::value() const
+{
+    if (!_pending.load(std::memory_order_acquire))
+        return _value;
+    std::lock_guard lock(decodeLockOf(this));
+    if (!_pending.load(std::memory_order_relaxed))
+        return _value;
+    KestoValue decoded = _decode(_encoded, *_decoding);
+    if (_decoding->bind && decoded.type() == KestoValue::Type::Object) {
+        if (KestoObject *object = decoded.toObjectHolder().object)
+            _decoding->bind(*object, key);
+    }
+    _value = std::move(decoded);
+    _encoded = EncodedValue();
+    _decoding.reset();
+    _pending.store(false, std::memory_order_release);
+    return _value;
+}
+
+void Frame::setValue(KestoValue value)
+{
+    std::lock_guard lock(decodeLockOf(this));
+    _value = std::move(value);
+    _encoded = EncodedValue();
+    _decoding.reset();
+    _pending.store(false, std::memory_order_release);
+}
+
+KestoValue Frame::valueWithoutKeeping() const
+{
+    if (!_pending.load(std::memory_order_acquire))
+        return _value;
+    EncodedValue encoded;
+    std::shared_ptr<const FrameDecoding> decoding;
+    {
+        std::lock_guard lock(decodeLockOf(this));
+        if (!_pending.load(std::memory_order_relaxed))
+            return _value;
+        encoded = _encoded;
+        decoding = _decoding;
+    }
+    return _decode(encoded, *decoding);
+}
+
+EncodedValue Frame::encodedValue() const
+{
+    std::lock_guard lock(decodeLockOf(this));
+    return _pending.load(std::memory_order_relaxed) ? _encoded : EncodedValue();
+}
+
 QString Frame::toString() const
 {
     if (deleted)
         return QStringLiteral("Frame.deleted(key: %1, length: %2)").arg(key.toString()).arg(length);
     return QStringLiteral("Frame(key: %1, value: %2, length: %3, offset: %4)")
-        .arg(key.toString(), value.toDebugString())
+        .arg(key.toString(), value().toDebugString())
         .arg(length)
         .arg(offset);
 }

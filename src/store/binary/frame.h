@@ -2,17 +2,38 @@
 
 #include "store/binary/kesto_value.h"
 
+#include <atomic>
 #include <functional>
 
 class KestoCipher;
+class KestoObject;
 class TypeRegistry;
 
-// One stored change: a key with its new value, or a deleted key.
+// What a frame read from a box file needs to decode its value later: the adapters, and the hook
+// that binds a decoded object to its box and key.
+struct FrameDecoding
+{
+    const TypeRegistry *registry = nullptr;
+    std::function<void(KestoObject &, const KestoKey &)> bind; // may be empty
+};
+
+// The encoded (plain) bytes of a value, inside a buffer shared by the frames read with it.
+struct EncodedValue
+{
+    std::shared_ptr<const QByteArray> buffer;
+    qsizetype at = 0;
+    qsizetype size = 0;
+};
+
+// One stored change: a key with its new value, or a deleted key. A frame read from a box file keeps
+// its value encoded until the value is first asked for, then keeps the decoded value.
 class Frame
 {
 public:
     Frame() = default;
-    Frame(KestoKey key, KestoValue value) : key(std::move(key)), value(std::move(value)) {}
+    Frame(KestoKey key, KestoValue value) : key(std::move(key)), _value(std::move(value)) {}
+    Frame(const Frame &other);
+    Frame &operator=(const Frame &other);
     static Frame deletion(KestoKey key)
     {
         Frame f;
@@ -20,18 +41,42 @@ public:
         f.deleted = true;
         return f;
     }
+    // A value frame whose value is decoded from `encoded` when first asked for. The bytes were
+    // checked when the frame was read, so only an adapter's own error can surface then.
+    static std::shared_ptr<Frame> encoded(KestoKey key, EncodedValue encoded, std::shared_ptr<const FrameDecoding> decoding);
 
     KestoKey key;
-    KestoValue value;
     bool deleted = false;
     qint64 length = -1; // unset until written or read
     qint64 offset = -1; // -1 until written
 
+    // The value, decoded (and bound, for an object) on first use; an error decoding it is raised
+    // again at every use. Safe to call from several threads at once.
+    const KestoValue &value() const;
+    void setValue(KestoValue value);
+    // Whether the value has been decoded (always, for a frame not read from a file).
+    bool isDecoded() const { return !_pending.load(std::memory_order_acquire); }
+    // The decoded value, or null while it is still encoded: looks without decoding.
+    const KestoValue *decodedValue() const { return isDecoded() ? &_value : nullptr; }
+    // The value as value() gives it, but one still encoded is decoded into a new, unbound value
+    // that the frame does not keep (for walking every value without holding them all).
+    KestoValue valueWithoutKeeping() const;
+    // The encoded bytes of a value not yet decoded (empty once decoded).
+    EncodedValue encodedValue() const;
+
     QString toString() const;
     friend bool operator==(const Frame &a, const Frame &b)
     {
-        return a.key == b.key && a.value == b.value && a.length == b.length && a.deleted == b.deleted;
+        return a.key == b.key && a.value() == b.value() && a.length == b.length && a.deleted == b.deleted;
     }
+
+private:
+    KestoValue _decode(const EncodedValue &encoded, const FrameDecoding &decoding) const;
+
+    mutable KestoValue _value;
+    mutable EncodedValue _encoded;
+    mutable std::shared_ptr<const FrameDecoding> _decoding;
+    mutable std::atomic<bool> _pending{false};
 };
 using FramePtr = std::shared_ptr<Frame>;
 

@@ -14,6 +14,9 @@ public:
     virtual bool matchesExactly(const KestoObjectHolder &value) const = 0;
     virtual bool matchesInstance(const KestoObjectHolder &value) const = 0;
     virtual KestoValue readValue(BinaryReader &reader) = 0;
+    // Steps over one value, raising the errors reading it would raise for its bytes. An adapter
+    // whose layout is made of plain values can do this without building the object.
+    virtual void skipValue(BinaryReader &reader) { (void)readValue(reader); }
     virtual void writeValue(BinaryWriter &writer, const KestoObjectHolder &value) = 0;
 };
 

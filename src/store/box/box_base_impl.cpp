@@ -1,13 +1,16 @@
 #include "store/box/box_base_impl.h"
 
+#include "store/backend/decode_pool.h"
 #include "store/binary/binary_writer.h"
 #include "store/box/future_util.h"
 #include "store/box/kesto.h"
 #include "store/crypto/kesto_cipher.h"
+#include "store/object/kesto_object.h"
 
 #include <QDebug>
 #include <QThread>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -57,7 +60,7 @@ KestoValue BoxBaseImpl::getValue(const KestoKey &key) const
     std::lock_guard lock(_mutex);
     checkOpen();
     const FramePtr *f = _keystore.index().get(key);
-    return f ? (*f)->value : KestoValue();
+    return f ? (*f)->value() : KestoValue();
 }
 
 bool BoxBaseImpl::containsKey(const KestoKey &key) const
@@ -86,6 +89,51 @@ QList<KestoValue> BoxBaseImpl::valueList() const
     std::lock_guard lock(_mutex);
     checkOpen();
     return _keystore.getValues();
+}
+
+void BoxBaseImpl::visitValueRuns(size_t runLength, const std::function<void(size_t runs)> &prepare,
+                                 const std::function<void(size_t, const KestoKey &, const KestoValue &)> &visit) const
+{
+    std::vector<FramePtr> frames;
+    {
+        std::lock_guard lock(_mutex);
+        checkOpen();
+        frames = _keystore.frames();
+        ++_visits;
+    }
+    struct Done
+    {
+        const BoxBaseImpl *box;
+        ~Done()
+        {
+            std::lock_guard lock(box->_mutex);
+            if (--box->_visits == 0)
+                box->_visitsDone.notify_all();
+        }
+    } done{this};
+    runLength = std::max<size_t>(1, runLength);
+    const size_t runs = (frames.size() + runLength - 1) / runLength;
+    prepare(runs);
+    std::vector<size_t> order(runs);
+    for (size_t r = 0; r < runs; ++r)
+        order[r] = r;
+    std::vector<std::exception_ptr> errors(runs);
+    // The frames are read only: one still encoded decodes into a value of the visit's own.
+    QtConcurrent::blockingMap(&kestoDecodePool(), order, [&](size_t run) {
+        try {
+            const size_t end = std::min(frames.size(), (run + 1) * runLength);
+            for (size_t i = run * runLength; i < end; ++i) {
+                if (_closing.load(std::memory_order_relaxed))
+                    throw closedError();
+                visit(run, frames[i]->key, frames[i]->valueWithoutKeeping());
+            }
+        } catch (...) {
+            errors[run] = std::current_exception();
+        }
+    });
+    for (const auto &error : errors)
+        if (error)
+            std::rethrow_exception(error);
 }
 
 qint64 BoxBaseImpl::deletedEntries() const
@@ -587,6 +635,7 @@ QFuture<void> BoxBaseImpl::close()
         if (!_open)
             return kestoReadyFuture();
         _open = false;
+        _closing = true;
         _keystore.close();
     }
     if (_kesto)
@@ -600,7 +649,10 @@ void BoxBaseImpl::_closeBackend()
 {
     std::unique_ptr<StorageBackendVm> backend;
     {
-        std::lock_guard lock(_mutex);
+        std::unique_lock lock(_mutex);
+        // A walk still decoding reads the store's adapters: the store may go once the box is closed.
+        _closing = true;
+        _visitsDone.wait(lock, [this] { return _visits == 0; });
         backend = std::move(_backend);
         _keystore.clear();
     }
@@ -622,5 +674,12 @@ void BoxBaseImpl::initialize(std::unique_ptr<StorageBackendVm> backend)
 {
     std::lock_guard lock(_mutex);
     _backend = std::move(backend);
-    _backend->initialize(_kesto, [this](FramePtr f) { _keystore.insert(f, false); });
+    // Objects read from the file are bound to this box once decoded, as a put binds them.
+    auto decoding = std::make_shared<FrameDecoding>();
+    decoding->registry = _kesto;
+    decoding->bind = [box = weak_from_this()](KestoObject &object, const KestoKey &key) {
+        if (auto open = box.lock())
+            KestoObjectInternal::bind(object, key, open);
+    };
+    _backend->initialize(std::move(decoding), [this](FramePtr f) { _keystore.insert(f, false); });
 }

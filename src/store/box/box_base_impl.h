@@ -7,6 +7,8 @@
 
 #include <QFuture>
 
+#include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <typeindex>
 
@@ -46,7 +48,7 @@ public:
             checkOpen();
         const FramePtr *frame = _keystore.index().get(key);
         static const KestoValue absent;
-        return f(frame ? (*frame)->value : absent);
+        return f(frame ? (*frame)->value() : absent);
     }
     bool containsKey(const KestoKey &key) const;
     qsizetype length() const;
@@ -54,6 +56,12 @@ public:
     bool isNotEmpty() const { return length() > 0; }
     QList<KestoKey> keys() const;
     QList<KestoValue> valueList() const;
+    // Walks every value in key order, in runs of `runLength` keys side by side on the decoding
+    // threads: `prepare` hears the number of runs first, then `visit` gets each run's keys in order,
+    // one run on one thread. Values still encoded are decoded for the visit and not kept, so a walk
+    // over a large box does not hold all of it at once. The first error of a run is raised.
+    void visitValueRuns(size_t runLength, const std::function<void(size_t runs)> &prepare,
+                        const std::function<void(size_t run, const KestoKey &, const KestoValue &)> &visit) const;
 
     // Writes. Errors (a closed box, a key that does not fit, a value with no adapter, a failed
     // file write) are reported through the returned future.
@@ -121,6 +129,11 @@ private:
     mutable std::recursive_mutex _mutex;
     Keystore _keystore;
     bool _open = true;
+    // Walks of every value under way (they decode outside the lock): closing waits for them, and
+    // they stop at the next value once the box is closing.
+    mutable int _visits = 0;
+    mutable std::condition_variable_any _visitsDone;
+    std::atomic<bool> _closing = false;
     bool _compactionScheduled = false;
     // The write group of the last task posted, while that task has not started: writes made
     // meanwhile join it and reach the file in one write.

@@ -3,16 +3,26 @@
 #include "store/box/box_base_impl.h"
 #include "store/object/kesto_object.h"
 
+#include "store/backend/decode_pool.h"
+
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 #include <functional>
 
 namespace {
+// The object a frame holds, looked at without decoding it: a value still encoded has no object
+// yet (it is bound to its box and key once decoded).
 KestoObject *objectOf(const Frame &frame)
 {
-    if (frame.deleted || frame.value.type() != KestoValue::Type::Object)
+    const KestoValue *value = frame.deleted ? nullptr : frame.decodedValue();
+    if (!value || value->type() != KestoValue::Type::Object)
         return nullptr;
-    return frame.value.toObjectHolder().object;
+    return value->toObjectHolder().object;
 }
+
+// Loading every value decodes those still encoded on the decoding threads, in runs of this many.
+constexpr size_t kDecodeRun = 512;
 } // namespace
 
 qsizetype ReplacedFrames::_find(const KestoKey &key) const
@@ -84,7 +94,26 @@ QList<KestoValue> Keystore::getValues() const
 {
     QList<KestoValue> out;
     out.reserve(static_cast<qsizetype>(_index.length()));
-    _index.forEach([&](const KestoKey &, const FramePtr &f) { out.append(f->value); });
+    std::vector<const Frame *> encoded;
+    _index.forEach([&](const KestoKey &, const FramePtr &f) {
+        if (!f->isDecoded())
+            encoded.push_back(f.get());
+    });
+    if (encoded.size() > kDecodeRun) {
+        // Runs of frames decode side by side; the first error is raised, as one pass would.
+        std::vector<size_t> runs;
+        for (size_t at = 0; at < encoded.size(); at += kDecodeRun)
+            runs.push_back(at);
+        QtConcurrent::blockingMap(&kestoDecodePool(), runs, [&encoded](size_t at) {
+            try {
+                for (size_t i = at; i < std::min(encoded.size(), at + kDecodeRun); ++i)
+                    (void)encoded[i]->value();
+            } catch (...) {
+                // raised again below, in key order
+            }
+        });
+    }
+    _index.forEach([&](const KestoKey &, const FramePtr &f) { out.append(f->value()); });
     return out;
 }
 
@@ -177,8 +206,8 @@ FramePtr Keystore::insert(const FramePtr &frame, bool notify)
         if (oldObject && oldObject != objectOf(*frame))
             KestoObjectInternal::dispose(*oldObject);
     }
-    if (notify && !(frame->deleted && !result))
-        _notify(frame->key, frame->deleted ? KestoValue() : frame->value, frame->deleted);
+    if (notify && onChange && !(frame->deleted && !result))
+        _notify(frame->key, frame->deleted ? KestoValue() : frame->value(), frame->deleted);
     return result;
 }
 
@@ -227,7 +256,8 @@ void Keystore::cancelTransaction()
         }
         if (!handed) {
             _index.insert(key, frame);
-            _notify(key, frame->value, false);
+            if (onChange)
+                _notify(key, frame->value(), false);
         }
     }
 

@@ -56,9 +56,9 @@ const QList<std::shared_ptr<KestoObject>> &KestoListImpl::delegate()
     QList<std::shared_ptr<KestoObject>> list;
     for (const KestoKey &key : _keys) {
         const FramePtr frame = b->keystore().get(key);
-        if (!frame || frame->value.type() != KestoValue::Type::Object || !frame->value.toObjectHolder().object)
+        if (!frame || frame->value().type() != KestoValue::Type::Object || !frame->value().toObjectHolder().object)
             continue;
-        auto object = frame->value.toObject<KestoObject>();
+        auto object = frame->value().toObject<KestoObject>();
         KestoObjectInternal::linkKestoList(*object, this);
         list.append(object);
     }

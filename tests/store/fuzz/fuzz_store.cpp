@@ -30,6 +30,71 @@ QByteArray seal(const uint8_t *data, size_t size, quint32 startCrc)
     f.append(char(crc)).append(char(crc >> 8)).append(char(crc >> 16)).append(char(crc >> 24));
     return f;
 }
+// Deep equality, where two stored lists count as equal (each reading makes a list of its own).
+bool sameValue(const KestoValue &a, const KestoValue &b)
+{
+    if (a.type() != b.type())
+        return false;
+    switch (a.type()) {
+    case KestoValue::Type::StoredList:
+        return true;
+    case KestoValue::Type::List: {
+        const auto &x = a.toList(), &y = b.toList();
+        if (x.size() != y.size())
+            return false;
+        for (qsizetype i = 0; i < x.size(); ++i)
+            if (!sameValue(x[i], y[i]))
+                return false;
+        return true;
+    }
+    case KestoValue::Type::Map: {
+        const auto &x = a.toMap(), &y = b.toMap();
+        if (x.size() != y.size())
+            return false;
+        for (qsizetype i = 0; i < x.size(); ++i)
+            if (!sameValue(x[i].first, y[i].first) || !sameValue(x[i].second, y[i].second))
+                return false;
+        return true;
+    }
+    default:
+        return a == b;
+    }
+}
+
+// Reads one sealed frame twice: decoded at once, and checked with its value kept encoded until
+// asked for. Both must refuse the same frames with the same error and read the same value.
+void compareEncodedReading(const QByteArray &frame, const TypeRegistry *registry, const KestoCipher *cipher)
+{
+    QString eagerError, lazyError;
+    KestoValue eagerValue, lazyValue;
+    FramePtr eager, lazy;
+    try {
+        BinaryReaderImpl reader(frame.constData(), frame.size(), registry);
+        eager = reader.readFrame(cipher, 0);
+        if (eager && !eager->deleted)
+            eagerValue = eager->value();
+    } catch (const KestoError &e) {
+        eagerError = e.message();
+    }
+    try {
+        EncodedFrames keep;
+        auto decoding = std::make_shared<FrameDecoding>();
+        decoding->registry = registry;
+        keep.decoding = decoding;
+        keep.source = std::make_shared<const QByteArray>(frame);
+        keep.plain = std::make_shared<QByteArray>();
+        keep.plain->reserve(frame.size());
+        BinaryReaderImpl reader(frame.constData(), frame.size(), registry);
+        lazy = reader.readFrame(cipher, 0, &keep);
+        if (lazy && !lazy->deleted)
+            lazyValue = lazy->value();
+    } catch (const KestoError &e) {
+        lazyError = e.message();
+    }
+    if (eagerError != lazyError || bool(eager) != bool(lazy) || !sameValue(eagerValue, lazyValue) ||
+        (eager && lazy && eager->deleted != lazy->deleted))
+        __builtin_trap();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -49,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         case 1: {
             const QByteArray frame = seal(data, size, 0);
+            compareEncodedReading(frame, &fx.registry, nullptr);
             FrameHelper::framesFromBytes(frame, [](FramePtr) {}, &fx.registry, nullptr);
             break;
         }
@@ -60,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         case 3: {
             const QByteArray frame = seal(data, size, fx.cipher.calculateKeyCrc());
+            compareEncodedReading(frame, &fx.registry, &fx.cipher);
             FrameHelper::framesFromBytes(frame, [](FramePtr) {}, &fx.registry, &fx.cipher);
             break;
         }

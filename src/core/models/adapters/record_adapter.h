@@ -17,6 +17,17 @@ class RecordAdapter : public TypeAdapter<T>
 public:
     int typeId() const override { return _typeId; }
 
+    // A record is plain (index, value) pairs: stepping over it checks every value's bytes without
+    // building the record.
+    void skipValue(BinaryReader &reader) override
+    {
+        const int count = reader.readByte();
+        for (int i = 0; i < count; ++i) {
+            (void)reader.readByte();
+            reader.skipValue();
+        }
+    }
+
     // Two adapters are equal when they are of the same adapter type.
     bool operator==(const TypeAdapterBase &other) const { return typeid(*this) == typeid(other); }
     size_t hashCode() const { return size_t(_typeId); }

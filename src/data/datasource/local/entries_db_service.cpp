@@ -87,6 +87,9 @@ EntriesDbServiceImpl::~EntriesDbServiceImpl() = default;
 
 namespace {
 
+// Entries whose word forms one thread gathers at a time, when the index is built from the box.
+constexpr size_t kIndexRun = 1024;
+
 bool hasFormIgnoringCase(const DictionaryEntry &entry, const QString &lowerWord)
 {
     for (const auto &s : entry.steams)
@@ -352,26 +355,26 @@ void EntriesDbServiceImpl::_rebuildIndex(std::shared_ptr<IndexState> state, std:
     QtConcurrent::run([state, box, generation] {
         std::shared_ptr<const DictionarySearchIndex> index;
         try {
-            // Keys and values are taken in one pass under the box's lock, not looked up key by key.
-            std::vector<DictionarySearchIndex::Source> sources;
-            QList<KestoKey> keys;
-            QList<std::shared_ptr<DictionaryEntry>> values;
-            {
-                std::lock_guard lock(box->mutex());
-                keys = box->keys();
-                values = box->values();
-            }
-            sources.reserve(size_t(keys.size()));
-            for (qsizetype i = 0; i < keys.size() && i < values.size(); ++i) {
-                const auto &entry = values[i];
-                if (!entry || !keys[i].isInt())
-                    continue;
-                DictionarySearchIndex::Source s{int(keys[i].toInt()), {}};
-                s.forms.reserve(entry->steams.size());
-                for (const auto &steam : entry->steams)
-                    s.forms.append(steam.text);
-                sources.push_back(std::move(s));
-            }
+            // The word forms are gathered in runs side by side, from entries that need not stay
+            // decoded: a box just opened keeps its entries encoded until one is read.
+            using Sources = std::vector<DictionarySearchIndex::Source>;
+            std::vector<Sources> runs = box->mapValueRuns<Sources>(
+                kIndexRun, [](Sources &out, const KestoKey &key, const std::shared_ptr<DictionaryEntry> &entry) {
+                    if (!entry || !key.isInt())
+                        return;
+                    DictionarySearchIndex::Source s{int(key.toInt()), {}};
+                    s.forms.reserve(entry->steams.size());
+                    for (const auto &steam : entry->steams)
+                        s.forms.append(steam.text);
+                    out.push_back(std::move(s));
+                });
+            size_t count = 0;
+            for (const auto &run : runs)
+                count += run.size();
+            Sources sources;
+            sources.reserve(count);
+            for (auto &run : runs)
+                std::move(run.begin(), run.end(), std::back_inserter(sources));
             index = DictionarySearchIndex::build(std::move(sources));
         } catch (...) {
             // A closed box: the searches raise the box's own error; waiters are released.

@@ -1,0 +1,343 @@
+// A box opened from its file checks every frame but keeps the values encoded until one is asked
+// for. The checks must refuse exactly what decoding refuses, a value read late must be the value
+// read early (bound to its box and key, the same object at every read), and walking or loading
+// every value must see what one pass over the file sees.
+#include "store/binary/binary_reader.h"
+#include "store/binary/frame.h"
+#include "store_test_util.h"
+#include "test_records.h"
+
+#include <QFileInfo>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+QByteArray sealFrame(const QByteArray &body, quint32 startCrc = 0)
+{
+    QByteArray f;
+    const quint32 l = static_cast<quint32>(body.size() + 8);
+    f.append(char(l)).append(char(l >> 8)).append(char(l >> 16)).append(char(l >> 24));
+    f += body;
+    const quint32 crc = Crc32::compute(f, startCrc);
+    f.append(char(crc)).append(char(crc >> 8)).append(char(crc >> 16)).append(char(crc >> 24));
+    return f;
+}
+
+// The message `f` raises, or "" when it raises nothing.
+template <class F>
+QString errorOf(F &&f)
+{
+    try {
+        f();
+    } catch (const KestoError &e) {
+        return e.message();
+    }
+    return {};
+}
+
+// A record that refuses the text "refused": its bytes are sound, only its adapter objects. It steps
+// over its two values as the application's records do, without building itself (an adapter that
+// does not is decoded while the box opens, and its error fails the opening).
+class PickyNoteAdapter final : public TypeAdapter<TestNote>
+{
+public:
+    int typeId() const override { return 0; }
+    void skipValue(BinaryReader &reader) override
+    {
+        reader.skipValue();
+        reader.skipValue();
+    }
+    TestNote read(BinaryReader &reader) override
+    {
+        TestNote note;
+        note.id = reader.read().toInt();
+        note.text = reader.read().toString();
+        if (note.text == "refused")
+            throw KestoError(QStringLiteral("This note cannot be read."));
+        return note;
+    }
+    void write(BinaryWriter &writer, const TestNote &note) override
+    {
+        writer.write(note.id);
+        writer.write(note.text);
+    }
+};
+
+} // namespace
+
+class BoxEncodedValues : public StoreFixture
+{
+protected:
+    std::shared_ptr<KestoCipher> cipher = std::make_shared<KestoAesCipher>(keyBytes0To31());
+
+    // Writes a box file of one sound frame (key 1, text "ok") and then `value` under key 2.
+    void writeBoxFile(const QString &name, const QByteArray &value, const KestoCipher *with)
+    {
+        QByteArray okValue = hexBytes("04 02000000 6f6b");
+        QByteArray values[] = {okValue, value};
+        QByteArray bytes;
+        for (int i = 0; i < 2; ++i) {
+            QByteArray stored = values[i];
+            if (with) {
+                QByteArray out(with->maxEncryptedSize(stored.size()), Qt::Uninitialized);
+                out.resize(with->encrypt(reinterpret_cast<const quint8 *>(stored.constData()), stored.size(),
+                                         reinterpret_cast<quint8 *>(out.data()), 0));
+                stored = out;
+            }
+            const QByteArray key = hexBytes(i == 0 ? "00 01000000" : "00 02000000");
+            bytes += sealFrame(key + stored, with ? with->calculateKeyCrc() : 0);
+        }
+        writeFileBytes(file(name + ".kesto"), bytes);
+    }
+};
+
+TEST_F(BoxEncodedValues, CheckingAValueRefusesWhatReadingItRefuses)
+{
+    kesto->registerAdapter(TestNoteAdapter(0));
+    struct Case
+    {
+        const char *name;
+        const char *hex;
+    };
+    // Sound values first (checking must step over exactly the bytes reading takes), then values
+    // reading refuses.
+    const std::vector<Case> cases = {
+        {"null", "00"},
+        {"integer", "01 000000000000f03f"},
+        {"text", "04 03000000 616263"},
+        {"bytes", "05 02000000 ffee"},
+        {"integer list", "06 02000000 000000000000f03f 0000000000000040"},
+        {"double list", "07 01000000 000000000000f83f"},
+        {"bool list", "08 02000000 0100"},
+        {"text list", "09 02000000 01000000 61 00000000"},
+        {"list of a map", "0a 01000000 0b 01000000 04 01000000 6b 01 0000000000000000"},
+        {"stored list", "0c 02000000 01 62 00 07000000 01 02 6b31"},
+        {"record", "20 02 00 01 000000000000f03f 01 04 02000000 6869"},
+        {"unknown type", "0e"},
+        {"unknown type inside a list", "0a 02000000 00 0e"},
+        {"bad UTF-8 text", "04 01000000 ff"},
+        {"bad UTF-8 inside a text list", "09 01000000 02000000 c328"},
+        {"bad UTF-8 in a stored list's key", "0c 01000000 01 62 01 01 ff"},
+        {"bad key type in a stored list", "0c 01000000 01 62 05"},
+        {"not a number as an integer", "01 000000000000f87f"},
+        {"infinity in an integer list", "06 01000000 000000000000f07f"},
+        {"count beyond the bytes", "0a ffffffff"},
+        {"text longer than the bytes", "04 09000000 61"},
+        {"record field cut short", "20 02 00 01 0000"},
+        {"nested too deeply", "0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 "
+                              "0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 "
+                              "0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 "
+                              "0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 "
+                              "0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 "
+                              "0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 "
+                              "0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 "
+                              "0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 0a01000000 "
+                              "0a01000000 00"},
+    };
+    int box = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray value = hexBytes(c.hex);
+        BinaryReaderImpl reader(value, kesto.get());
+        const QString readError = errorOf([&] { (void)reader.read(); });
+        BinaryReaderImpl checker(value, kesto.get());
+        EXPECT_EQ(errorOf([&] { checker.skipValue(); }), readError);
+        if (readError.isEmpty())
+            EXPECT_EQ(checker.usedBytes(), reader.usedBytes());
+
+        // A box holding it opens (and reads back as the reader does) or fails as the reader fails,
+        // with a cipher and without.
+        for (const KestoCipher *with : std::initializer_list<const KestoCipher *>{nullptr, cipher.get()}) {
+            SCOPED_TRACE(with ? "encrypted" : "plain");
+            const QString name = QString("b%1").arg(box++);
+            writeBoxFile(name, value, with);
+            auto opening = kesto->openBox<KestoValue>(name, with ? cipher : nullptr);
+            EXPECT_EQ(futureError(opening), readError);
+            if (!readError.isEmpty())
+                continue;
+            auto opened = opening.result();
+            BinaryReaderImpl again(value, kesto.get());
+            const KestoValue expected = again.read();
+            if (expected.isObject())
+                EXPECT_EQ(opened->get(2).toObject<TestNote>()->text, "hi");
+            else if (expected.type() == KestoValue::Type::StoredList)
+                EXPECT_TRUE(opened->get(2).toKestoList());
+            else
+                EXPECT_TRUE(opened->get(2) == expected) << opened->get(2).toDebugString().toStdString();
+            EXPECT_EQ(opened->get(1).toString(), "ok");
+            kestoAwait(opened->close());
+        }
+    }
+}
+
+TEST_F(BoxEncodedValues, AValueReadLateIsTheOneStoredBoundToItsBoxAndKey)
+{
+    kesto->registerAdapter(TestNoteAdapter(0));
+    for (const auto &with : {std::shared_ptr<KestoCipher>(), cipher}) {
+        SCOPED_TRACE(with ? "encrypted" : "plain");
+        const QString name = with ? "notese" : "notesp";
+        {
+            auto notes = open<TestNote>(name, with);
+            QList<std::pair<KestoKey, std::shared_ptr<TestNote>>> batch;
+            for (int i = 0; i < 3000; ++i)
+                batch.append({KestoKey(i), std::make_shared<TestNote>(i, QString("note %1").arg(i))});
+            kestoAwait(notes->putAll(batch));
+            kestoAwait(notes->put(7, std::make_shared<TestNote>(7, "seven, again")));
+            kestoAwait(notes->close());
+        }
+        auto notes = open<TestNote>(name, with);
+        const FramePtr frame = notes->keystore().get(KestoKey(7));
+        ASSERT_TRUE(frame);
+        EXPECT_FALSE(frame->isDecoded()) << "opening leaves values encoded";
+
+        const auto seven = notes->get(7);
+        ASSERT_TRUE(seven);
+        EXPECT_EQ(seven->text, "seven, again");
+        EXPECT_TRUE(frame->isDecoded());
+        EXPECT_EQ(notes->get(7), seven) << "the same object at every read";
+        EXPECT_EQ(seven->box(), notes);
+        EXPECT_TRUE(seven->key() == KestoKey(7));
+
+        // The object read late saves itself, and replacing it unbinds it, as for one put.
+        seven->text = "seven, saved";
+        kestoAwait(seven->save());
+        kestoAwait(notes->put(7, std::make_shared<TestNote>(7, "seven, replaced")));
+        EXPECT_FALSE(seven->isInBox());
+        // A value never read can be replaced and deleted.
+        kestoAwait(notes->put(8, std::make_shared<TestNote>(8, "eight, replaced")));
+        kestoAwait(notes->deleteKey(9));
+        EXPECT_FALSE(notes->containsKey(9));
+
+        // Loading every value decodes them side by side, in key order, each bound.
+        const auto all = notes->values();
+        ASSERT_EQ(all.size(), 2999);
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            const int id = int(i < 9 ? i : i + 1);
+            ASSERT_TRUE(all[i]->key() == KestoKey(id)) << i;
+        }
+        EXPECT_EQ(all[7]->text, "seven, replaced");
+        EXPECT_EQ(all[8]->text, "eight, replaced");
+        EXPECT_EQ(all[100]->text, "note 101");
+        EXPECT_EQ(notes->get(101), all[100]);
+        kestoAwait(notes->close());
+
+        auto reopened = open<TestNote>(name, with);
+        EXPECT_EQ(reopened->get(7)->text, "seven, replaced");
+        EXPECT_FALSE(reopened->containsKey(9));
+        EXPECT_EQ(reopened->length(), 2999);
+        kestoAwait(reopened->close());
+    }
+}
+
+TEST_F(BoxEncodedValues, WalkingEveryValueKeepsNoneDecodedAndSeesWhatReadsSee)
+{
+    kesto->registerAdapter(TestNoteAdapter(0));
+    {
+        auto notes = open<TestNote>("walk", cipher);
+        QList<std::pair<KestoKey, std::shared_ptr<TestNote>>> batch;
+        for (int i = 0; i < 5000; ++i)
+            batch.append({KestoKey(i * 2), std::make_shared<TestNote>(i * 2, QString("n%1").arg(i * 2))});
+        kestoAwait(notes->putAll(batch));
+        kestoAwait(notes->close());
+    }
+    auto notes = open<TestNote>("walk", cipher);
+    const auto early = notes->get(10); // one value already decoded: the walk hands out that one
+
+    // Reads on another thread while the walk runs: they see the same values.
+    std::atomic<bool> stop = false;
+    std::atomic<int> wrong = 0;
+    std::thread reader([&] {
+        for (int k = 0; !stop; k = (k + 2) % 2000)
+            if (notes->get(k)->text != QString("n%1").arg(k))
+                ++wrong;
+    });
+    struct Seen
+    {
+        std::vector<qint64> keys;
+        std::vector<QString> texts;
+        std::shared_ptr<TestNote> ten;
+    };
+    const std::vector<Seen> runs = notes->mapValueRuns<Seen>(700, [](Seen &s, const KestoKey &key, const std::shared_ptr<TestNote> &note) {
+        s.keys.push_back(key.toInt());
+        s.texts.push_back(note->text);
+        if (key.toInt() == 10)
+            s.ten = note;
+    });
+    stop = true;
+    reader.join();
+    EXPECT_EQ(wrong, 0);
+    ASSERT_EQ(runs.size(), 8u); // 5000 keys in runs of 700
+    qint64 next = 0;
+    for (const Seen &run : runs) {
+        for (size_t i = 0; i < run.keys.size(); ++i) {
+            ASSERT_EQ(run.keys[i], next);
+            ASSERT_EQ(run.texts[i], QString("n%1").arg(next));
+            next += 2;
+        }
+    }
+    EXPECT_EQ(next, 10000);
+    EXPECT_EQ(runs[0].ten, early);
+    // The reader kept what it read; the walk kept nothing of its own.
+    EXPECT_TRUE(notes->keystore().get(KestoKey(10))->isDecoded());
+    EXPECT_FALSE(notes->keystore().get(KestoKey(9998))->isDecoded());
+    kestoAwait(notes->close());
+}
+
+TEST_F(BoxEncodedValues, AValueItsAdapterRefusesFailsEachReadOfItOnly)
+{
+    kesto->registerAdapter(PickyNoteAdapter());
+    {
+        auto notes = open<TestNote>("picky");
+        QList<std::pair<KestoKey, std::shared_ptr<TestNote>>> batch;
+        for (int i = 0; i < 1200; ++i)
+            batch.append({KestoKey(i), std::make_shared<TestNote>(i, i == 700 ? "refused" : "fine")});
+        kestoAwait(notes->putAll(batch));
+        kestoAwait(notes->close());
+    }
+    // Its bytes are sound, so the box opens; the record fails where it is read, every time.
+    auto notes = open<TestNote>("picky");
+    EXPECT_EQ(notes->get(3)->text, "fine");
+    EXPECT_EQ(errorOf([&] { (void)notes->get(700); }), "This note cannot be read.");
+    EXPECT_EQ(errorOf([&] { (void)notes->get(700); }), "This note cannot be read.");
+    EXPECT_EQ(errorOf([&] { (void)notes->values(); }), "This note cannot be read.");
+    EXPECT_EQ(errorOf([&] { (void)notes->mapValueRuns<int>(100, [](int &, const KestoKey &, const auto &) {}); }),
+              "This note cannot be read.");
+    // The others read, and the refused one can be written over.
+    EXPECT_EQ(notes->get(1199)->text, "fine");
+    kestoAwait(notes->put(700, std::make_shared<TestNote>(700, "fine now")));
+    EXPECT_EQ(notes->values().size(), 1200);
+    kestoAwait(notes->close());
+}
+
+TEST_F(BoxEncodedValues, ClosingTheStoreWhileAWalkDecodesWaitsForTheWalkToStop)
+{
+    kesto->registerAdapter(TestNoteAdapter(0));
+    {
+        auto notes = open<TestNote>("closing", cipher);
+        QList<std::pair<KestoKey, std::shared_ptr<TestNote>>> batch;
+        for (int i = 0; i < 4000; ++i)
+            batch.append({KestoKey(i), std::make_shared<TestNote>(i, QString("n%1").arg(i))});
+        kestoAwait(notes->putAll(batch));
+        kestoAwait(notes->close());
+    }
+    auto notes = open<TestNote>("closing", cipher);
+    std::atomic<int> visited = 0;
+    QString error;
+    std::thread walker([&] {
+        error = errorOf([&] {
+            (void)notes->mapValueRuns<int>(100, [&](int &, const KestoKey &, const std::shared_ptr<TestNote> &) {
+                ++visited;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+        });
+    });
+    while (visited < 10)
+        std::this_thread::yield();
+    // The store goes while the walk is still decoding with its adapters: the walk stops first.
+    kesto.reset();
+    walker.join();
+    EXPECT_EQ(error, "Box has already been closed.");
+    EXPECT_LT(visited, 4000);
+}
