@@ -170,7 +170,7 @@ sqlite3 *openSqlite(const QString &path)
 
 // The same asset read, decrypted and decoded as the import does, each entry encoded
 // and encrypted as a box frame's value, all in one transaction; then every row read
-// back and decoded, as a box's opening does.
+// back and decoded: what opening it takes when every value is decoded as it opens.
 Figures runSqlite(const QString &dir)
 {
     Figures f;
@@ -276,8 +276,9 @@ int main(int argc, char **argv)
     std::printf("import:  %.0f ms (index ready at %.0f ms)  vs SQLite %.0f ms: %.2fx\n", importMs,
                 m(box, &Figures::indexedMs), peerImportMs, ratio(importMs, peerImportMs));
     std::printf("peak:    %.0f MB  vs SQLite %.0f MB: %.2fx\n", peakMb, peerPeakMb, ratio(peakMb, peerPeakMb));
-    std::printf("reopen:  %.0f ms (index ready at %.0f ms)  vs SQLite read-all %.0f ms: %.2fx\n", openMs,
-                m(box, &Figures::reopenIndexedMs), peerOpenMs, ratio(openMs, peerOpenMs));
+    const double reopenIndexedMs = m(box, &Figures::reopenIndexedMs);
+    std::printf("reopen:  %.0f ms (index ready at %.0f ms)  vs SQLite read-all %.0f ms: %.2fx (%.2fx to the index)\n",
+                openMs, reopenIndexedMs, peerOpenMs, ratio(openMs, peerOpenMs), ratio(reopenIndexedMs, peerOpenMs));
     std::printf("searchWord:  p50 %.1f us  p99 %.1f us   (walk p50 %.0f us: %.0fx faster)\n", wordP50,
                 m(box, &Figures::wordP99), m(box, &Figures::walkWordP50),
                 ratio(m(box, &Figures::walkWordP50), std::max(0.1, wordP50)));

@@ -1,5 +1,5 @@
-// A box opened from its file checks every frame but keeps the values encoded until one is asked
-// for. The checks must refuse exactly what decoding refuses, a value read late must be the value
+// A box opened to decode its values when read checks every frame but keeps the values encoded
+// until one is asked for. The checks must refuse exactly what decoding refuses, a value read late must be the value
 // read early (bound to its box and key, the same object at every read), and walking or loading
 // every value must see what one pass over the file sees.
 #include "store/binary/binary_reader.h"
@@ -71,6 +71,13 @@ class BoxEncodedValues : public StoreFixture
 {
 protected:
     std::shared_ptr<KestoCipher> cipher = std::make_shared<KestoAesCipher>(keyBytes0To31());
+
+    // Opens a box whose values stay encoded until read.
+    template <class E>
+    std::shared_ptr<Box<E>> openEncoded(const QString &name, std::shared_ptr<KestoCipher> with = {})
+    {
+        return kestoAwait(kesto->openBox<E>(name, std::move(with), KestoDecoding::WhenRead));
+    }
 
     // Writes a box file of one sound frame (key 1, text "ok") and then `value` under key 2.
     void writeBoxFile(const QString &name, const QByteArray &value, const KestoCipher *with)
@@ -148,12 +155,14 @@ TEST_F(BoxEncodedValues, CheckingAValueRefusesWhatReadingItRefuses)
             EXPECT_EQ(checker.usedBytes(), reader.usedBytes());
 
         // A box holding it opens (and reads back as the reader does) or fails as the reader fails,
-        // with a cipher and without.
-        for (const KestoCipher *with : std::initializer_list<const KestoCipher *>{nullptr, cipher.get()}) {
+        // with a cipher and without, decoding as it opens or when read.
+        for (const KestoCipher *with : std::initializer_list<const KestoCipher *>{nullptr, cipher.get()})
+        for (const KestoDecoding decoding : {KestoDecoding::WhenOpened, KestoDecoding::WhenRead}) {
             SCOPED_TRACE(with ? "encrypted" : "plain");
+            SCOPED_TRACE(decoding == KestoDecoding::WhenRead ? "decoded when read" : "decoded when opened");
             const QString name = QString("b%1").arg(box++);
             writeBoxFile(name, value, with);
-            auto opening = kesto->openBox<KestoValue>(name, with ? cipher : nullptr);
+            auto opening = kesto->openBox<KestoValue>(name, with ? cipher : nullptr, decoding);
             EXPECT_EQ(futureError(opening), readError);
             if (!readError.isEmpty())
                 continue;
@@ -187,7 +196,7 @@ TEST_F(BoxEncodedValues, AValueReadLateIsTheOneStoredBoundToItsBoxAndKey)
             kestoAwait(notes->put(7, std::make_shared<TestNote>(7, "seven, again")));
             kestoAwait(notes->close());
         }
-        auto notes = open<TestNote>(name, with);
+        auto notes = openEncoded<TestNote>(name, with);
         const FramePtr frame = notes->keystore().get(KestoKey(7));
         ASSERT_TRUE(frame);
         EXPECT_FALSE(frame->isDecoded()) << "opening leaves values encoded";
@@ -223,7 +232,7 @@ TEST_F(BoxEncodedValues, AValueReadLateIsTheOneStoredBoundToItsBoxAndKey)
         EXPECT_EQ(notes->get(101), all[100]);
         kestoAwait(notes->close());
 
-        auto reopened = open<TestNote>(name, with);
+        auto reopened = openEncoded<TestNote>(name, with);
         EXPECT_EQ(reopened->get(7)->text, "seven, replaced");
         EXPECT_FALSE(reopened->containsKey(9));
         EXPECT_EQ(reopened->length(), 2999);
@@ -242,7 +251,7 @@ TEST_F(BoxEncodedValues, WalkingEveryValueKeepsNoneDecodedAndSeesWhatReadsSee)
         kestoAwait(notes->putAll(batch));
         kestoAwait(notes->close());
     }
-    auto notes = open<TestNote>("walk", cipher);
+    auto notes = openEncoded<TestNote>("walk", cipher);
     const auto early = notes->get(10); // one value already decoded: the walk hands out that one
 
     // Reads on another thread while the walk runs: they see the same values.
@@ -297,7 +306,7 @@ TEST_F(BoxEncodedValues, AValueItsAdapterRefusesFailsEachReadOfItOnly)
         kestoAwait(notes->close());
     }
     // Its bytes are sound, so the box opens; the record fails where it is read, every time.
-    auto notes = open<TestNote>("picky");
+    auto notes = openEncoded<TestNote>("picky");
     EXPECT_EQ(notes->get(3)->text, "fine");
     EXPECT_EQ(errorOf([&] { (void)notes->get(700); }), "This note cannot be read.");
     EXPECT_EQ(errorOf([&] { (void)notes->get(700); }), "This note cannot be read.");
@@ -322,7 +331,7 @@ TEST_F(BoxEncodedValues, ClosingTheStoreWhileAWalkDecodesWaitsForTheWalkToStop)
         kestoAwait(notes->putAll(batch));
         kestoAwait(notes->close());
     }
-    auto notes = open<TestNote>("closing", cipher);
+    auto notes = openEncoded<TestNote>("closing", cipher);
     std::atomic<int> visited = 0;
     QString error;
     std::thread walker([&] {

@@ -92,17 +92,28 @@ TEST_F(BoxOpenPieces, ReadsWhatASerialPassReads)
         const SerialView serial = readSerially(bytes, *kesto, c.cipher.get());
         ASSERT_EQ(serial.stop, -1);
 
-        auto box = open<QString>(name, c.cipher);
-        EXPECT_EQ(contentOf(box), serial.values);
-        EXPECT_EQ(box->get(5).value(), "last write of 5");
-        EXPECT_FALSE(box->containsKey(7));
-        EXPECT_EQ(readFileBytes(file(name + ".kesto")), bytes) << "an intact box is not touched";
-        // The frames keep their offsets: a compaction finds each where the index says.
-        kestoAwait(box->compact());
-        const auto compacted = contentOf(box);
-        kestoAwait(box->close());
-        EXPECT_EQ(compacted, serial.values);
-        EXPECT_EQ(contentOf(open<QString>(name, c.cipher)), serial.values);
+        for (const KestoDecoding decoding : {KestoDecoding::WhenOpened, KestoDecoding::WhenRead}) {
+            SCOPED_TRACE(decoding == KestoDecoding::WhenRead ? "decoded when read" : "decoded when opened");
+            writeFileBytes(file(name + ".kesto"), bytes);
+            auto box = kestoAwait(kesto->openBox<QString>(name, c.cipher, decoding));
+            EXPECT_EQ(contentOf(box), serial.values);
+            EXPECT_EQ(box->get(5).value(), "last write of 5");
+            EXPECT_FALSE(box->containsKey(7));
+            std::map<QString, QString> loaded;
+            const auto keys = box->keys();
+            const auto values = box->values();
+            for (qsizetype i = 0; i < keys.size(); ++i)
+                loaded[keys[i].toString()] = values[i].value();
+            EXPECT_EQ(loaded, serial.values);
+            EXPECT_EQ(readFileBytes(file(name + ".kesto")), bytes) << "an intact box is not touched";
+            // The frames keep their offsets: a compaction finds each where the index says.
+            kestoAwait(box->compact());
+            const auto compacted = contentOf(box);
+            kestoAwait(box->close());
+            EXPECT_EQ(compacted, serial.values);
+            EXPECT_EQ(contentOf(kestoAwait(kesto->openBox<QString>(name, c.cipher, decoding))), serial.values);
+            kestoAwait(kesto->close());
+        }
     }
 }
 
@@ -131,11 +142,16 @@ TEST_F(BoxOpenPieces, ADamagedFrameInTheMiddleStopsReadingWhereASerialPassStops)
 
         const SerialView serial = readSerially(damaged, *kesto, key.get());
         ASSERT_EQ(serial.stop, frame);
-        auto box = open<QString>("mid", key);
-        EXPECT_EQ(contentOf(box), serial.values);
-        EXPECT_EQ(QFileInfo(file("mid.kesto")).size(), frame);
-        EXPECT_EQ(readFileBytes(file("mid.kestotail")), damaged.mid(frame));
-        kestoAwait(box->close());
+        for (const KestoDecoding decoding : {KestoDecoding::WhenOpened, KestoDecoding::WhenRead}) {
+            SCOPED_TRACE(decoding == KestoDecoding::WhenRead ? "decoded when read" : "decoded when opened");
+            writeFileBytes(file("mid.kesto"), damaged);
+            QFile::remove(file("mid.kestotail"));
+            auto box = kestoAwait(kesto->openBox<QString>("mid", key, decoding));
+            EXPECT_EQ(contentOf(box), serial.values);
+            EXPECT_EQ(QFileInfo(file("mid.kesto")).size(), frame);
+            EXPECT_EQ(readFileBytes(file("mid.kestotail")), damaged.mid(frame));
+            kestoAwait(box->close());
+        }
         writeFileBytes(file("mid.kesto"), intact);
     }
 }

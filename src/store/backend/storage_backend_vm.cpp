@@ -120,15 +120,17 @@ struct DecodePiece
     std::exception_ptr error;    // raised by the frame after the last one checked
 };
 
-// Checks every frame of the piece and keeps its value encoded: the plain bytes of a box with a
-// cipher go to one buffer the piece's frames share, those of a box without one stay in the piece.
+// Checks and decodes every frame of the piece, or checks it and keeps its value encoded: then the
+// plain bytes of a box with a cipher go to one buffer the piece's frames share, and those of a box
+// without one stay in the piece.
 void decodePiece(DecodePiece &piece, const std::shared_ptr<const FrameDecoding> &decoding, const KestoCipher *cipher)
 {
     try {
         EncodedFrames keep;
         keep.decoding = decoding;
         keep.source = piece.bytes;
-        if (cipher) {
+        EncodedFrames *keeping = decoding->keepEncoded ? &keep : nullptr;
+        if (cipher && keeping) {
             keep.plain = std::make_shared<QByteArray>();
             keep.plain->reserve(piece.bytes->size());
         }
@@ -139,7 +141,7 @@ void decodePiece(DecodePiece &piece, const std::shared_ptr<const FrameDecoding> 
             const qint64 length = quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
             BinaryReaderImpl reader(bytes.constData() + at, length, decoding->registry);
             keep.sourceAt = at;
-            FramePtr frame = reader.readFrame(cipher, piece.start + at, &keep);
+            FramePtr frame = reader.readFrame(cipher, piece.start + at, keeping);
             if (!frame) {
                 piece.stop = piece.start + at;
                 return;

@@ -9,11 +9,12 @@ class KestoCipher;
 class KestoObject;
 class TypeRegistry;
 
-// What a frame read from a box file needs to decode its value later: the adapters, and the hook
-// that binds a decoded object to its box and key.
+// How frames are read from a box file: the adapters, whether values are decoded at once or kept
+// encoded, and (for those kept) the hook that binds a decoded object to its box and key.
 struct FrameDecoding
 {
     const TypeRegistry *registry = nullptr;
+    bool keepEncoded = false; // values are checked and left encoded while the box opens
     std::function<void(KestoObject &, const KestoKey &)> bind; // may be empty
 };
 

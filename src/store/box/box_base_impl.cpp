@@ -1,6 +1,7 @@
 #include "store/box/box_base_impl.h"
 
 #include "store/backend/decode_pool.h"
+#include "store/binary/binary_reader.h"
 #include "store/binary/binary_writer.h"
 #include "store/box/future_util.h"
 #include "store/box/kesto.h"
@@ -94,6 +95,28 @@ QList<KestoValue> BoxBaseImpl::valueList() const
 void BoxBaseImpl::visitValueRuns(size_t runLength, const std::function<void(size_t runs)> &prepare,
                                  const std::function<void(size_t, const KestoKey &, const KestoValue &)> &visit) const
 {
+    _visitRuns(runLength, prepare,
+               [&](size_t run, const Frame &frame) { visit(run, frame.key, frame.valueWithoutKeeping()); });
+}
+
+void BoxBaseImpl::visitEncodedValueRuns(
+    size_t runLength, const std::function<void(size_t runs)> &prepare,
+    const std::function<void(size_t, const KestoKey &, const KestoValue *, BinaryReader *)> &visit) const
+{
+    _visitRuns(runLength, prepare, [&](size_t run, const Frame &frame) {
+        const EncodedValue encoded = frame.encodedValue();
+        if (!encoded.buffer) {
+            visit(run, frame.key, &frame.value(), nullptr);
+            return;
+        }
+        BinaryReaderImpl reader(encoded.buffer->constData() + encoded.at, encoded.size, _kesto);
+        visit(run, frame.key, nullptr, &reader);
+    });
+}
+
+void BoxBaseImpl::_visitRuns(size_t runLength, const std::function<void(size_t runs)> &prepare,
+                             const std::function<void(size_t run, const Frame &)> &visit) const
+{
     std::vector<FramePtr> frames;
     {
         std::lock_guard lock(_mutex);
@@ -125,7 +148,7 @@ void BoxBaseImpl::visitValueRuns(size_t runLength, const std::function<void(size
             for (size_t i = run * runLength; i < end; ++i) {
                 if (_closing.load(std::memory_order_relaxed))
                     throw closedError();
-                visit(run, frames[i]->key, frames[i]->valueWithoutKeeping());
+                visit(run, *frames[i]);
             }
         } catch (...) {
             errors[run] = std::current_exception();
@@ -677,6 +700,7 @@ void BoxBaseImpl::initialize(std::unique_ptr<StorageBackendVm> backend)
     // Objects read from the file are bound to this box once decoded, as a put binds them.
     auto decoding = std::make_shared<FrameDecoding>();
     decoding->registry = _kesto;
+    decoding->keepEncoded = _decoding == KestoDecoding::WhenRead;
     decoding->bind = [box = weak_from_this()](KestoObject &object, const KestoKey &key) {
         if (auto open = box.lock())
             KestoObjectInternal::bind(object, key, open);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <typeindex>
 
+class BinaryReader;
 class KestoImpl;
 class KestoCipher;
 
@@ -22,6 +23,12 @@ bool defaultCompactionStrategy(qsizetype entries, qint64 deletedEntries);
 // A named box: every value in memory, every change appended to its file on the box's own serial
 // executor. Reads are synchronous and never touch the file; writes change memory at once and
 // complete when their frames are in the file. Safe to call from any thread.
+// When a box opened from its file decodes its values.
+enum class KestoDecoding : quint8 {
+    WhenOpened, // all of them while it opens
+    WhenRead,   // each the first time it is read; until then it is kept encoded
+};
+
 class BoxBaseImpl : public std::enable_shared_from_this<BoxBaseImpl>
 {
 public:
@@ -62,6 +69,12 @@ public:
     // over a large box does not hold all of it at once. The first error of a run is raised.
     void visitValueRuns(size_t runLength, const std::function<void(size_t runs)> &prepare,
                         const std::function<void(size_t run, const KestoKey &, const KestoValue &)> &visit) const;
+    // The same walk for a visit that needs only part of each value: a value still encoded comes as
+    // a reader over its encoded bytes (type byte first) and `decoded` null; a value already decoded
+    // comes as itself and `encoded` null.
+    void visitEncodedValueRuns(
+        size_t runLength, const std::function<void(size_t runs)> &prepare,
+        const std::function<void(size_t run, const KestoKey &, const KestoValue *decoded, BinaryReader *encoded)> &visit) const;
 
     // Writes. Errors (a closed box, a key that does not fit, a value with no adapter, a failed
     // file write) are reported through the returned future.
@@ -75,6 +88,7 @@ public:
     QFuture<void> close();
 
     // Engine internals.
+    void setDecoding(KestoDecoding decoding) { _decoding = decoding; } // before initialize
     void initialize(std::unique_ptr<StorageBackendVm> backend); // on the executor
     // Closes a box whose opening failed, at once (on the executor), so its lock is free before
     // the caller hears of the failure and perhaps retries.
@@ -116,6 +130,8 @@ private:
         return _sync.syncReadWrite(std::move(task));
     }
     void _compactNow(); // on the executor
+    void _visitRuns(size_t runLength, const std::function<void(size_t runs)> &prepare,
+                    const std::function<void(size_t run, const Frame &)> &visit) const;
     void _closeBackend(); // on the executor
 
     KestoImpl *_kesto;
@@ -129,6 +145,7 @@ private:
     mutable std::recursive_mutex _mutex;
     Keystore _keystore;
     bool _open = true;
+    KestoDecoding _decoding = KestoDecoding::WhenOpened;
     // Walks of every value under way (they decode outside the lock): closing waits for them, and
     // they stop at the next value once the box is closing.
     mutable int _visits = 0;

@@ -26,13 +26,18 @@ public:
     void init(const QString &path, std::shared_ptr<BackendManager> manager = {});
     QString homePath() const;
 
-    // Opens the box (or returns the open one). Opening runs on the box's I/O executor.
+    // Opens the box (or returns the open one). Opening runs on the box's I/O executor. Every frame
+    // is checked while the box opens; `decoding` says whether the values are decoded then too, or
+    // each when it is first read (a large box read a little at a time opens faster and holds less).
     template <class E>
-    QFuture<std::shared_ptr<Box<E>>> openBox(const QString &name, std::shared_ptr<KestoCipher> encryptionCipher = {})
+    QFuture<std::shared_ptr<Box<E>>> openBox(const QString &name, std::shared_ptr<KestoCipher> encryptionCipher = {},
+                                             KestoDecoding decoding = KestoDecoding::WhenOpened)
     {
-        auto factory = [](KestoImpl *kesto, const QString &lname, std::shared_ptr<KestoCipher> cipher) {
-            return std::static_pointer_cast<BoxBaseImpl>(std::make_shared<Box<E>>(
-                kesto, lname, std::move(cipher), std::type_index(typeid(E)), kestoTypeName(typeid(E))));
+        auto factory = [decoding](KestoImpl *kesto, const QString &lname, std::shared_ptr<KestoCipher> cipher) {
+            auto box = std::make_shared<Box<E>>(kesto, lname, std::move(cipher), std::type_index(typeid(E)),
+                                                kestoTypeName(typeid(E)));
+            box->setDecoding(decoding);
+            return std::static_pointer_cast<BoxBaseImpl>(box);
         };
         return _openBox(name, std::move(encryptionCipher), typeid(E), factory)
             .then(QtFuture::Launch::Sync,

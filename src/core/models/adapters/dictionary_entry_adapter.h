@@ -10,9 +10,15 @@ public:
     static constexpr int kTypeId = 0;
     // Fields written per record.
     static constexpr int kFieldCount = 4;
+    // The field of the word forms.
+    static constexpr int kSteamsField = 3;
 
     DictionaryEntryAdapter() : RecordAdapter(kTypeId) {}
 
     DictionaryEntry read(BinaryReader &reader) override;
     void write(BinaryWriter &writer, const DictionaryEntry &e) override;
+
+    // The texts of the word forms of one stored entry value (its type byte first), stepping over
+    // the other fields without building them; none for a null value.
+    static QStringList readWordForms(BinaryReader &reader);
 };

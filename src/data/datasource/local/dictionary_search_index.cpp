@@ -11,6 +11,17 @@ namespace {
 // answered by scanning at most this many neighbours in the sorted forms.
 constexpr size_t kScanLimit = 64;
 
+// The first four UTF-16 units of a text, the first in the highest bits, missing ones as zero:
+// ordered as the texts are, except that texts equal here still need comparing.
+quint64 headOf(const QString &text)
+{
+    quint64 head = 0;
+    const qsizetype n = std::min<qsizetype>(4, text.size());
+    for (qsizetype i = 0; i < n; ++i)
+        head |= quint64(text.at(i).unicode()) << (48 - 16 * i);
+    return head;
+}
+
 void insertTop(std::vector<int> &top, size_t limit, int key)
 {
     auto pos = std::lower_bound(top.begin(), top.end(), key);
@@ -60,8 +71,10 @@ std::shared_ptr<const DictionarySearchIndex> DictionarySearchIndex::build(std::v
             Source &e = entries[i];
             size_t at = firstForm[i];
             for (const QString &f : std::as_const(e.forms)) {
-                index->_byLower[at] = {f.toLower(), e.key};
-                index->_byText[at] = {f, e.key};
+                QString lower = f.toLower();
+                const quint64 lowerHead = headOf(lower);
+                index->_byLower[at] = {std::move(lower), lowerHead, e.key};
+                index->_byText[at] = {f, headOf(f), e.key};
                 ++at;
             }
             e.forms = QStringList();
@@ -77,6 +90,8 @@ std::shared_ptr<const DictionarySearchIndex> DictionarySearchIndex::build(std::v
             t.join();
     }
     auto less = [](const Form &a, const Form &b) {
+        if (a.head != b.head)
+            return a.head < b.head;
         int c = QString::compare(a.text, b.text, Qt::CaseSensitive);
         return c < 0 || (c == 0 && a.key < b.key);
     };

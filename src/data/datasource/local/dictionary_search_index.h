@@ -37,6 +37,7 @@ private:
     struct Form
     {
         QString text;
+        quint64 head; // the first four UTF-16 units, so most comparisons in the sorts need no text
         int key;
     };
     struct Top

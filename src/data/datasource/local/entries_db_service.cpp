@@ -2,6 +2,7 @@
 
 #include "core/util/log.h"
 
+#include "core/models/adapters/dictionary_entry_adapter.h"
 #include "core/util/dictionary_helper.h"
 
 #include <QPromise>
@@ -355,18 +356,26 @@ void EntriesDbServiceImpl::_rebuildIndex(std::shared_ptr<IndexState> state, std:
     QtConcurrent::run([state, box, generation] {
         std::shared_ptr<const DictionarySearchIndex> index;
         try {
-            // The word forms are gathered in runs side by side, from entries that need not stay
-            // decoded: a box just opened keeps its entries encoded until one is read.
+            // The word forms are gathered in runs side by side. The box keeps its entries encoded
+            // until one is read: of those only the forms are read, the rest stepped over.
             using Sources = std::vector<DictionarySearchIndex::Source>;
-            std::vector<Sources> runs = box->mapValueRuns<Sources>(
-                kIndexRun, [](Sources &out, const KestoKey &key, const std::shared_ptr<DictionaryEntry> &entry) {
-                    if (!entry || !key.isInt())
+            std::vector<Sources> runs;
+            box->visitEncodedValueRuns(
+                kIndexRun, [&](size_t count) { runs.resize(count); },
+                [&](size_t run, const KestoKey &key, const KestoValue *decoded, BinaryReader *encoded) {
+                    if (!key.isInt())
                         return;
                     DictionarySearchIndex::Source s{int(key.toInt()), {}};
-                    s.forms.reserve(entry->steams.size());
-                    for (const auto &steam : entry->steams)
-                        s.forms.append(steam.text);
-                    out.push_back(std::move(s));
+                    if (encoded) {
+                        s.forms = DictionaryEntryAdapter::readWordForms(*encoded);
+                    } else if (const auto entry = decoded->toObject<DictionaryEntry>()) {
+                        s.forms.reserve(entry->steams.size());
+                        for (const auto &steam : entry->steams)
+                            s.forms.append(steam.text);
+                    } else {
+                        return;
+                    }
+                    runs[run].push_back(std::move(s));
                 });
             size_t count = 0;
             for (const auto &run : runs)

@@ -56,7 +56,9 @@ std::shared_ptr<KestoCipher> LocalDatabase::cipher(const LocalDbSettings &settin
 QFuture<std::shared_ptr<Box<DictionaryEntry>>> LocalDatabase::getLiteDatabaseEntries(const LocalDbSettings &settings,
                                                                                       KestoImpl &kesto)
 {
-    return openMovingAsideUnreadable<DictionaryEntry>(QStringLiteral("entries"), cipher(settings), kesto);
+    // The dictionary is read an entry at a time: its entries stay encoded until looked up.
+    return openMovingAsideUnreadable<DictionaryEntry>(QStringLiteral("entries"), cipher(settings), kesto,
+                                                      KestoDecoding::WhenRead);
 }
 
 QFuture<std::shared_ptr<Box<MakhzanBaseInfo>>> LocalDatabase::getLiteDatabasemakhzanBaseInfo(

@@ -41,7 +41,8 @@ public:
     template<class V>
     static QFuture<std::shared_ptr<Box<V>>> openMovingAsideUnreadable(const QString &name,
                                                                       std::shared_ptr<KestoCipher> cipher,
-                                                                      KestoImpl &kesto);
+                                                                      KestoImpl &kesto,
+                                                                      KestoDecoding decoding = KestoDecoding::WhenOpened);
     // Moves the box file of `name` in `directory` aside; returns the path it now has.
     static QString moveBoxFileAside(const QString &directory, const QString &name);
     // The paths of the box files moved aside since the program started, oldest first.
@@ -51,12 +52,12 @@ public:
 template<class V>
 QFuture<std::shared_ptr<Box<V>>> LocalDatabase::openMovingAsideUnreadable(const QString &name,
                                                                           std::shared_ptr<KestoCipher> cipher,
-                                                                          KestoImpl &kesto)
+                                                                          KestoImpl &kesto, KestoDecoding decoding)
 {
     KestoImpl *store = &kesto;
-    return kesto.openBox<V>(name, cipher)
+    return kesto.openBox<V>(name, cipher, decoding)
         .then(QtFuture::Launch::Sync,
-              [store, name, cipher](QFuture<std::shared_ptr<Box<V>>> opened) -> QFuture<std::shared_ptr<Box<V>>> {
+              [store, name, cipher, decoding](QFuture<std::shared_ptr<Box<V>>> opened) -> QFuture<std::shared_ptr<Box<V>>> {
                   try {
                       return kestoReadyFuture(opened.result());
                   } catch (const KestoError &e) {
@@ -65,7 +66,7 @@ QFuture<std::shared_ptr<Box<V>>> LocalDatabase::openMovingAsideUnreadable(const 
                   }
                   // The failed opening has let go of the lock; the file is ours to move.
                   moveBoxFileAside(store->homePath(), name);
-                  return store->openBox<V>(name, cipher);
+                  return store->openBox<V>(name, cipher, decoding);
               })
         .unwrap();
 }
