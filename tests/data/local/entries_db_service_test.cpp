@@ -81,16 +81,29 @@ TEST_F(EntriesDbServiceTest, SearchesAnswerTheTableBothWalkedAndIndexed)
         {"miss", "zz", {}},
     };
 
-    for (const auto &row : words)
-        EXPECT_EQ(ids(entries->walkSearchWord(row.word)), row.expected) << row.name << " (walk)";
-    for (const auto &row : steams)
-        EXPECT_EQ(texts(entries->walkSearchSteam(row.word)), row.expected) << row.name << " (walk)";
-    awaitFuture(entries->indexReady());
-    ASSERT_TRUE(entries->isIndexed());
-    for (const auto &row : words)
-        EXPECT_EQ(ids(entries->searchWord(row.word)), row.expected) << row.name;
-    for (const auto &row : steams)
-        EXPECT_EQ(texts(entries->searchSteam(row.word)), row.expected) << row.name;
+    // Indexed from the entries as written; from the entries kept encoded by a box just reopened;
+    // and from a mix of both, after a write and a read.
+    for (const char *stage : {"written", "reopened", "written over after reopening"}) {
+        SCOPED_TRACE(stage);
+        if (std::string(stage) == "reopened") {
+            reopen();
+        } else if (std::string(stage) != "written") {
+            ASSERT_TRUE(entries->get(1));
+            awaitFuture(entries->insertOrUpdateAsync(4, entry(4, {"word"})));
+        }
+        awaitFuture(entries->indexReady());
+        ASSERT_TRUE(entries->isIndexed());
+        for (const auto &row : words)
+            EXPECT_EQ(ids(entries->searchWord(row.word)), row.expected) << row.name;
+        for (const auto &row : steams)
+            EXPECT_EQ(texts(entries->searchSteam(row.word)), row.expected) << row.name;
+        if (std::string(stage) == "reopened")
+            continue; // walking decodes every entry: the next stage's index is to meet a mix
+        for (const auto &row : words)
+            EXPECT_EQ(ids(entries->walkSearchWord(row.word)), row.expected) << row.name << " (walk)";
+        for (const auto &row : steams)
+            EXPECT_EQ(texts(entries->walkSearchSteam(row.word)), row.expected) << row.name << " (walk)";
+    }
 
     // Each form is marked with the entry that holds it.
     const auto marked = entries->searchSteam("ran");
