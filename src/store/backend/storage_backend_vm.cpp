@@ -127,12 +127,18 @@ void decodePiece(DecodePiece &piece, const std::shared_ptr<const FrameDecoding> 
 {
     try {
         EncodedFrames keep;
-        keep.decoding = decoding;
-        keep.source = piece.bytes;
         EncodedFrames *keeping = decoding->keepEncoded ? &keep : nullptr;
-        if (cipher && keeping) {
-            keep.plain = std::make_shared<QByteArray>();
-            keep.plain->reserve(piece.bytes->size());
+        if (keeping) {
+            keep.decoding = decoding;
+            auto buffer = std::make_shared<EncodedBuffer>();
+            buffer->decoding = decoding;
+            if (cipher) {
+                buffer->bytes.reserve(piece.bytes->size());
+                keep.plain = std::move(buffer);
+            } else {
+                buffer->bytes = *piece.bytes; // shared, not copied
+                keep.source = std::move(buffer);
+            }
         }
         const QByteArray &bytes = *piece.bytes;
         qint64 at = 0;
@@ -151,8 +157,8 @@ void decodePiece(DecodePiece &piece, const std::shared_ptr<const FrameDecoding> 
         }
         // A box with a cipher keeps none of the file's bytes; the plain buffer gives back what it
         // did not use only when that is much.
-        if (keep.plain && keep.plain->capacity() > 2 * keep.plain->size() + 4096)
-            keep.plain->squeeze();
+        if (keep.plain && keep.plain->bytes.capacity() > 2 * keep.plain->bytes.size() + 4096)
+            keep.plain->bytes.squeeze();
     } catch (...) {
         piece.error = std::current_exception();
     }

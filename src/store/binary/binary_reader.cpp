@@ -435,13 +435,14 @@ std::shared_ptr<Frame> BinaryReaderImpl::readFrame(const KestoCipher *cipher, qi
         const qsizetype n = availableBytes();
         if (n < 32 || (n - 16) % 16 != 0)
             throw KestoError(QStringLiteral("Invalid length of an encrypted value."), KestoError::Kind::Argument);
-        std::shared_ptr<QByteArray> into = keep->plain;
-        if (!into || into->capacity() - into->size() < n) {
+        std::shared_ptr<EncodedBuffer> into = keep->plain;
+        if (!into || into->bytes.capacity() - into->bytes.size() < n) {
             // No room left in the shared buffer: this value gets one of its own.
-            into = std::make_shared<QByteArray>();
-            into->reserve(n);
+            into = std::make_shared<EncodedBuffer>();
+            into->decoding = keep->decoding;
+            into->bytes.reserve(n);
         }
-        QByteArray &plain = *into;
+        QByteArray &plain = into->bytes;
         const qsizetype at = plain.size();
         plain.resize(at + n);
         const qsizetype plainLength = cipher->decrypt(reinterpret_cast<const quint8 *>(_data), _offset, n,
@@ -450,11 +451,11 @@ std::shared_ptr<Frame> BinaryReaderImpl::readFrame(const KestoCipher *cipher, qi
         BinaryReaderImpl inner(plain.constData() + at, plainLength, _registry);
         inner._depth = _depth;
         inner.skipValue();
-        frame = Frame::encoded(std::move(key), EncodedValue{into, at, inner.usedBytes()}, keep->decoding);
+        frame = Frame::encoded(std::move(key), EncodedValue{std::move(into), at, inner.usedBytes()});
     } else if (keep) {
         const qsizetype at = _offset;
         skipValue();
-        frame = Frame::encoded(std::move(key), EncodedValue{keep->source, keep->sourceAt + at, _offset - at}, keep->decoding);
+        frame = Frame::encoded(std::move(key), EncodedValue{keep->source, keep->sourceAt + at, _offset - at});
     } else {
         frame = std::make_shared<Frame>(std::move(key), cipher ? readEncrypted(*cipher, availableBytes()) : read());
     }

@@ -5,6 +5,7 @@
 #include <optional>
 
 class Frame;
+struct EncodedBuffer;
 struct FrameDecoding;
 class KestoCipher;
 class TypeRegistry;
@@ -44,10 +45,10 @@ public:
 // to `plain`; without one they stay in `source`, the bytes being read, kept alive by the frames.
 struct EncodedFrames
 {
-    std::shared_ptr<const FrameDecoding> decoding;
-    std::shared_ptr<QByteArray> plain;        // reserved by the caller; a value that does not fit gets its own
-    std::shared_ptr<const QByteArray> source; // holds the reader's bytes
-    qsizetype sourceAt = 0;                   // offset of the reader's first byte in `source`
+    std::shared_ptr<const FrameDecoding> decoding; // for a value that needs a buffer of its own
+    std::shared_ptr<EncodedBuffer> plain;          // reserved by the caller; a value that does not fit gets its own
+    std::shared_ptr<const EncodedBuffer> source;   // holds the reader's bytes
+    qsizetype sourceAt = 0;                        // offset of the reader's first byte in `source`
 };
 
 class BinaryReaderImpl final : public BinaryReader

@@ -34,24 +34,23 @@ Frame &Frame::operator=(const Frame &other)
     std::lock_guard lock(decodeLockOf(&other));
     _value = other._value;
     _encoded = other._encoded;
-    _decoding = other._decoding;
     _pending.store(other._pending.load(std::memory_order_acquire), std::memory_order_release);
     return *this;
 }
 
-std::shared_ptr<Frame> Frame::encoded(KestoKey key, EncodedValue encoded, std::shared_ptr<const FrameDecoding> decoding)
+std::shared_ptr<Frame> Frame::encoded(KestoKey key, EncodedValue encoded)
 {
     auto frame = std::make_shared<Frame>();
     frame->key = std::move(key);
     frame->_encoded = std::move(encoded);
-    frame->_decoding = std::move(decoding);
     frame->_pending.store(true, std::memory_order_release);
     return frame;
 }
 
-KestoValue Frame::_decode(const EncodedValue &encoded, const FrameDecoding &decoding) const
+KestoValue Frame::_decode(const EncodedValue &encoded)
 {
-    BinaryReaderImpl reader(encoded.buffer->constData() + encoded.at, encoded.size, decoding.registry);
+    BinaryReaderImpl reader(encoded.buffer->bytes.constData() + encoded.at, encoded.size,
+                            encoded.buffer->decoding->registry);
     return reader.read();
 }
 
@@ -62,14 +61,14 @@ const KestoValue &Frame::value() const
     std::lock_guard lock(decodeLockOf(this));
     if (!_pending.load(std::memory_order_relaxed))
         return _value;
-    KestoValue decoded = _decode(_encoded, *_decoding);
-    if (_decoding->bind && decoded.type() == KestoValue::Type::Object) {
+    KestoValue decoded = _decode(_encoded);
+    const FrameDecoding &decoding = *_encoded.buffer->decoding;
+    if (decoding.bind && decoded.type() == KestoValue::Type::Object) {
         if (KestoObject *object = decoded.toObjectHolder().object)
-            _decoding->bind(*object, key);
+            decoding.bind(*object, key);
     }
     _value = std::move(decoded);
     _encoded = EncodedValue();
-    _decoding.reset();
     _pending.store(false, std::memory_order_release);
     return _value;
 }
@@ -79,7 +78,6 @@ void Frame::setValue(KestoValue value)
     std::lock_guard lock(decodeLockOf(this));
     _value = std::move(value);
     _encoded = EncodedValue();
-    _decoding.reset();
     _pending.store(false, std::memory_order_release);
 }
 
@@ -88,15 +86,13 @@ KestoValue Frame::valueWithoutKeeping() const
     if (!_pending.load(std::memory_order_acquire))
         return _value;
     EncodedValue encoded;
-    std::shared_ptr<const FrameDecoding> decoding;
     {
         std::lock_guard lock(decodeLockOf(this));
         if (!_pending.load(std::memory_order_relaxed))
             return _value;
         encoded = _encoded;
-        decoding = _decoding;
     }
-    return _decode(encoded, *decoding);
+    return _decode(encoded);
 }
 
 EncodedValue Frame::encodedValue() const

@@ -18,10 +18,18 @@ struct FrameDecoding
     std::function<void(KestoObject &, const KestoKey &)> bind; // may be empty
 };
 
-// The encoded (plain) bytes of a value, inside a buffer shared by the frames read with it.
+// The encoded (plain) values of frames read together, and how to decode them. Each thread reading
+// a box fills buffers of its own, so the frames of one share nothing with those of another.
+struct EncodedBuffer
+{
+    QByteArray bytes;
+    std::shared_ptr<const FrameDecoding> decoding;
+};
+
+// The encoded bytes of one value, inside a buffer shared by the frames read with it.
 struct EncodedValue
 {
-    std::shared_ptr<const QByteArray> buffer;
+    std::shared_ptr<const EncodedBuffer> buffer;
     qsizetype at = 0;
     qsizetype size = 0;
 };
@@ -44,7 +52,7 @@ public:
     }
     // A value frame whose value is decoded from `encoded` when first asked for. The bytes were
     // checked when the frame was read, so only an adapter's own error can surface then.
-    static std::shared_ptr<Frame> encoded(KestoKey key, EncodedValue encoded, std::shared_ptr<const FrameDecoding> decoding);
+    static std::shared_ptr<Frame> encoded(KestoKey key, EncodedValue encoded);
 
     KestoKey key;
     bool deleted = false;
@@ -72,11 +80,10 @@ public:
     }
 
 private:
-    KestoValue _decode(const EncodedValue &encoded, const FrameDecoding &decoding) const;
+    static KestoValue _decode(const EncodedValue &encoded);
 
     mutable KestoValue _value;
     mutable EncodedValue _encoded;
-    mutable std::shared_ptr<const FrameDecoding> _decoding;
     mutable std::atomic<bool> _pending{false};
 };
 using FramePtr = std::shared_ptr<Frame>;

@@ -109,7 +109,7 @@ void BoxBaseImpl::visitEncodedValueRuns(
             visit(run, frame.key, &frame.value(), nullptr);
             return;
         }
-        BinaryReaderImpl reader(encoded.buffer->constData() + encoded.at, encoded.size, _kesto);
+        BinaryReaderImpl reader(encoded.buffer->bytes.constData() + encoded.at, encoded.size, _kesto);
         visit(run, frame.key, nullptr, &reader);
     });
 }

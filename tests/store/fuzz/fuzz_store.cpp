@@ -81,9 +81,13 @@ void compareEncodedReading(const QByteArray &frame, const TypeRegistry *registry
         auto decoding = std::make_shared<FrameDecoding>();
         decoding->registry = registry;
         keep.decoding = decoding;
-        keep.source = std::make_shared<const QByteArray>(frame);
-        keep.plain = std::make_shared<QByteArray>();
-        keep.plain->reserve(frame.size());
+        auto source = std::make_shared<EncodedBuffer>();
+        source->bytes = frame;
+        source->decoding = decoding;
+        keep.source = std::move(source);
+        keep.plain = std::make_shared<EncodedBuffer>();
+        keep.plain->decoding = decoding;
+        keep.plain->bytes.reserve(frame.size());
         BinaryReaderImpl reader(frame.constData(), frame.size(), registry);
         lazy = reader.readFrame(cipher, 0, &keep);
         if (lazy && !lazy->deleted)
