@@ -73,14 +73,6 @@ const KestoValue &Frame::value() const
     return _value;
 }
 
-void Frame::setValue(KestoValue value)
-{
-    std::lock_guard lock(decodeLockOf(this));
-    _value = std::move(value);
-    _encoded = EncodedValue();
-    _pending.store(false, std::memory_order_release);
-}
-
 KestoValue Frame::valueWithoutKeeping() const
 {
     if (!_pending.load(std::memory_order_acquire))

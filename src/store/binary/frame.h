@@ -62,7 +62,6 @@ public:
     // The value, decoded (and bound, for an object) on first use; an error decoding it is raised
     // again at every use. Safe to call from several threads at once.
     const KestoValue &value() const;
-    void setValue(KestoValue value);
     // Whether the value has been decoded (always, for a frame not read from a file).
     bool isDecoded() const { return !_pending.load(std::memory_order_acquire); }
     // The decoded value, or null while it is still encoded: looks without decoding.
