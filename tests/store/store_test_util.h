@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/binary/frame.h"
 #include "store/kesto.h"
 
 #include <QByteArray>
@@ -10,6 +11,18 @@
 #include <gtest/gtest.h>
 
 inline QByteArray hexBytes(const char *hex) { return QByteArray::fromHex(QByteArray(hex).replace(' ', "")); }
+
+// length + body + CRC over both, so the frame passes the check whatever the body holds.
+inline QByteArray sealFrame(const QByteArray &body, quint32 startCrc = 0)
+{
+    QByteArray f;
+    const quint32 l = static_cast<quint32>(body.size() + 8);
+    f.append(char(l)).append(char(l >> 8)).append(char(l >> 16)).append(char(l >> 24));
+    f += body;
+    const quint32 crc = Crc32::compute(f, startCrc);
+    f.append(char(crc)).append(char(crc >> 8)).append(char(crc >> 16)).append(char(crc >> 24));
+    return f;
+}
 
 inline QByteArray readFileBytes(const QString &path)
 {

@@ -14,17 +14,6 @@
 
 namespace {
 
-QByteArray sealFrame(const QByteArray &body, quint32 startCrc = 0)
-{
-    QByteArray f;
-    const quint32 l = static_cast<quint32>(body.size() + 8);
-    f.append(char(l)).append(char(l >> 8)).append(char(l >> 16)).append(char(l >> 24));
-    f += body;
-    const quint32 crc = Crc32::compute(f, startCrc);
-    f.append(char(crc)).append(char(crc >> 8)).append(char(crc >> 16)).append(char(crc >> 24));
-    return f;
-}
-
 // The message `f` raises, or "" when it raises nothing.
 template <class F>
 QString errorOf(F &&f)
@@ -71,6 +60,20 @@ class BoxEncodedValues : public StoreFixture
 {
 protected:
     std::shared_ptr<KestoCipher> cipher = std::make_shared<KestoAesCipher>(keyBytes0To31());
+
+    // Writes `count` notes, the i-th under the key and with the text `note(i)` gives, and closes the box.
+    void writeNotes(const QString &name, std::shared_ptr<KestoCipher> with, int count,
+                    const std::function<std::pair<int, QString>(int)> &note)
+    {
+        auto notes = open<TestNote>(name, std::move(with));
+        QList<std::pair<KestoKey, std::shared_ptr<TestNote>>> batch;
+        for (int i = 0; i < count; ++i) {
+            const auto [key, text] = note(i);
+            batch.append({KestoKey(key), std::make_shared<TestNote>(key, text)});
+        }
+        kestoAwait(notes->putAll(batch));
+        kestoAwait(notes->close());
+    }
 
     // Opens a box whose values stay encoded until read.
     template <class E>
@@ -187,12 +190,9 @@ TEST_F(BoxEncodedValues, AValueReadLateIsTheOneStoredBoundToItsBoxAndKey)
     for (const auto &with : {std::shared_ptr<KestoCipher>(), cipher}) {
         SCOPED_TRACE(with ? "encrypted" : "plain");
         const QString name = with ? "notese" : "notesp";
+        writeNotes(name, with, 3000, [](int i) { return std::pair(i, QString("note %1").arg(i)); });
         {
             auto notes = open<TestNote>(name, with);
-            QList<std::pair<KestoKey, std::shared_ptr<TestNote>>> batch;
-            for (int i = 0; i < 3000; ++i)
-                batch.append({KestoKey(i), std::make_shared<TestNote>(i, QString("note %1").arg(i))});
-            kestoAwait(notes->putAll(batch));
             kestoAwait(notes->put(7, std::make_shared<TestNote>(7, "seven, again")));
             kestoAwait(notes->close());
         }
@@ -243,14 +243,7 @@ TEST_F(BoxEncodedValues, AValueReadLateIsTheOneStoredBoundToItsBoxAndKey)
 TEST_F(BoxEncodedValues, WalkingEveryValueKeepsNoneDecodedAndSeesWhatReadsSee)
 {
     kesto->registerAdapter(TestNoteAdapter(0));
-    {
-        auto notes = open<TestNote>("walk", cipher);
-        QList<std::pair<KestoKey, std::shared_ptr<TestNote>>> batch;
-        for (int i = 0; i < 5000; ++i)
-            batch.append({KestoKey(i * 2), std::make_shared<TestNote>(i * 2, QString("n%1").arg(i * 2))});
-        kestoAwait(notes->putAll(batch));
-        kestoAwait(notes->close());
-    }
+    writeNotes("walk", cipher, 5000, [](int i) { return std::pair(i * 2, QString("n%1").arg(i * 2)); });
     auto notes = openEncoded<TestNote>("walk", cipher);
     const auto early = notes->get(10); // one value already decoded: the walk hands out that one
 
@@ -297,14 +290,7 @@ TEST_F(BoxEncodedValues, WalkingEveryValueKeepsNoneDecodedAndSeesWhatReadsSee)
 TEST_F(BoxEncodedValues, AValueItsAdapterRefusesFailsEachReadOfItOnly)
 {
     kesto->registerAdapter(PickyNoteAdapter());
-    {
-        auto notes = open<TestNote>("picky");
-        QList<std::pair<KestoKey, std::shared_ptr<TestNote>>> batch;
-        for (int i = 0; i < 1200; ++i)
-            batch.append({KestoKey(i), std::make_shared<TestNote>(i, i == 700 ? "refused" : "fine")});
-        kestoAwait(notes->putAll(batch));
-        kestoAwait(notes->close());
-    }
+    writeNotes("picky", nullptr, 1200, [](int i) { return std::pair(i, QString(i == 700 ? "refused" : "fine")); });
     // Its bytes are sound, so the box opens; the record fails where it is read, every time.
     auto notes = openEncoded<TestNote>("picky");
     EXPECT_EQ(notes->get(3)->text, "fine");
@@ -323,14 +309,7 @@ TEST_F(BoxEncodedValues, AValueItsAdapterRefusesFailsEachReadOfItOnly)
 TEST_F(BoxEncodedValues, ClosingTheStoreWhileAWalkDecodesWaitsForTheWalkToStop)
 {
     kesto->registerAdapter(TestNoteAdapter(0));
-    {
-        auto notes = open<TestNote>("closing", cipher);
-        QList<std::pair<KestoKey, std::shared_ptr<TestNote>>> batch;
-        for (int i = 0; i < 4000; ++i)
-            batch.append({KestoKey(i), std::make_shared<TestNote>(i, QString("n%1").arg(i))});
-        kestoAwait(notes->putAll(batch));
-        kestoAwait(notes->close());
-    }
+    writeNotes("closing", cipher, 4000, [](int i) { return std::pair(i, QString("n%1").arg(i)); });
     auto notes = openEncoded<TestNote>("closing", cipher);
     std::atomic<int> visited = 0;
     QString error;

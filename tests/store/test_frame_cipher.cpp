@@ -38,18 +38,6 @@ QByteArray frameBytes(const Frame &f, const KestoCipher *cipher, const TypeRegis
     return w.toBytes().toByteArray();
 }
 
-// length + body + CRC over both, so the frame passes the check whatever the body holds.
-QByteArray sealFrame(const QByteArray &body, quint32 startCrc = 0)
-{
-    QByteArray f;
-    const quint32 l = static_cast<quint32>(body.size() + 8);
-    f.append(char(l)).append(char(l >> 8)).append(char(l >> 16)).append(char(l >> 24));
-    f += body;
-    const quint32 crc = Crc32::compute(f, startCrc);
-    f.append(char(crc)).append(char(crc >> 8)).append(char(crc >> 16)).append(char(crc >> 24));
-    return f;
-}
-
 std::vector<FramePtr> replay(const QByteArray &bytes, const TypeRegistry *registry, const KestoCipher *cipher,
                              qint64 *stop)
 {

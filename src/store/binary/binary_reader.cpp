@@ -69,10 +69,15 @@ bool isValidUtf8(const unsigned char *s, qsizetype n)
     return true;
 }
 
-QString decodeUtf8(const char *data, qsizetype n)
+void checkUtf8(const char *data, qsizetype n)
 {
     if (!isValidUtf8(reinterpret_cast<const unsigned char *>(data), n))
         throw KestoError(QStringLiteral("Invalid UTF-8 text."), KestoError::Kind::Format);
+}
+
+QString decodeUtf8(const char *data, qsizetype n)
+{
+    checkUtf8(data, n);
     return QString::fromUtf8(data, n);
 }
 
@@ -284,12 +289,11 @@ KestoValue BinaryReaderImpl::read()
     }
 }
 
-void BinaryReaderImpl::_skipString()
+void BinaryReaderImpl::_skipString(std::optional<qsizetype> byteCount)
 {
-    const qsizetype n = static_cast<qsizetype>(readUint32());
+    const qsizetype n = byteCount ? *byteCount : static_cast<qsizetype>(readUint32());
     _require(n);
-    if (!isValidUtf8(reinterpret_cast<const unsigned char *>(_data + _offset), n))
-        throw KestoError(QStringLiteral("Invalid UTF-8 text."), KestoError::Kind::Format);
+    checkUtf8(_data + _offset, n);
     _offset += n;
 }
 
@@ -301,11 +305,7 @@ void BinaryReaderImpl::_skipKey()
         return;
     }
     if (keyType == 1) {
-        const int n = readByte();
-        _require(n);
-        if (!isValidUtf8(reinterpret_cast<const unsigned char *>(_data + _offset), n))
-            throw KestoError(QStringLiteral("Invalid UTF-8 text."), KestoError::Kind::Format);
-        _offset += n;
+        _skipString(readByte());
         return;
     }
     throw KestoError(QStringLiteral("Unsupported key type. Frame might be corrupted."));

@@ -93,7 +93,7 @@ public:
 
 private:
     void _require(qsizetype bytes) const;
-    void _skipString();
+    void _skipString(std::optional<qsizetype> byteCount = std::nullopt);
     void _skipKey();
     qsizetype _readCount(qsizetype elementSize);
 
