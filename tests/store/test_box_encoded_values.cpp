@@ -75,6 +75,20 @@ protected:
         kestoAwait(notes->close());
     }
 
+    // Walks every note as the dictionary's index walks its entries, decoding those still encoded
+    // from their bytes: one R per run of `runLength` keys, filled by `visit(R &, key, note)`.
+    template <class R, class F>
+    static std::vector<R> walkNotes(const Box<TestNote> &box, size_t runLength, F &&visit)
+    {
+        std::vector<R> out;
+        box.visitEncodedValueRuns(
+            runLength, [&](size_t runs) { out.resize(runs); },
+            [&](size_t run, const KestoKey &key, const KestoValue *decoded, BinaryReader *encoded) {
+                visit(out[run], key, decoded ? decoded->toObject<TestNote>() : encoded->read().toObject<TestNote>());
+            });
+        return out;
+    }
+
     // Opens a box whose values stay encoded until read.
     template <class E>
     std::shared_ptr<Box<E>> openEncoded(const QString &name, std::shared_ptr<KestoCipher> with = {})
@@ -261,7 +275,7 @@ TEST_F(BoxEncodedValues, WalkingEveryValueKeepsNoneDecodedAndSeesWhatReadsSee)
         std::vector<QString> texts;
         std::shared_ptr<TestNote> ten;
     };
-    const std::vector<Seen> runs = notes->mapValueRuns<Seen>(700, [](Seen &s, const KestoKey &key, const std::shared_ptr<TestNote> &note) {
+    const std::vector<Seen> runs = walkNotes<Seen>(*notes, 700, [](Seen &s, const KestoKey &key, const std::shared_ptr<TestNote> &note) {
         s.keys.push_back(key.toInt());
         s.texts.push_back(note->text);
         if (key.toInt() == 10)
@@ -297,7 +311,7 @@ TEST_F(BoxEncodedValues, AValueItsAdapterRefusesFailsEachReadOfItOnly)
     EXPECT_EQ(errorOf([&] { (void)notes->get(700); }), "This note cannot be read.");
     EXPECT_EQ(errorOf([&] { (void)notes->get(700); }), "This note cannot be read.");
     EXPECT_EQ(errorOf([&] { (void)notes->values(); }), "This note cannot be read.");
-    EXPECT_EQ(errorOf([&] { (void)notes->mapValueRuns<int>(100, [](int &, const KestoKey &, const auto &) {}); }),
+    EXPECT_EQ(errorOf([&] { (void)walkNotes<int>(*notes, 100, [](int &, const KestoKey &, const auto &) {}); }),
               "This note cannot be read.");
     // The others read, and the refused one can be written over.
     EXPECT_EQ(notes->get(1199)->text, "fine");
@@ -315,7 +329,7 @@ TEST_F(BoxEncodedValues, ClosingTheStoreWhileAWalkDecodesWaitsForTheWalkToStop)
     QString error;
     std::thread walker([&] {
         error = errorOf([&] {
-            (void)notes->mapValueRuns<int>(100, [&](int &, const KestoKey &, const std::shared_ptr<TestNote> &) {
+            (void)walkNotes<int>(*notes, 100, [&](int &, const KestoKey &, const std::shared_ptr<TestNote> &) {
                 ++visited;
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             });

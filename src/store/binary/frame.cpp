@@ -17,11 +17,7 @@ std::mutex &decodeLockOf(const void *frame)
 }
 } // namespace
 
-Frame::Frame(const Frame &other)
-    : key(other.key), deleted(other.deleted), length(other.length), offset(other.offset)
-{
-    *this = other;
-}
+Frame::Frame(const Frame &other) { *this = other; }
 
 Frame &Frame::operator=(const Frame &other)
 {
@@ -71,20 +67,6 @@ const KestoValue &Frame::value() const
     _encoded = EncodedValue();
     _pending.store(false, std::memory_order_release);
     return _value;
-}
-
-KestoValue Frame::valueWithoutKeeping() const
-{
-    if (!_pending.load(std::memory_order_acquire))
-        return _value;
-    EncodedValue encoded;
-    {
-        std::lock_guard lock(decodeLockOf(this));
-        if (!_pending.load(std::memory_order_relaxed))
-            return _value;
-        encoded = _encoded;
-    }
-    return _decode(encoded);
 }
 
 EncodedValue Frame::encodedValue() const

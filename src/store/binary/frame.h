@@ -66,9 +66,6 @@ public:
     bool isDecoded() const { return !_pending.load(std::memory_order_acquire); }
     // The decoded value, or null while it is still encoded: looks without decoding.
     const KestoValue *decodedValue() const { return isDecoded() ? &_value : nullptr; }
-    // The value as value() gives it, but one still encoded is decoded into a new, unbound value
-    // that the frame does not keep (for walking every value without holding them all).
-    KestoValue valueWithoutKeeping() const;
     // The encoded bytes of a value not yet decoded (empty once decoded).
     EncodedValue encodedValue() const;
 

@@ -85,19 +85,6 @@ public:
         return out;
     }
 
-    // One R per run of `runLength` keys, in key order: `visit(R &, key, value)` fills the R of the
-    // run the key is in, runs side by side (see visitValueRuns). A value still encoded is handed
-    // out decoded anew, not bound to the box and not kept by it.
-    template <class R, class F>
-    std::vector<R> mapValueRuns(size_t runLength, F &&visit) const
-    {
-        std::vector<R> out;
-        visitValueRuns(
-            runLength, [&](size_t runs) { out.resize(runs); },
-            [&](size_t run, const KestoKey &key, const KestoValue &value) { visit(out[run], key, Traits::fromValue(value)); });
-        return out;
-    }
-
     QFuture<void> put(const KestoKey &key, const Handle &value) { return putValue(key, Traits::toValue(value)); }
     template <class U = E>
         requires(KestoBoxTraits<U>::isObject)

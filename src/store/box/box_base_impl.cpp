@@ -92,30 +92,9 @@ QList<KestoValue> BoxBaseImpl::valueList() const
     return _keystore.getValues();
 }
 
-void BoxBaseImpl::visitValueRuns(size_t runLength, const std::function<void(size_t runs)> &prepare,
-                                 const std::function<void(size_t, const KestoKey &, const KestoValue &)> &visit) const
-{
-    _visitRuns(runLength, prepare,
-               [&](size_t run, const Frame &frame) { visit(run, frame.key, frame.valueWithoutKeeping()); });
-}
-
 void BoxBaseImpl::visitEncodedValueRuns(
     size_t runLength, const std::function<void(size_t runs)> &prepare,
     const std::function<void(size_t, const KestoKey &, const KestoValue *, BinaryReader *)> &visit) const
-{
-    _visitRuns(runLength, prepare, [&](size_t run, const Frame &frame) {
-        const EncodedValue encoded = frame.encodedValue();
-        if (!encoded.buffer) {
-            visit(run, frame.key, &frame.value(), nullptr);
-            return;
-        }
-        BinaryReaderImpl reader(encoded.buffer->bytes.constData() + encoded.at, encoded.size, _kesto);
-        visit(run, frame.key, nullptr, &reader);
-    });
-}
-
-void BoxBaseImpl::_visitRuns(size_t runLength, const std::function<void(size_t runs)> &prepare,
-                             const std::function<void(size_t run, const Frame &)> &visit) const
 {
     std::vector<FramePtr> frames;
     {
@@ -141,14 +120,21 @@ void BoxBaseImpl::_visitRuns(size_t runLength, const std::function<void(size_t r
     for (size_t r = 0; r < runs; ++r)
         order[r] = r;
     std::vector<std::exception_ptr> errors(runs);
-    // The frames are read only: one still encoded decodes into a value of the visit's own.
+    // The frames are read only: the visit reads what it needs of the bytes of one still encoded.
     QtConcurrent::blockingMap(&kestoDecodePool(), order, [&](size_t run) {
         try {
             const size_t end = std::min(frames.size(), (run + 1) * runLength);
             for (size_t i = run * runLength; i < end; ++i) {
                 if (_closing.load(std::memory_order_relaxed))
                     throw closedError();
-                visit(run, *frames[i]);
+                const Frame &frame = *frames[i];
+                const EncodedValue encoded = frame.encodedValue();
+                if (!encoded.buffer) {
+                    visit(run, frame.key, &frame.value(), nullptr);
+                    continue;
+                }
+                BinaryReaderImpl reader(encoded.buffer->bytes.constData() + encoded.at, encoded.size, _kesto);
+                visit(run, frame.key, nullptr, &reader);
             }
         } catch (...) {
             errors[run] = std::current_exception();

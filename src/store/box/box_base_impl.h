@@ -65,13 +65,10 @@ public:
     QList<KestoValue> valueList() const;
     // Walks every value in key order, in runs of `runLength` keys side by side on the decoding
     // threads: `prepare` hears the number of runs first, then `visit` gets each run's keys in order,
-    // one run on one thread. Values still encoded are decoded for the visit and not kept, so a walk
-    // over a large box does not hold all of it at once. The first error of a run is raised.
-    void visitValueRuns(size_t runLength, const std::function<void(size_t runs)> &prepare,
-                        const std::function<void(size_t run, const KestoKey &, const KestoValue &)> &visit) const;
-    // The same walk for a visit that needs only part of each value: a value still encoded comes as
-    // a reader over its encoded bytes (type byte first) and `decoded` null; a value already decoded
-    // comes as itself and `encoded` null.
+    // one run on one thread. A value still encoded comes as a reader over its encoded bytes (type
+    // byte first) and `decoded` null, for the visit to read what it needs of it, so a walk over a
+    // large box keeps nothing decoded; a value already decoded comes as itself and `encoded` null.
+    // The first error of a run is raised.
     void visitEncodedValueRuns(
         size_t runLength, const std::function<void(size_t runs)> &prepare,
         const std::function<void(size_t run, const KestoKey &, const KestoValue *decoded, BinaryReader *encoded)> &visit) const;
@@ -130,8 +127,6 @@ private:
         return _sync.syncReadWrite(std::move(task));
     }
     void _compactNow(); // on the executor
-    void _visitRuns(size_t runLength, const std::function<void(size_t runs)> &prepare,
-                    const std::function<void(size_t run, const Frame &)> &visit) const;
     void _closeBackend(); // on the executor
 
     KestoImpl *_kesto;
