@@ -3,6 +3,8 @@
 #include "core/util/json/json_error.h"
 
 #include <QStringDecoder>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
@@ -36,6 +38,30 @@ void checkUtf8(const QByteArray &text)
     if (decoder.hasError())
         throw JsonDecodeError(QStringLiteral("The dictionary file is not valid UTF-8 text"));
 }
+
+// A thread of the pool that waits for work it handed to the same pool gives up its place meanwhile:
+// the import decodes from one of the pool's threads, and would otherwise leave the decoding one
+// thread fewer than the pool has.
+class PoolPlaceGivenUp
+{
+public:
+    explicit PoolPlaceGivenUp(QThreadPool *pool)
+        : _pool(pool->contains(QThread::currentThread()) ? pool : nullptr)
+    {
+        if (_pool)
+            _pool->releaseThread();
+    }
+    ~PoolPlaceGivenUp()
+    {
+        if (_pool)
+            _pool->reserveThread();
+    }
+    PoolPlaceGivenUp(const PoolPlaceGivenUp &) = delete;
+    PoolPlaceGivenUp &operator=(const PoolPlaceGivenUp &) = delete;
+
+private:
+    QThreadPool *_pool;
+};
 
 struct Slice
 {
@@ -148,7 +174,8 @@ std::vector<DictionaryEntry> LiteDbEntries::decode(const QByteArray &text, const
     QString failure;
     bool argumentFailure = false;
 
-    QtConcurrent::blockingMap(chunks, [&](qsizetype c) {
+    const PoolPlaceGivenUp waiting(QThreadPool::globalInstance());
+    QtConcurrent::blockingMap(QThreadPool::globalInstance(), chunks, [&](qsizetype c) {
         const qsizetype from = c * chunk, to = std::min(total, from + chunk);
         for (qsizetype i = from; i < to; ++i) {
             {
