@@ -43,12 +43,14 @@ namespace {
 struct BoxOpenings
 {
     bool started = false;
-    // The dictionary's box once the container holds it; its registration is not awaited.
-    QFuture<void> entriesRegistered;
     QFuture<std::shared_ptr<Box<DictionaryEntry>>> entries;
     QFuture<std::shared_ptr<Box<MakhzanBaseInfo>>> makhzanBaseInfo;
     QFuture<std::shared_ptr<Box<LeitnerWord>>> leitnerWord;
     QFuture<std::shared_ptr<Box<SavedWordCategory>>> savedWordCategory;
+    // The table over the dictionary's box, made with the openings: it builds its search index on
+    // the thread that finishes the opening, at once, rather than once the UI thread is free to hand
+    // it the box. The container hands it out when first asked for.
+    std::shared_ptr<EntriesDbServiceImpl> entriesTable;
 
     void start(ServiceLocator &l)
     {
@@ -57,7 +59,24 @@ struct BoxOpenings
         started = true;
         l.get<BoxCollection>();
         const LocalDbSettings settings = LocalDbSettings::fromConfig(*l.get<AppConfig>());
-        entries = LocalDatabase::getLiteDatabaseEntries(settings, Kesto);
+        using EntriesBox = std::shared_ptr<Box<DictionaryEntry>>;
+        // A future keeps one continuation: the table hears of the opening first, then the container.
+        auto forTable = std::make_shared<QPromise<EntriesBox>>();
+        forTable->start();
+        entriesTable = std::make_shared<EntriesDbServiceImpl>(forTable->future());
+        entries = LocalDatabase::getLiteDatabaseEntries(settings, Kesto)
+                      .then(QtFuture::Launch::Sync, [forTable](QFuture<EntriesBox> opened) {
+                          try {
+                              EntriesBox box = opened.result();
+                              forTable->addResult(box);
+                              forTable->finish();
+                              return box;
+                          } catch (...) {
+                              forTable->setException(std::current_exception());
+                              forTable->finish();
+                              throw;
+                          }
+                      });
         makhzanBaseInfo = LocalDatabase::getLiteDatabasemakhzanBaseInfo(settings, Kesto);
         leitnerWord = LocalDatabase::getLiteDatabaseLeitnerWord(settings, Kesto);
         savedWordCategory = LocalDatabase::getLiteDatabaseSavedWordCategory(settings, Kesto);
@@ -109,7 +128,8 @@ void registerData(std::vector<RegistrationStep> &steps)
     // does not wait for it, so the window shows while it is read. The table over it takes it once it
     // is open, and the start-up screen's database step waits for that.
     steps.push_back([openings](ServiceLocator &c, RegisterModule &m) {
-        openings->entriesRegistered = boxStep<DictionaryEntry>(openings, &BoxOpenings::entries)(c, m);
+        // The dictionary's box is registered once open; the container does not wait for it.
+        boxStep<DictionaryEntry>(openings, &BoxOpenings::entries)(c, m);
         return QtFuture::makeReadyFuture();
     });
     steps.push_back(boxStep<MakhzanBaseInfo>(openings, &BoxOpenings::makhzanBaseInfo));
@@ -117,9 +137,8 @@ void registerData(std::vector<RegistrationStep> &steps)
     steps.push_back(boxStep<SavedWordCategory>(openings, &BoxOpenings::savedWordCategory));
     steps.push_back(syncStep([openings](ServiceLocator &c, RegisterModule &) {
         c.registerLazySingleton<EntriesDbService>([openings](ServiceLocator &l) {
-            ServiceLocator *container = &l;
-            return std::make_shared<EntriesDbServiceImpl>(openings->entriesRegistered.then(
-                QCoreApplication::instance(), [container] { return container->get<Box<DictionaryEntry>>(); }));
+            openings->start(l);
+            return openings->entriesTable;
         });
         c.registerLazySingleton<LeitnerWordDbService>([](ServiceLocator &l) {
             return std::make_shared<LeitnerWordDbServiceImpl>(l.get<Box<LeitnerWord>>());
