@@ -1,3 +1,4 @@
+#include "core/models/adapters/dictionary_entry_adapter.h"
 #include "core/models/adapters/record_adapters.h"
 #include "store/kesto.h"
 
@@ -305,6 +306,79 @@ TEST_F(AdapterStore, DamagedRecordsFailToRead)
         EXPECT_FALSE(msg.isEmpty()) << c.name;
         if (c.message)
             EXPECT_EQ(msg.toStdString(), c.message) << c.name;
+    }
+}
+
+// The index of the dictionary reads only the word forms of a stored entry: they are the forms the
+// whole entry reads with, and what the whole entry refuses in its forms they refuse too; only null
+// forms, which the entry refuses, read as none.
+TEST_F(AdapterStore, WordFormsReadAloneAreTheEntrysForms)
+{
+    const auto steam = [](qint64 id, const QByteArray &text) {
+        return QByteArray(1, char(34)) + char(2) + char(0) + intValue(id) + char(1) + textValue(text);
+    };
+    const auto steams = [](std::initializer_list<QByteArray> elements) {
+        QByteArray b = QByteArray(1, char(10)) + u32Bytes(quint32(elements.size()));
+        for (const QByteArray &e : elements)
+            b += e;
+        return b;
+    };
+    const auto entry = [](const QByteArray &steamsValue) {
+        return QByteArray(1, char(32)) + char(4) + char(0) + intValue(7) + char(1) + textValue("run") + char(2) +
+               char(10) + u32Bytes(0) + char(3) + steamsValue;
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        bool refused;
+        bool wholeRefused = refused;
+    };
+    const Case cases[] = {
+        {"written by the adapter",
+         encode(KestoValue::fromObject(DictionaryEntry(7, "run", {}, {DictionarySteam(1, "run"), DictionarySteam(2, "ran")}))),
+         false},
+        {"no forms", entry(steams({})), false},
+        {"a null value", QByteArray(1, char(0)), false},
+        {"forms null", entry(QByteArray(1, char(0))), false, true},
+        {"Persian and mixed case", entry(steams({steam(1, "Run"), steam(2, "دویدن")})), false},
+        {"the form's fields the other way round",
+         entry(steams({QByteArray(1, char(34)) + char(2) + char(1) + textValue("b") + char(0) + intValue(2)})), false},
+        {"a later text replaces an earlier one",
+         entry(steams({QByteArray(1, char(34)) + char(3) + char(0) + intValue(1) + char(1) + textValue("old") + char(1) +
+                       textValue("new")})),
+         false},
+        {"a later forms field replaces an earlier one",
+         QByteArray(1, char(32)) + char(5) + char(0) + intValue(7) + char(1) + textValue("run") + char(2) + char(10) +
+             u32Bytes(0) + char(3) + steams({steam(1, "first")}) + char(3) + steams({steam(2, "second")}),
+         false},
+        {"forms not a list", entry(textValue("x")), true},
+        {"a form of another type", entry(steams({QByteArray(1, char(33)) + char(0)})), true},
+        {"a form without text", entry(steams({QByteArray(1, char(34)) + char(1) + char(0) + intValue(1)})), true},
+        {"a form whose id is text", entry(steams({QByteArray(1, char(34)) + char(2) + char(0) + textValue("1") + char(1) + textValue("a")})), true},
+        {"cut inside the forms", entry(steams({steam(1, "run")})).chopped(3), true},
+    };
+    for (const Case &c : cases) {
+        QStringList alone;
+        QString aloneError;
+        try {
+            BinaryReaderImpl reader(QByteArrayView(c.bytes), kesto.get());
+            alone = DictionaryEntryAdapter::readWordForms(reader);
+        } catch (const KestoError &e) {
+            aloneError = e.message();
+        }
+        QStringList whole;
+        QString wholeError;
+        try {
+            if (const auto e = decode(c.bytes).toObject<DictionaryEntry>())
+                for (const auto &s : e->steams)
+                    whole << s.text;
+        } catch (const KestoError &e) {
+            wholeError = e.message();
+        }
+        EXPECT_EQ(!aloneError.isEmpty(), c.refused) << c.name << ": " << aloneError.toStdString();
+        EXPECT_EQ(!wholeError.isEmpty(), c.wholeRefused) << c.name << ": " << wholeError.toStdString();
+        EXPECT_EQ(alone, whole) << c.name;
     }
 }
 

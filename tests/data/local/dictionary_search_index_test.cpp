@@ -52,6 +52,8 @@ Sources smallTable()
     s.push_back({3, {}});
     s.push_back({4, {"runway"}});
     s.push_back({5, {""}});
+    // Lower cases beyond ASCII, one of them longer than its form.
+    s.push_back({6, {QStringLiteral("Äpfel"), QStringLiteral("İstanbul"), QStringLiteral("دویدن")}});
     for (int k = 10; k < 40; ++k)
         s.push_back({k, {QStringLiteral("ab%1").arg(k)}});
     return s;
@@ -61,9 +63,9 @@ TEST(DictionarySearchIndex, SmallTableAnswersLikeTheWalk)
 {
     const Sources s = smallTable();
     const auto index = DictionarySearchIndex::build(s);
-    for (const char *w : {"run", "RUN", "Run", "ran", "", "runway", "nothing", "ab1"})
+    for (const char *w : {"run", "RUN", "Run", "ran", "", "runway", "nothing", "ab1", "äpfel", "ÄPFEL", "İstanbul", "istanbul", "دویدن"})
         EXPECT_EQ(index->wordKeys(QString::fromUtf8(w).toLower()), walkWord(lowerForms(s), QString::fromUtf8(w))) << w;
-    for (const char *p : {"", "r", "ru", "Ru", "run", "ab", "ab1", "ab3", "zzz", "runways"})
+    for (const char *p : {"", "r", "ru", "Ru", "run", "ab", "ab1", "ab3", "zzz", "runways", "Äp", "äp", "İ", "دو"})
         EXPECT_EQ(index->steamEntryKeys(QString::fromUtf8(p)), walkSteam(s, QString::fromUtf8(p))) << p;
     EXPECT_EQ(index->steamEntryKeys("ab").size(), 20u);
 }

@@ -1,5 +1,46 @@
 #include "core/models/adapters/dictionary_entry_adapter.h"
 
+#include "core/models/adapters/dictionary_steam_adapter.h"
+
+namespace {
+
+// The texts of a stored list of word forms (its type byte first), as reading the list and taking
+// each form's text gives them, without building the forms: each form's fields are read as values
+// and only its text kept.
+QStringList readSteamTexts(BinaryReader &reader)
+{
+    const int type = reader.readByte();
+    if (type == 0)
+        return {};
+    if (type != 10)
+        throw KestoError(QStringLiteral("The word forms of a dictionary entry are not a list."), KestoError::Kind::Type);
+    const quint32 count = reader.readUint32();
+    QStringList texts;
+    for (quint32 i = 0; i < count; ++i) {
+        const int element = reader.readByte();
+        if (element == 0)
+            continue; // a null form is no form
+        if (element != DictionarySteamAdapter::kTypeId + 32)
+            throw KestoError(QStringLiteral("A word form of a dictionary entry is not a word form."), KestoError::Kind::Type);
+        KestoValue id, text;
+        const int fields = reader.readByte();
+        for (int f = 0; f < fields; ++f) {
+            const int index = reader.readByte();
+            KestoValue value = reader.read(); // a later value for an index replaces an earlier one
+            if (index == 0)
+                id = std::move(value);
+            else if (index == 1)
+                text = std::move(value);
+        }
+        // The checks reading the form makes of its two fields.
+        (void)id.toInt();
+        texts.append(text.toString());
+    }
+    return texts;
+}
+
+} // namespace
+
 DictionaryEntry DictionaryEntryAdapter::read(BinaryReader &reader)
 {
     Fields f = readFields(reader);
@@ -24,21 +65,13 @@ QStringList DictionaryEntryAdapter::readWordForms(BinaryReader &reader)
         return {};
     if (type != kTypeId + 32)
         throw KestoError(QStringLiteral("The value is not a dictionary entry."), KestoError::Kind::Type);
-    KestoValue steams;
+    QStringList forms;
     const int count = reader.readByte();
     for (int i = 0; i < count; ++i) {
         if (reader.readByte() == kSteamsField)
-            steams = reader.read(); // a later pair for the field replaces an earlier one
+            forms = readSteamTexts(reader); // a later pair for the field replaces an earlier one
         else
             reader.skipValue();
     }
-    QStringList forms;
-    if (steams.isNull())
-        return forms;
-    const auto list = steams.toObjectList<DictionarySteam>();
-    forms.reserve(list.size());
-    for (const auto &s : list)
-        if (s)
-            forms.append(s->text);
     return forms;
 }

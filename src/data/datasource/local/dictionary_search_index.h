@@ -3,15 +3,19 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <array>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 // Answers the two offline-dictionary searches without walking every entry:
 // lower-cased word form -> entry keys, and a case-sensitive prefix index that
 // keeps the first 20 entry keys for every prefix shared by many forms.
 // Immutable once built, so it can be built on a worker thread and read anywhere.
+// The texts of the forms lie side by side in two buffers (as they are, and lower-cased), so
+// building it makes no allocation per form.
 class DictionarySearchIndex
 {
 public:
@@ -23,7 +27,36 @@ public:
         QStringList forms; // the entry's word forms, in stored order
     };
 
-    static std::shared_ptr<const DictionarySearchIndex> build(std::vector<Source> entries);
+    // The word forms of a run of entries, as one thread gathers them: their texts side by side.
+    class Forms
+    {
+    public:
+        // The forms added next are this entry's.
+        void addEntry(int key)
+        {
+            _key = key;
+            ++_entries;
+        }
+        void addForm(QStringView form);
+        qsizetype entryCount() const { return _entries; }
+
+    private:
+        friend class DictionarySearchIndex;
+        struct Item
+        {
+            quint32 at;
+            quint32 size;
+            int key;
+        };
+        std::vector<char16_t> _text;
+        std::vector<Item> _items;
+        qsizetype _entries = 0;
+        int _key = 0;
+    };
+
+    // Runs in key order, the forms of each entry in stored order.
+    static std::shared_ptr<const DictionarySearchIndex> build(std::vector<Forms> runs);
+    static std::shared_ptr<const DictionarySearchIndex> build(const std::vector<Source> &entries);
 
     // Keys, ascending and distinct, of the entries with a form whose lower case is lowerWord.
     std::vector<int> wordKeys(const QString &lowerWord) const;
@@ -36,8 +69,9 @@ public:
 private:
     struct Form
     {
-        QString text;
         quint64 head; // the first four UTF-16 units, so most comparisons in the sorts need no text
+        quint32 at;   // in the buffer of its list
+        quint32 size;
         int key;
     };
     struct Top
@@ -46,10 +80,18 @@ private:
         int count = 0;
     };
 
+    static std::u16string_view view(const std::vector<char16_t> &buffer, const Form &f)
+    {
+        return std::u16string_view(buffer.data() + f.at, f.size);
+    }
+    std::u16string_view textOf(const Form &f) const { return view(_text, f); }
+    std::u16string_view lowerOf(const Form &f) const { return view(_lower, f); }
     void buildPrefixes(size_t lo, size_t hi, qsizetype depth);
 
-    std::vector<Form> _byLower; // sorted by (lower-case text, key)
-    std::vector<Form> _byText;  // sorted by (text, key)
+    std::vector<char16_t> _text;  // every form as stored
+    std::vector<char16_t> _lower; // every form lower-cased
+    std::vector<Form> _byLower;   // into _lower, sorted by (lower-case text, key)
+    std::vector<Form> _byText;    // into _text, sorted by (text, key)
     QHash<QString, Top> _heavyPrefixes;
     qsizetype _entryCount = 0;
 };

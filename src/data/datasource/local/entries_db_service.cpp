@@ -222,9 +222,7 @@ QFuture<void> EntriesDbServiceImpl::insertOrUpdateListAsync(const QList<std::pai
                 source.forms.append(steam.text);
             sources.push_back(std::move(source));
         }
-        prebuilt = QtConcurrent::run([sources = std::move(sources)]() mutable {
-            return DictionarySearchIndex::build(std::move(sources));
-        });
+        prebuilt = QtConcurrent::run([sources = std::move(sources)] { return DictionarySearchIndex::build(sources); });
     }
 
     const qsizetype batches = (values.size() + kWriteBatch - 1) / kWriteBatch;
@@ -358,33 +356,25 @@ void EntriesDbServiceImpl::_rebuildIndex(std::shared_ptr<IndexState> state, std:
         try {
             // The word forms are gathered in runs side by side. The box keeps its entries encoded
             // until one is read: of those only the forms are read, the rest stepped over.
-            using Sources = std::vector<DictionarySearchIndex::Source>;
-            std::vector<Sources> runs;
+            std::vector<DictionarySearchIndex::Forms> runs;
             box->visitEncodedValueRuns(
                 kIndexRun, [&](size_t count) { runs.resize(count); },
                 [&](size_t run, const KestoKey &key, const KestoValue *decoded, BinaryReader *encoded) {
                     if (!key.isInt())
                         return;
-                    DictionarySearchIndex::Source s{int(key.toInt()), {}};
+                    DictionarySearchIndex::Forms &forms = runs[run];
                     if (encoded) {
-                        s.forms = DictionaryEntryAdapter::readWordForms(*encoded);
+                        const QStringList texts = DictionaryEntryAdapter::readWordForms(*encoded);
+                        forms.addEntry(int(key.toInt()));
+                        for (const QString &text : texts)
+                            forms.addForm(text);
                     } else if (const auto entry = decoded->toObject<DictionaryEntry>()) {
-                        s.forms.reserve(entry->steams.size());
+                        forms.addEntry(int(key.toInt()));
                         for (const auto &steam : entry->steams)
-                            s.forms.append(steam.text);
-                    } else {
-                        return;
+                            forms.addForm(steam.text);
                     }
-                    runs[run].push_back(std::move(s));
                 });
-            size_t count = 0;
-            for (const auto &run : runs)
-                count += run.size();
-            Sources sources;
-            sources.reserve(count);
-            for (auto &run : runs)
-                std::move(run.begin(), run.end(), std::back_inserter(sources));
-            index = DictionarySearchIndex::build(std::move(sources));
+            index = DictionarySearchIndex::build(std::move(runs));
         } catch (...) {
             // A closed box: the searches raise the box's own error; waiters are released.
         }
