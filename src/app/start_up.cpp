@@ -32,7 +32,7 @@
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <mpv/client.h>
+#include "presentation/widget/player/mpv_library.h"
 
 namespace {
 QFuture<void> done()
@@ -122,10 +122,13 @@ QFuture<void> StartUp::run(const QString &environment)
         .unwrap()
         .then(this, [this] {
             // 6. The window is the root view's; its options are applied when it exists (step 11).
-            // 7. The media library: numbers in C format (set in main), and the library must load.
-            Log::d(QStringLiteral("libmpv client API %1.%2")
-                       .arg(mpv_client_api_version() >> 16)
-                       .arg(mpv_client_api_version() & 0xffff));
+            // 7. The media library: numbers in C format (set in main). Not awaited: it loads on a
+            // thread of its own once the window has shown its first frame, so its couple of
+            // hundred libraries neither hold up the window nor take the cores from the dictionary's
+            // box while the window is made; a player waits for it.
+            _mediaLibraryDue = true;
+            if (_windowShown)
+                _loadMediaLibrary();
             // 8. Not awaited.
             if (isDesktopApp)
                 registerWindowsSchema();
@@ -227,6 +230,9 @@ void StartUp::_runRootView()
             return;
         once = true;
         Log::s(QStringLiteral("Window shown %1 ms after launch").arg(_sinceLaunch.elapsed()));
+        _windowShown = true;
+        if (_mediaLibraryDue)
+            _loadMediaLibrary();
         emit windowShown();
     }, Qt::QueuedConnection);
     readyToShow(_window);
@@ -236,6 +242,18 @@ void StartUp::_runRootView()
     _tellMovedAside();
     if (locator().isRegistered<EntriesDbService>())
         locator().get<EntriesDbService>()->opened().then(this, [this](QFuture<void>) { _tellMovedAside(); });
+}
+
+void StartUp::_loadMediaLibrary()
+{
+    MpvLibrary::startLoading([] {
+        if (MpvLibrary::api().client_api_version) {
+            const unsigned long version = MpvLibrary::api().client_api_version();
+            Log::d(QStringLiteral("libmpv client API %1.%2").arg(version >> 16).arg(version & 0xffff));
+        } else {
+            Log::e(QStringLiteral("libmpv could not be loaded: ") + MpvLibrary::errorString());
+        }
+    });
 }
 
 void StartUp::_tellMovedAside()

@@ -38,10 +38,15 @@ private:
     void _runRootView();
     // Tells the learner of the box files moved aside since the last time.
     void _tellMovedAside();
+    void _loadMediaLibrary();
 
     QQmlApplicationEngine &_engine;
     QElapsedTimer _sinceLaunch;
     qsizetype _movedAsideTold = 0;
+    // Step 7 has been reached / the window has shown its first frame: the media library loads once
+    // both hold.
+    bool _mediaLibraryDue = false;
+    bool _windowShown = false;
     QQuickWindow *_window = nullptr;
 };
 

@@ -5,7 +5,11 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "presentation/video/video_test_support.h"
+#include "widget/player/mpv_library.h"
 #include "widget/player/mpv_player.h"
 #include "widget/player/mpv_video_item.h"
 #include "widget/player/video_player_widget_state.h"
@@ -44,6 +48,31 @@ TEST(MpvPlayerOptions, NetworkAddressesMayNotReachLocalFiles)
         {"https://cdn.example/a.m3u8", false}, {"http://h/a.mp4", false}};
     for (const auto &c : cases)
         EXPECT_EQ(MpvPlayer::isLocalAddress(QString::fromUtf8(c.address)), c.local) << c.address;
+}
+
+// The library loads on a thread of its own, once: a player made while it loads waits for it, as
+// does every thread that asks, and the start's callback hears of the end of the load once.
+TEST(MpvLibraryLoad, LoadsOnceWhileEveryoneWaitsForIt)
+{
+    std::atomic<int> heard{0};
+    MpvLibrary::startLoading([&] { ++heard; });
+    MpvLibrary::startLoading([&] { heard += 100; });
+    MpvPlayer player;
+    EXPECT_TRUE(player.isReady()) << player.errorString().toStdString();
+    std::vector<std::thread> askers;
+    std::atomic<int> answered{0};
+    for (int i = 0; i < 4; ++i)
+        askers.emplace_back([&] {
+            if (MpvLibrary::waitUntilLoaded() && MpvLibrary::api().client_api_version() >> 16 >= 1)
+                ++answered;
+        });
+    for (auto &t : askers)
+        t.join();
+    EXPECT_EQ(answered.load(), 4);
+    EXPECT_TRUE(MpvLibrary::errorString().isEmpty());
+    EXPECT_TRUE(waitFor([&] { return heard.load() == 1; }));
+    QThread::msleep(50);
+    EXPECT_EQ(heard.load(), 1);
 }
 
 TEST_F(MpvPlayerTest, OpensPlaysPausesSeeksAndEnds)

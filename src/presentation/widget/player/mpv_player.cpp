@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <QUrl>
-#include <mpv/client.h>
+#include "mpv_library.h"
 
 #include <algorithm>
 #include <atomic>
@@ -36,9 +36,9 @@ void destroyLater(mpv_handle *h)
     if (!h)
         return;
     if (QCoreApplication::instance())
-        QThreadPool::globalInstance()->start([h] { mpv_terminate_destroy(h); });
+        QThreadPool::globalInstance()->start([h] { MpvLibrary::api().terminate_destroy(h); });
     else
-        mpv_terminate_destroy(h);
+        MpvLibrary::api().terminate_destroy(h);
 }
 
 qint64 toMs(double seconds)
@@ -59,12 +59,17 @@ struct MpvWakeupRelay
 
 MpvPlayer::MpvPlayer(QObject *parent) : QObject(parent)
 {
-    mpv_handle *h = mpv_create();
+    // Loaded at start-up, on a thread of its own; a player made before it is ready waits for it.
+    if (!MpvLibrary::waitUntilLoaded()) {
+        _errorString = QStringLiteral("libmpv could not be loaded: ") + MpvLibrary::errorString();
+        return;
+    }
+    mpv_handle *h = MpvLibrary::api().create();
     if (!h) {
         _errorString = QStringLiteral("libmpv could not be created");
         return;
     }
-    auto opt = [h](const char *name, const char *value) { mpv_set_option_string(h, name, value); };
+    auto opt = [h](const char *name, const char *value) { MpvLibrary::api().set_option_string(h, name, value); };
     opt("vo", "null");
     opt("vid", "no");
     opt("demuxer-max-bytes", "33554432");
@@ -95,35 +100,35 @@ MpvPlayer::MpvPlayer(QObject *parent) : QObject(parent)
     opt("osd-level", "0");
     opt("input-default-bindings", "no");
     opt("input-vo-keyboard", "no");
-    if (mpv_initialize(h) < 0) {
-        mpv_terminate_destroy(h);
+    if (MpvLibrary::api().initialize(h) < 0) {
+        MpvLibrary::api().terminate_destroy(h);
         _errorString = QStringLiteral("libmpv could not be initialised");
         return;
     }
-    mpv_request_log_messages(h, "error");
+    MpvLibrary::api().request_log_messages(h, "error");
 
-    mpv_observe_property(h, PropPause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, PropTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, PropDuration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, PropPlaylistCount, "playlist-count", MPV_FORMAT_INT64);
-    mpv_observe_property(h, PropVolume, "volume", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, PropSpeed, "speed", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, PropCoreIdle, "core-idle", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, PropPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, PropDemuxerCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, PropVideoOutParams, "video-out-params", MPV_FORMAT_NODE);
-    mpv_observe_property(h, PropEofReached, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, PropIdleActive, "idle-active", MPV_FORMAT_FLAG);
+    MpvLibrary::api().observe_property(h, PropPause, "pause", MPV_FORMAT_FLAG);
+    MpvLibrary::api().observe_property(h, PropTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    MpvLibrary::api().observe_property(h, PropDuration, "duration", MPV_FORMAT_DOUBLE);
+    MpvLibrary::api().observe_property(h, PropPlaylistCount, "playlist-count", MPV_FORMAT_INT64);
+    MpvLibrary::api().observe_property(h, PropVolume, "volume", MPV_FORMAT_DOUBLE);
+    MpvLibrary::api().observe_property(h, PropSpeed, "speed", MPV_FORMAT_DOUBLE);
+    MpvLibrary::api().observe_property(h, PropCoreIdle, "core-idle", MPV_FORMAT_FLAG);
+    MpvLibrary::api().observe_property(h, PropPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    MpvLibrary::api().observe_property(h, PropDemuxerCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
+    MpvLibrary::api().observe_property(h, PropVideoOutParams, "video-out-params", MPV_FORMAT_NODE);
+    MpvLibrary::api().observe_property(h, PropEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    MpvLibrary::api().observe_property(h, PropIdleActive, "idle-active", MPV_FORMAT_FLAG);
     for (const char *name : {"playlist", "audio-params", "audio-bitrate", "audio-device",
                              "audio-device-list", "track-list", "sub-text", "secondary-sub-text"})
-        mpv_observe_property(h, PropOther, name, MPV_FORMAT_NONE);
+        MpvLibrary::api().observe_property(h, PropOther, name, MPV_FORMAT_NONE);
 
     _handle = MpvHandlePtr(h, destroyLater);
 
     auto *relay = new MpvWakeupRelay;
     relay->player = this;
     _relay = relay;
-    mpv_set_wakeup_callback(
+    MpvLibrary::api().set_wakeup_callback(
         h,
         [](void *ctx) {
             auto *r = static_cast<MpvWakeupRelay *>(ctx);
@@ -169,14 +174,14 @@ void MpvPlayer::release()
     mpv_handle *h = _handle.get();
     // mpv_set_wakeup_callback takes the lock the callback runs under: once it
     // returns, no callback is running, so the relay can go.
-    mpv_set_wakeup_callback(h, nullptr, nullptr);
+    MpvLibrary::api().set_wakeup_callback(h, nullptr, nullptr);
     delete _relay;
     _relay = nullptr;
-    mpv_unobserve_property(h, 0);
+    MpvLibrary::api().unobserve_property(h, 0);
     for (uint64_t id = PropPause; id <= PropOther; ++id)
-        mpv_unobserve_property(h, id);
+        MpvLibrary::api().unobserve_property(h, id);
     const char *stop[] = {"stop", nullptr};
-    mpv_command_async(h, 0, stop);
+    MpvLibrary::api().command_async(h, 0, stop);
     _handle.reset();
     _pendingOpen = false;
     _setOpening(false);
@@ -195,7 +200,7 @@ void MpvPlayer::_command(const QStringList &args)
     for (const QByteArray &b : bytes)
         argv.push_back(b.constData());
     argv.push_back(nullptr);
-    mpv_command_async(_handle.get(), 0, argv.data());
+    MpvLibrary::api().command_async(_handle.get(), 0, argv.data());
 }
 
 void MpvPlayer::open(const QString &address, bool localFile)
@@ -231,9 +236,9 @@ void MpvPlayer::_sendOpen()
     if (!_pendingOpen || !_handle)
         return;
     _pendingOpen = false;
-    mpv_set_property_string(_handle.get(), "demuxer-lavf-o",
+    MpvLibrary::api().set_property_string(_handle.get(), "demuxer-lavf-o",
                             protocolWhitelist(_pendingLocal).toUtf8().constData());
-    mpv_set_property_string(_handle.get(), "tls-ca-file", _tlsCaFile.toUtf8().constData());
+    MpvLibrary::api().set_property_string(_handle.get(), "tls-ca-file", _tlsCaFile.toUtf8().constData());
     _command({QStringLiteral("stop")});
     setPropertyValue(QStringLiteral("pause"), true);
     _command({QStringLiteral("loadfile"), _address, QStringLiteral("replace")});
@@ -244,9 +249,9 @@ void MpvPlayer::attachVideoOutput(const QString &hwdec)
 {
     if (!_handle || _videoOutputAttached)
         return;
-    mpv_set_option_string(_handle.get(), "hwdec", hwdec.toUtf8().constData());
-    mpv_set_option_string(_handle.get(), "vo", "libmpv");
-    mpv_set_option_string(_handle.get(), "vid", "auto");
+    MpvLibrary::api().set_option_string(_handle.get(), "hwdec", hwdec.toUtf8().constData());
+    MpvLibrary::api().set_option_string(_handle.get(), "vo", "libmpv");
+    MpvLibrary::api().set_option_string(_handle.get(), "vid", "auto");
     _videoOutputAttached = true;
     emit videoOutputAttachedChanged();
 }
@@ -308,10 +313,10 @@ QVariant MpvPlayer::getProperty(const QString &name) const
     if (!_handle)
         return {};
     char *value = nullptr;
-    if (mpv_get_property(_handle.get(), name.toUtf8().constData(), MPV_FORMAT_STRING, &value) < 0)
+    if (MpvLibrary::api().get_property(_handle.get(), name.toUtf8().constData(), MPV_FORMAT_STRING, &value) < 0)
         return {};
     QString s = QString::fromUtf8(value);
-    mpv_free(value);
+    MpvLibrary::api().free(value);
     return s;
 }
 
@@ -324,25 +329,25 @@ bool MpvPlayer::setPropertyValue(const QString &name, const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::Bool: {
         int flag = value.toBool() ? 1 : 0;
-        rc = mpv_set_property_async(_handle.get(), 0, key.constData(), MPV_FORMAT_FLAG, &flag);
+        rc = MpvLibrary::api().set_property_async(_handle.get(), 0, key.constData(), MPV_FORMAT_FLAG, &flag);
         break;
     }
     case QMetaType::Int:
     case QMetaType::LongLong: {
         int64_t v = value.toLongLong();
-        rc = mpv_set_property_async(_handle.get(), 0, key.constData(), MPV_FORMAT_INT64, &v);
+        rc = MpvLibrary::api().set_property_async(_handle.get(), 0, key.constData(), MPV_FORMAT_INT64, &v);
         break;
     }
     case QMetaType::Double:
     case QMetaType::Float: {
         double v = value.toDouble();
-        rc = mpv_set_property_async(_handle.get(), 0, key.constData(), MPV_FORMAT_DOUBLE, &v);
+        rc = MpvLibrary::api().set_property_async(_handle.get(), 0, key.constData(), MPV_FORMAT_DOUBLE, &v);
         break;
     }
     default: {
         QByteArray v = value.toString().toUtf8();
         const char *p = v.constData();
-        rc = mpv_set_property_async(_handle.get(), 0, key.constData(), MPV_FORMAT_STRING, &p);
+        rc = MpvLibrary::api().set_property_async(_handle.get(), 0, key.constData(), MPV_FORMAT_STRING, &p);
         break;
     }
     }
@@ -372,7 +377,7 @@ void MpvPlayer::_onWakeup()
     if (_relay)
         _relay->queued.store(false);
     while (_handle) {
-        mpv_event *event = mpv_wait_event(_handle.get(), 0);
+        mpv_event *event = MpvLibrary::api().wait_event(_handle.get(), 0);
         if (!event || event->event_id == MPV_EVENT_NONE)
             break;
         _handleEvent(event);
@@ -395,7 +400,7 @@ void MpvPlayer::_handleEvent(const mpv_event *event)
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event->data);
         if (end->reason == MPV_END_FILE_REASON_ERROR && _opening)
-            _fail(QString::fromUtf8(mpv_error_string(end->error)));
+            _fail(QString::fromUtf8(MpvLibrary::api().error_string(end->error)));
         else if (end->reason == MPV_END_FILE_REASON_EOF)
             emit endReached();
         break;

@@ -4,6 +4,7 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QQuickWindow>
+#include "mpv_library.h"
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
 
@@ -58,14 +59,14 @@ public:
             gl->glClear(GL_COLOR_BUFFER_BIT);
             return;
         }
-        const uint64_t flags = mpv_render_context_update(_context);
+        const uint64_t flags = MpvLibrary::api().render_context_update(_context);
         QOpenGLFramebufferObject *target = framebufferObject();
         mpv_opengl_fbo fbo{static_cast<int>(target->handle()), target->width(), target->height(), 0};
         int flipY = 0;
         mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
                                      {MPV_RENDER_PARAM_FLIP_Y, &flipY},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
-        mpv_render_context_render(_context, params);
+        MpvLibrary::api().render_context_render(_context, params);
         if (flags & MPV_RENDER_UPDATE_FRAME)
             emit _relay.frameRendered(reinterpret_cast<quintptr>(_handle.get()));
     }
@@ -84,13 +85,13 @@ private:
         mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(api)},
                                      {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (mpv_render_context_create(&_context, _handle.get(), params) < 0) {
+        if (MpvLibrary::api().render_context_create(&_context, _handle.get(), params) < 0) {
             qWarning("mpv render context could not be created");
             _context = nullptr;
             _handle.reset();
             return;
         }
-        mpv_render_context_set_update_callback(
+        MpvLibrary::api().render_context_set_update_callback(
             _context, [](void *relay) { emit static_cast<MpvRenderRelay *>(relay)->updateRequested(); },
             &_relay);
         emit _relay.contextReady(reinterpret_cast<quintptr>(_handle.get()));
@@ -99,8 +100,8 @@ private:
     void _freeContext()
     {
         if (_context) {
-            mpv_render_context_set_update_callback(_context, nullptr, nullptr);
-            mpv_render_context_free(_context);
+            MpvLibrary::api().render_context_set_update_callback(_context, nullptr, nullptr);
+            MpvLibrary::api().render_context_free(_context);
             _context = nullptr;
         }
         _handle.reset();
