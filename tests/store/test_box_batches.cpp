@@ -116,6 +116,66 @@ TEST_F(BoxBatches, LargeBatchFailingPartWayChangesNothing)
     }
 }
 
+// A batch of many small frames is encoded on every core from its start, beside the checks and the
+// change of memory: it reaches the file whole, or fails and changes nothing.
+TEST_F(BoxBatches, ManySmallFramesGoWholeOrNotAtAll)
+{
+    kesto->registerAdapter(TestNoteAdapter(0));
+    struct Case
+    {
+        const char *name;
+        int badAt; // -1: none; else the frame with no adapter, or the object given a second key
+        bool twoKeys;
+    };
+    const Case cases[] = {
+        {"written whole", -1, false},
+        {"a late value has no adapter", 2990, false},
+        {"the first value has no adapter", 0, false},
+        {"a late object given a second key", 2995, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        kesto->registerAdapter(TestNoteAdapter(0));
+        QFile::remove(file("many.kesto"));
+        auto box = open<KestoValue>("many");
+        kestoAwait(box->put(100000, QString("untouched")));
+        const qint64 size = QFileInfo(file("many.kesto")).size();
+        QList<std::pair<KestoKey, KestoValue>> batch;
+        const auto shared = std::make_shared<TestNote>(1, "shared");
+        for (int i = 0; i < 3000; ++i) {
+            if (i == c.badAt && !c.twoKeys)
+                batch.append({i, KestoValue::fromObject(std::make_shared<NotRegistered>())});
+            else if (c.twoKeys && (i == 10 || i == c.badAt))
+                batch.append({i, KestoValue::fromObject(shared)});
+            else
+                batch.append({i, i % 3 == 0 ? KestoValue(QString("value %1").arg(i)) : KestoValue(qint64(i) * 7)});
+        }
+        const QString error = futureError(box->putAllValues(batch));
+        if (c.badAt < 0) {
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            EXPECT_EQ(box->length(), 3001);
+        } else {
+            EXPECT_FALSE(error.isEmpty());
+            if (c.twoKeys)
+                EXPECT_TRUE(error.startsWith("The same instance of an KestoObject cannot be stored with two different keys"))
+                    << error.toStdString();
+            EXPECT_EQ(box->keys(), (QList<KestoKey>{100000}));
+            EXPECT_EQ(QFileInfo(file("many.kesto")).size(), size);
+            EXPECT_FALSE(shared->isInBox());
+        }
+        kestoAwait(box->close());
+        EXPECT_FALSE(futureError(box->putAllValues(batch)).isEmpty()) << "a closed box refuses the batch";
+        auto again = open<KestoValue>("many");
+        ASSERT_EQ(again->length(), c.badAt < 0 ? 3001 : 1);
+        EXPECT_EQ(again->getValue(100000).toString(), "untouched");
+        if (c.badAt < 0)
+            for (const auto &[key, value] : batch)
+                ASSERT_TRUE(again->getValue(key) == value) << key.toString().toStdString();
+        kestoAwait(again->close());
+    }
+}
+
 // One object under two keys of one batch is refused before anything changes, whether the object
 // is new or already stored; memory and the file agree afterwards.
 TEST_F(BoxBatches, BatchGivingOneObjectTwoKeysChangesNothing)

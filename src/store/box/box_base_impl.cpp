@@ -202,6 +202,10 @@ QFuture<void> BoxBaseImpl::deleteAll(const QList<KestoKey> &keys)
 namespace {
 // A batch whose encoding passes this size goes to the file in pieces of about this size.
 constexpr qsizetype kStreamPiece = 1 << 20;
+// A batch of at least this many frames is encoded side by side from its start, in pieces of at most
+// kStreamPieceFrames frames.
+constexpr size_t kParallelBatch = 1024;
+constexpr size_t kStreamPieceFrames = 2048;
 // A group's buffer up to this size is kept for the next group.
 constexpr qsizetype kKeptGroupBuffer = 1 << 20;
 // Written pieces of a large batch kept for its next pieces.
@@ -278,6 +282,9 @@ QFuture<void> BoxBaseImpl::_writeFrames(std::vector<FramePtr> frames)
             if (writer.capacity() <= kKeptEncodeBuffer)
                 keptBuffer = writer.takeBytes();
         };
+        // A large batch is encoded on every core from its start.
+        if (frames.size() >= kParallelBatch && QThread::idealThreadCount() > 1)
+            return _streamFrames(std::move(frames), 0, writer);
         for (size_t i = 0; i < frames.size(); ++i) {
             frames[i]->length = writer.writeFrame(*frames[i], _cipher.get());
             if (writer.offset() >= kStreamPiece && i + 1 < frames.size())
@@ -324,19 +331,6 @@ QFuture<void> BoxBaseImpl::_writeFrames(std::vector<FramePtr> frames)
 QFuture<void> BoxBaseImpl::_streamFrames(std::vector<FramePtr> frames, size_t encoded, BinaryWriterImpl &writer)
 {
     auto stream = std::make_shared<WriteStream>();
-    {
-        std::lock_guard lock(_mutex);
-        if (!_open)
-            throw closedError();
-        _keystore.checkBatch(frames);
-        if (!_keystore.beginTransaction(frames))
-            return kestoReadyFuture();
-        stream->frames = frames;
-        stream->promise = std::make_shared<QPromise<void>>();
-        stream->promise->start();
-        auto self = shared_from_this();
-        _postInOrder([self, stream] { self->_runStream(stream); });
-    }
     const auto takeSpare = [&] {
         QByteArray next;
         {
@@ -357,11 +351,80 @@ QFuture<void> BoxBaseImpl::_streamFrames(std::vector<FramePtr> frames, size_t en
         }
         stream->ready.notify_one();
     };
+
+    // The rest in rounds of pieces of as many frames as the first piece held (or, with none encoded
+    // yet, an even share of the batch), encoded side by side (this thread takes the first piece of
+    // each round) and handed over in order.
+    const int helpers = QThread::idealThreadCount() > 1 ? encodePool().maxThreadCount() : 0;
+    const size_t remaining = frames.size() - encoded;
+    const size_t perPiece = encoded > 0 ? std::max<size_t>(encoded, 16)
+                                        : std::clamp<size_t>((remaining + size_t(helpers)) / size_t(helpers + 1), 16,
+                                                             kStreamPieceFrames);
+    struct Round
+    {
+        size_t from = 0, to = 0; // frames
+        size_t pieces = 0;
+        std::vector<QByteArray> out;
+        std::vector<std::exception_ptr> errors;
+        std::vector<QFuture<void>> running;
+    } round;
+    const auto encodePiece = [&](size_t c) {
+        try {
+            const size_t from = round.from + c * perPiece, to = std::min(round.to, from + perPiece);
+            BinaryWriterImpl w(_kesto, 0);
+            w.resetBuffer(std::move(round.out[c]));
+            for (size_t k = from; k < to; ++k)
+                frames[k]->length = w.writeFrame(*frames[k], _cipher.get());
+            round.out[c] = w.takeBytes();
+        } catch (...) {
+            round.errors[c] = std::current_exception();
+        }
+    };
+    // Starts a round at frame `from` with its pieces after the first on the helpers.
+    const auto startRound = [&](size_t from) {
+        round.from = from;
+        round.pieces = std::min<size_t>(size_t(helpers) + 1, (frames.size() - from + perPiece - 1) / perPiece);
+        round.to = std::min(frames.size(), from + round.pieces * perPiece);
+        round.out.assign(round.pieces, QByteArray());
+        round.errors.assign(round.pieces, nullptr);
+        for (size_t c = 0; c < round.pieces; ++c)
+            round.out[c] = takeSpare();
+        round.running.clear();
+        for (size_t c = 1; c < round.pieces; ++c)
+            round.running.push_back(QtConcurrent::run(&encodePool(), encodePiece, c));
+    };
+    const auto waitForHelpers = [&] {
+        for (QFuture<void> &f : round.running)
+            f.waitForFinished();
+        round.running.clear();
+    };
+    // Encoding only reads the values: the helpers start on the first round while this thread checks
+    // the batch and changes memory.
+    if (helpers > 0 && remaining > 0)
+        startRound(encoded);
+    try {
+        std::lock_guard lock(_mutex);
+        if (!_open)
+            throw closedError();
+        _keystore.checkBatch(frames);
+        if (!_keystore.beginTransaction(frames)) {
+            waitForHelpers();
+            return kestoReadyFuture();
+        }
+        stream->frames = frames;
+        stream->promise = std::make_shared<QPromise<void>>();
+        stream->promise->start();
+        auto self = shared_from_this();
+        _postInOrder([self, stream] { self->_runStream(stream); });
+    } catch (...) {
+        waitForHelpers();
+        throw;
+    }
     // From here memory holds the batch; an encoding failure now undoes it on the executor, as a
     // failed write does.
     try {
-        handOver(writer.takeBytes(), false);
-        const int helpers = QThread::idealThreadCount() > 1 ? encodePool().maxThreadCount() : 0;
+        if (encoded > 0)
+            handOver(writer.takeBytes(), remaining == 0);
         if (helpers == 0) {
             writer.resetBuffer(takeSpare());
             for (size_t i = encoded; i < frames.size(); ++i) {
@@ -373,46 +436,25 @@ QFuture<void> BoxBaseImpl::_streamFrames(std::vector<FramePtr> frames, size_t en
             }
             handOver(writer.takeBytes(), true);
         } else {
-            // The rest in rounds of pieces of as many frames as the first piece held, encoded side
-            // by side (this thread takes the first piece of each round) and handed over in order.
-            const size_t perPiece = std::max<size_t>(encoded, 16);
-            std::vector<QByteArray> out;
-            std::vector<std::exception_ptr> errors;
-            std::vector<QFuture<void>> running;
-            for (size_t i = encoded; i < frames.size();) {
-                const size_t pieces = std::min<size_t>(size_t(helpers) + 1, (frames.size() - i + perPiece - 1) / perPiece);
-                out.assign(pieces, QByteArray());
-                errors.assign(pieces, nullptr);
-                const auto encodePiece = [&, i](size_t c) {
-                    try {
-                        const size_t from = i + c * perPiece, to = std::min(frames.size(), from + perPiece);
-                        BinaryWriterImpl w(_kesto, 0);
-                        w.resetBuffer(std::move(out[c]));
-                        for (size_t k = from; k < to; ++k)
-                            frames[k]->length = w.writeFrame(*frames[k], _cipher.get());
-                        out[c] = w.takeBytes();
-                    } catch (...) {
-                        errors[c] = std::current_exception();
-                    }
-                };
-                for (size_t c = 0; c < pieces; ++c)
-                    out[c] = takeSpare();
-                running.clear();
-                for (size_t c = 1; c < pieces; ++c)
-                    running.push_back(QtConcurrent::run(&encodePool(), encodePiece, c));
+            while (round.pieces > 0) {
                 encodePiece(0);
-                for (QFuture<void> &f : running)
-                    f.waitForFinished();
-                for (const std::exception_ptr &e : errors) {
+                waitForHelpers();
+                for (const std::exception_ptr &e : round.errors) {
                     if (e)
                         std::rethrow_exception(e);
                 }
-                i = std::min(frames.size(), i + pieces * perPiece);
+                const bool last = round.to == frames.size();
+                std::vector<QByteArray> out = std::move(round.out);
+                const size_t pieces = round.pieces;
+                round.pieces = 0;
+                if (!last)
+                    startRound(round.to);
                 for (size_t c = 0; c < pieces; ++c)
-                    handOver(std::move(out[c]), i == frames.size() && c + 1 == pieces);
+                    handOver(std::move(out[c]), last && c + 1 == pieces);
             }
         }
     } catch (...) {
+        waitForHelpers();
         {
             std::lock_guard lock(stream->mutex);
             stream->error = std::current_exception();
