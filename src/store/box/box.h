@@ -95,11 +95,11 @@ public:
     // All entries as one batch, in the list's order.
     QFuture<void> putAll(const QList<std::pair<KestoKey, Handle>> &entries)
     {
-        QList<std::pair<KestoKey, KestoValue>> raw;
-        raw.reserve(entries.size());
+        std::vector<FramePtr> frames;
+        frames.reserve(static_cast<size_t>(entries.size()));
         for (const auto &e : entries)
-            raw.append({e.first, Traits::toValue(e.second)});
-        return putAllValues(raw);
+            frames.push_back(std::make_shared<Frame>(e.first, Traits::toValue(e.second)));
+        return putFrames(std::move(frames));
     }
     // Stores under the next auto-increment key; the future carries that key.
     QFuture<qint64> add(const Handle &value) { return addValue(Traits::toValue(value)); }

@@ -77,6 +77,8 @@ public:
     // file write) are reported through the returned future.
     QFuture<void> putValue(const KestoKey &key, const KestoValue &value);
     QFuture<void> putAllValues(const QList<std::pair<KestoKey, KestoValue>> &entries);
+    // A batch of value frames already made, in order.
+    QFuture<void> putFrames(std::vector<FramePtr> frames) { return _writeFrames(std::move(frames)); }
     QFuture<qint64> addValue(const KestoValue &value);
     QFuture<void> deleteKey(const KestoKey &key);
     QFuture<void> deleteAll(const QList<KestoKey> &keys);
