@@ -126,12 +126,16 @@ TEST_F(BoxBatches, ManySmallFramesGoWholeOrNotAtAll)
         const char *name;
         int badAt; // -1: none; else the frame with no adapter, or the object given a second key
         bool twoKeys;
+        int count = 3000;
     };
     const Case cases[] = {
         {"written whole", -1, false},
         {"a late value has no adapter", 2990, false},
         {"the first value has no adapter", 0, false},
         {"a late object given a second key", 2995, true},
+        // More pieces than the helpers may run ahead of the file.
+        {"many pieces written whole", -1, false, 60000},
+        {"many pieces, a late value has no adapter", 59000, false, 60000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,7 +147,7 @@ TEST_F(BoxBatches, ManySmallFramesGoWholeOrNotAtAll)
         const qint64 size = QFileInfo(file("many.kesto")).size();
         QList<std::pair<KestoKey, KestoValue>> batch;
         const auto shared = std::make_shared<TestNote>(1, "shared");
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < c.count; ++i) {
             if (i == c.badAt && !c.twoKeys)
                 batch.append({i, KestoValue::fromObject(std::make_shared<NotRegistered>())});
             else if (c.twoKeys && (i == 10 || i == c.badAt))
@@ -154,7 +158,7 @@ TEST_F(BoxBatches, ManySmallFramesGoWholeOrNotAtAll)
         const QString error = futureError(box->putAllValues(batch));
         if (c.badAt < 0) {
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-            EXPECT_EQ(box->length(), 3001);
+            EXPECT_EQ(box->length(), c.count + 1);
         } else {
             EXPECT_FALSE(error.isEmpty());
             if (c.twoKeys)
@@ -167,7 +171,7 @@ TEST_F(BoxBatches, ManySmallFramesGoWholeOrNotAtAll)
         kestoAwait(box->close());
         EXPECT_FALSE(futureError(box->putAllValues(batch)).isEmpty()) << "a closed box refuses the batch";
         auto again = open<KestoValue>("many");
-        ASSERT_EQ(again->length(), c.badAt < 0 ? 3001 : 1);
+        ASSERT_EQ(again->length(), c.badAt < 0 ? c.count + 1 : 1);
         EXPECT_EQ(again->getValue(100000).toString(), "untouched");
         if (c.badAt < 0)
             for (const auto &[key, value] : batch)

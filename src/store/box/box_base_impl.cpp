@@ -331,7 +331,7 @@ QFuture<void> BoxBaseImpl::_writeFrames(std::vector<FramePtr> frames)
 QFuture<void> BoxBaseImpl::_streamFrames(std::vector<FramePtr> frames, size_t encoded, BinaryWriterImpl &writer)
 {
     auto stream = std::make_shared<WriteStream>();
-    const auto takeSpare = [&] {
+    const auto takeSpare = [&stream] {
         QByteArray next;
         {
             std::lock_guard lock(stream->mutex);
@@ -342,7 +342,7 @@ QFuture<void> BoxBaseImpl::_streamFrames(std::vector<FramePtr> frames, size_t en
         }
         return next.capacity() > 0 ? next : QByteArray(kStreamPiece + kStreamPiece / 4, Qt::Uninitialized);
     };
-    const auto handOver = [&](QByteArray piece, bool last) {
+    const auto handOver = [&stream](QByteArray piece, bool last) {
         {
             std::lock_guard lock(stream->mutex);
             if (!piece.isEmpty())
@@ -352,63 +352,92 @@ QFuture<void> BoxBaseImpl::_streamFrames(std::vector<FramePtr> frames, size_t en
         stream->ready.notify_one();
     };
 
-    // The rest in rounds of pieces of as many frames as the first piece held (or, with none encoded
-    // yet, an even share of the batch), encoded side by side (this thread takes the first piece of
-    // each round) and handed over in order.
+    // The rest in pieces of as many frames as the first piece held (or, with none encoded yet, an
+    // even share of the batch). The helpers take pieces in turn, running a few pieces ahead of the
+    // last one handed over; this thread takes pieces too once memory holds the batch, and hands the
+    // finished ones over in order.
     const int helpers = QThread::idealThreadCount() > 1 ? encodePool().maxThreadCount() : 0;
     const size_t remaining = frames.size() - encoded;
     const size_t perPiece = encoded > 0 ? std::max<size_t>(encoded, 16)
                                         : std::clamp<size_t>((remaining + size_t(helpers)) / size_t(helpers + 1), 16,
                                                              kStreamPieceFrames);
-    struct Round
+    struct Pieces
     {
-        size_t from = 0, to = 0; // frames
-        size_t pieces = 0;
+        std::mutex mutex;
+        std::condition_variable changed;
+        size_t count = 0;
+        size_t next = 0;       // the next piece to take
+        size_t handedOver = 0; // pieces handed over so far
+        size_t ahead = 0;      // how far past handedOver a piece may be taken
+        bool stop = false;     // the batch was refused or failed: take no more
         std::vector<QByteArray> out;
         std::vector<std::exception_ptr> errors;
-        std::vector<QFuture<void>> running;
-    } round;
-    const auto encodePiece = [&](size_t c) {
+        std::vector<char> finished;
+    } pieces;
+    pieces.count = helpers > 0 ? (remaining + perPiece - 1) / perPiece : 0;
+    // Enough to keep the helpers busy while this thread changes memory for a large batch.
+    pieces.ahead = 4 * size_t(helpers + 1);
+    pieces.out.resize(pieces.count);
+    pieces.errors.resize(pieces.count);
+    pieces.finished.assign(pieces.count, 0);
+    // Takes the next piece, or none (count) when all are taken or the batch stops; a helper waits
+    // while it would run too far ahead.
+    const auto take = [&pieces](bool wait) {
+        std::unique_lock lock(pieces.mutex);
+        if (wait)
+            pieces.changed.wait(lock, [&] { return pieces.stop || pieces.next < pieces.handedOver + pieces.ahead; });
+        if (pieces.stop || pieces.next >= pieces.count)
+            return pieces.count;
+        return pieces.next++;
+    };
+    const auto encodePiece = [&, encoded](size_t c) {
+        QByteArray bytes = takeSpare();
+        std::exception_ptr error;
         try {
-            const size_t from = round.from + c * perPiece, to = std::min(round.to, from + perPiece);
+            const size_t from = encoded + c * perPiece, to = std::min(frames.size(), from + perPiece);
             BinaryWriterImpl w(_kesto, 0);
-            w.resetBuffer(std::move(round.out[c]));
+            w.resetBuffer(std::move(bytes));
             for (size_t k = from; k < to; ++k)
                 frames[k]->length = w.writeFrame(*frames[k], _cipher.get());
-            round.out[c] = w.takeBytes();
+            bytes = w.takeBytes();
         } catch (...) {
-            round.errors[c] = std::current_exception();
+            error = std::current_exception();
         }
+        {
+            std::lock_guard lock(pieces.mutex);
+            pieces.out[c] = std::move(bytes);
+            pieces.errors[c] = error;
+            pieces.finished[c] = 1;
+            if (error)
+                pieces.stop = true;
+        }
+        pieces.changed.notify_all();
     };
-    // Starts a round at frame `from` with its pieces after the first on the helpers.
-    const auto startRound = [&](size_t from) {
-        round.from = from;
-        round.pieces = std::min<size_t>(size_t(helpers) + 1, (frames.size() - from + perPiece - 1) / perPiece);
-        round.to = std::min(frames.size(), from + round.pieces * perPiece);
-        round.out.assign(round.pieces, QByteArray());
-        round.errors.assign(round.pieces, nullptr);
-        for (size_t c = 0; c < round.pieces; ++c)
-            round.out[c] = takeSpare();
-        round.running.clear();
-        for (size_t c = 1; c < round.pieces; ++c)
-            round.running.push_back(QtConcurrent::run(&encodePool(), encodePiece, c));
-    };
-    const auto waitForHelpers = [&] {
-        for (QFuture<void> &f : round.running)
+    std::vector<QFuture<void>> running;
+    for (int h = 0; h < helpers && size_t(h) < pieces.count; ++h) {
+        running.push_back(QtConcurrent::run(&encodePool(), [&] {
+            for (size_t c = take(true); c < pieces.count; c = take(true))
+                encodePiece(c);
+        }));
+    }
+    const auto stopAndWait = [&] {
+        {
+            std::lock_guard lock(pieces.mutex);
+            pieces.stop = true;
+        }
+        pieces.changed.notify_all();
+        for (QFuture<void> &f : running)
             f.waitForFinished();
-        round.running.clear();
     };
-    // Encoding only reads the values: the helpers start on the first round while this thread checks
-    // the batch and changes memory.
-    if (helpers > 0 && remaining > 0)
-        startRound(encoded);
+    // Encoding only reads the values: the helpers start while this thread checks the batch and
+    // changes memory.
     try {
         std::lock_guard lock(_mutex);
         if (!_open)
             throw closedError();
         _keystore.checkBatch(frames);
         if (!_keystore.beginTransaction(frames)) {
-            waitForHelpers();
+            stopAndWait();
             return kestoReadyFuture();
         }
         stream->frames = frames;
@@ -417,7 +446,7 @@ QFuture<void> BoxBaseImpl::_streamFrames(std::vector<FramePtr> frames, size_t en
         auto self = shared_from_this();
         _postInOrder([self, stream] { self->_runStream(stream); });
     } catch (...) {
-        waitForHelpers();
+        stopAndWait();
         throw;
     }
     // From here memory holds the batch; an encoding failure now undoes it on the executor, as a
@@ -436,25 +465,42 @@ QFuture<void> BoxBaseImpl::_streamFrames(std::vector<FramePtr> frames, size_t en
             }
             handOver(writer.takeBytes(), true);
         } else {
-            while (round.pieces > 0) {
-                encodePiece(0);
-                waitForHelpers();
-                for (const std::exception_ptr &e : round.errors) {
-                    if (e)
-                        std::rethrow_exception(e);
+            for (;;) {
+                // Hands over the pieces finished in order; then takes one, or waits for the next.
+                std::vector<QByteArray> ready;
+                bool last = false;
+                {
+                    std::unique_lock lock(pieces.mutex);
+                    while (pieces.handedOver < pieces.count && pieces.finished[pieces.handedOver]) {
+                        if (pieces.errors[pieces.handedOver])
+                            std::rethrow_exception(pieces.errors[pieces.handedOver]);
+                        ready.push_back(std::move(pieces.out[pieces.handedOver]));
+                        ++pieces.handedOver;
+                    }
+                    last = pieces.handedOver == pieces.count;
                 }
-                const bool last = round.to == frames.size();
-                std::vector<QByteArray> out = std::move(round.out);
-                const size_t pieces = round.pieces;
-                round.pieces = 0;
-                if (!last)
-                    startRound(round.to);
-                for (size_t c = 0; c < pieces; ++c)
-                    handOver(std::move(out[c]), last && c + 1 == pieces);
+                if (!ready.empty())
+                    pieces.changed.notify_all();
+                for (size_t r = 0; r < ready.size(); ++r)
+                    handOver(std::move(ready[r]), last && r + 1 == ready.size());
+                if (last) {
+                    if (ready.empty())
+                        handOver(QByteArray(), true);
+                    break;
+                }
+                if (const size_t c = take(false); c < pieces.count) {
+                    encodePiece(c);
+                } else {
+                    // Every piece is taken: the next to hand over is being encoded.
+                    std::unique_lock lock(pieces.mutex);
+                    pieces.changed.wait(lock, [&] { return pieces.finished[pieces.handedOver] != 0; });
+                }
             }
+            for (QFuture<void> &f : running)
+                f.waitForFinished();
         }
     } catch (...) {
-        waitForHelpers();
+        stopAndWait();
         {
             std::lock_guard lock(stream->mutex);
             stream->error = std::current_exception();
