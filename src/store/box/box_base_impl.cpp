@@ -431,23 +431,27 @@ QFuture<void> BoxBaseImpl::_streamFrames(std::vector<FramePtr> frames, size_t en
     };
     // Encoding only reads the values: the helpers start while this thread checks the batch and
     // changes memory.
+    bool inMemory = false; // the batch changed memory (a batch that changes nothing is done)
     try {
         std::lock_guard lock(_mutex);
         if (!_open)
             throw closedError();
         _keystore.checkBatch(frames);
-        if (!_keystore.beginTransaction(frames)) {
-            stopAndWait();
-            return kestoReadyFuture();
+        inMemory = _keystore.beginTransaction(frames);
+        if (inMemory) {
+            stream->frames = frames;
+            stream->promise = std::make_shared<QPromise<void>>();
+            stream->promise->start();
+            auto self = shared_from_this();
+            _postInOrder([self, stream] { self->_runStream(stream); });
         }
-        stream->frames = frames;
-        stream->promise = std::make_shared<QPromise<void>>();
-        stream->promise->start();
-        auto self = shared_from_this();
-        _postInOrder([self, stream] { self->_runStream(stream); });
     } catch (...) {
         stopAndWait();
         throw;
+    }
+    if (!inMemory) {
+        stopAndWait();
+        return kestoReadyFuture();
     }
     // From here memory holds the batch; an encoding failure now undoes it on the executor, as a
     // failed write does.
