@@ -236,7 +236,7 @@ Figures runKesto(const Config &c, const std::vector<std::shared_ptr<BenchEntry>>
         std::puts("");
     kestoAwait(box->close());
 
-    // A box opened keeps its values encoded until read: the load reads them all, as the peers do.
+    // Each load takes every value out of the box, as the peers read every row back.
     t = Clock::now();
     box = kestoAwait(kesto->openBox<BenchEntry>("bench", cipher));
     if (box->values().size() != c.n)
