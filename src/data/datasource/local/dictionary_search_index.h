@@ -38,7 +38,6 @@ public:
             ++_entries;
         }
         void addForm(QStringView form);
-        qsizetype entryCount() const { return _entries; }
 
     private:
         friend class DictionarySearchIndex;
