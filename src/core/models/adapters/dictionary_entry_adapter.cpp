@@ -5,8 +5,7 @@
 namespace {
 
 // The texts of a stored list of word forms (its type byte first), as reading the list and taking
-// each form's text gives them, without building the forms: each form's fields are read as values
-// and only its text kept.
+// each form's text gives them, without building the forms.
 QStringList readSteamTexts(BinaryReader &reader)
 {
     const int type = reader.readByte();
@@ -22,19 +21,7 @@ QStringList readSteamTexts(BinaryReader &reader)
             continue; // a null form is no form
         if (element != DictionarySteamAdapter::kTypeId + 32)
             throw KestoError(QStringLiteral("A word form of a dictionary entry is not a word form."), KestoError::Kind::Type);
-        KestoValue id, text;
-        const int fields = reader.readByte();
-        for (int f = 0; f < fields; ++f) {
-            const int index = reader.readByte();
-            KestoValue value = reader.read(); // a later value for an index replaces an earlier one
-            if (index == 0)
-                id = std::move(value);
-            else if (index == 1)
-                text = std::move(value);
-        }
-        // The checks reading the form makes of its two fields.
-        (void)id.toInt();
-        texts.append(text.toString());
+        texts.append(DictionarySteamAdapter::readText(reader));
     }
     return texts;
 }

@@ -13,6 +13,10 @@ public:
 
     DictionarySteamAdapter() : RecordAdapter(kTypeId) {}
 
+    // The text of a stored word form (after its type byte), with the checks reading the whole form
+    // makes of its fields, without building the form.
+    static QString readText(BinaryReader &reader);
+
     DictionarySteam read(BinaryReader &reader) override;
     void write(BinaryWriter &writer, const DictionarySteam &s) override;
 };
