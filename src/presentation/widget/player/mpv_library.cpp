@@ -12,11 +12,10 @@ namespace {
 
 struct State
 {
-    std::atomic<bool> ready{false}; // set once `api` and `error` are final
+    std::atomic<bool> ready{false}; // set, under the lock, once `api` and `error` are final
     std::mutex mutex;
     std::condition_variable done;
     bool started = false;
-    bool finished = false;
     Api api;
     QString error;
 };
@@ -39,7 +38,7 @@ const char *const kNames[] = {
 #endif
 };
 
-void load(const std::function<void()> &loaded_)
+void load(const std::function<void()> &onLoaded)
 {
     Api loaded;
     QString error;
@@ -93,12 +92,11 @@ void load(const std::function<void()> &loaded_)
         std::lock_guard lock(s.mutex);
         s.api = loaded;
         s.error = error;
-        s.finished = true;
         s.ready.store(true, std::memory_order_release);
     }
     s.done.notify_all();
-    if (loaded_)
-        loaded_();
+    if (onLoaded)
+        onLoaded();
 }
 
 } // namespace
@@ -120,7 +118,7 @@ bool waitUntilLoaded()
     startLoading();
     State &s = state();
     std::unique_lock lock(s.mutex);
-    s.done.wait(lock, [&] { return s.finished; });
+    s.done.wait(lock, [&] { return s.ready.load(std::memory_order_relaxed); });
     return s.error.isEmpty();
 }
 
