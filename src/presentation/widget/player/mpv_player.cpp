@@ -107,18 +107,27 @@ MpvPlayer::MpvPlayer(QObject *parent) : QObject(parent)
     }
     MpvLibrary::api().request_log_messages(h, "error");
 
-    MpvLibrary::api().observe_property(h, PropPause, "pause", MPV_FORMAT_FLAG);
-    MpvLibrary::api().observe_property(h, PropTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    MpvLibrary::api().observe_property(h, PropDuration, "duration", MPV_FORMAT_DOUBLE);
-    MpvLibrary::api().observe_property(h, PropPlaylistCount, "playlist-count", MPV_FORMAT_INT64);
-    MpvLibrary::api().observe_property(h, PropVolume, "volume", MPV_FORMAT_DOUBLE);
-    MpvLibrary::api().observe_property(h, PropSpeed, "speed", MPV_FORMAT_DOUBLE);
-    MpvLibrary::api().observe_property(h, PropCoreIdle, "core-idle", MPV_FORMAT_FLAG);
-    MpvLibrary::api().observe_property(h, PropPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
-    MpvLibrary::api().observe_property(h, PropDemuxerCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
-    MpvLibrary::api().observe_property(h, PropVideoOutParams, "video-out-params", MPV_FORMAT_NODE);
-    MpvLibrary::api().observe_property(h, PropEofReached, "eof-reached", MPV_FORMAT_FLAG);
-    MpvLibrary::api().observe_property(h, PropIdleActive, "idle-active", MPV_FORMAT_FLAG);
+    const struct
+    {
+        uint64_t id;
+        const char *name;
+        mpv_format format;
+    } observed[] = {
+        {PropPause, "pause", MPV_FORMAT_FLAG},
+        {PropTimePos, "time-pos", MPV_FORMAT_DOUBLE},
+        {PropDuration, "duration", MPV_FORMAT_DOUBLE},
+        {PropPlaylistCount, "playlist-count", MPV_FORMAT_INT64},
+        {PropVolume, "volume", MPV_FORMAT_DOUBLE},
+        {PropSpeed, "speed", MPV_FORMAT_DOUBLE},
+        {PropCoreIdle, "core-idle", MPV_FORMAT_FLAG},
+        {PropPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG},
+        {PropDemuxerCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE},
+        {PropVideoOutParams, "video-out-params", MPV_FORMAT_NODE},
+        {PropEofReached, "eof-reached", MPV_FORMAT_FLAG},
+        {PropIdleActive, "idle-active", MPV_FORMAT_FLAG},
+    };
+    for (const auto &p : observed)
+        MpvLibrary::api().observe_property(h, p.id, p.name, p.format);
     for (const char *name : {"playlist", "audio-params", "audio-bitrate", "audio-device",
                              "audio-device-list", "track-list", "sub-text", "secondary-sub-text"})
         MpvLibrary::api().observe_property(h, PropOther, name, MPV_FORMAT_NONE);
