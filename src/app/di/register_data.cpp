@@ -27,6 +27,7 @@
 #include "data/service/api_services_impl.h"
 #include "data/service/auth_service_impl.h"
 #include "data/service/crypto/rsa_encrypter.h"
+#include "data/service/http/future_support.h"
 #include "data/service/http/http_clients.h"
 #include "data/service/http/http_mock_adapter.h"
 #include "data/service/mock/service_mocks.h"
@@ -61,21 +62,12 @@ struct BoxOpenings
         const LocalDbSettings settings = LocalDbSettings::fromConfig(*l.get<AppConfig>());
         using EntriesBox = std::shared_ptr<Box<DictionaryEntry>>;
         // A future keeps one continuation: the table hears of the opening first, then the container.
-        auto forTable = std::make_shared<QPromise<EntriesBox>>();
-        forTable->start();
+        const auto forTable = vesk_future::startedPromise<EntriesBox>();
         entriesTable = std::make_shared<EntriesDbServiceImpl>(forTable->future());
         entries = LocalDatabase::getLiteDatabaseEntries(settings, Kesto)
                       .then(QtFuture::Launch::Sync, [forTable](QFuture<EntriesBox> opened) {
-                          try {
-                              EntriesBox box = opened.result();
-                              forTable->addResult(box);
-                              forTable->finish();
-                              return box;
-                          } catch (...) {
-                              forTable->setException(std::current_exception());
-                              forTable->finish();
-                              throw;
-                          }
+                          vesk_future::settle(forTable, [&] { return opened.result(); });
+                          return opened.result();
                       });
         makhzanBaseInfo = LocalDatabase::getLiteDatabasemakhzanBaseInfo(settings, Kesto);
         leitnerWord = LocalDatabase::getLiteDatabaseLeitnerWord(settings, Kesto);
