@@ -27,6 +27,8 @@ extra=()
 [ "${VESK_FUZZ:-0}" = 1 ] && extra+=(-DVESK_FUZZ=ON)
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/vesk-ccache}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+# Precompiled headers are cached too, so a second checkout builds from the cache.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 if [ ! -f "$build_dir/build.ninja" ] || [ ${#extra[@]} -gt 0 ]; then
     cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${extra[@]}"
 fi
