@@ -1,6 +1,7 @@
 #include "app/keep_libraries_loaded.h"
 #include "app/quit_hook.h"
 #include "app/single_instance.h"
+#include "app/stall_probe.h"
 #include "app/start_up.h"
 #include "core/di/service_locator.h"
 #include "core/navigation/app_link_source.h"
@@ -71,6 +72,9 @@ int runProgram(QGuiApplication &app, QElapsedTimer sinceLaunch, bool &storeClose
     ImageCacheNetworkFactory imageCache;
     engine.setNetworkAccessManagerFactory(&imageCache);
     StartUp startUp(engine, sinceLaunch);
+    // Measures the window's stalls from its first frame on, when asked to.
+    if (StallProbe *probe = StallProbe::createIfAsked(&startUp))
+        QObject::connect(&startUp, &StartUp::windowShown, probe, &StallProbe::begin);
     QObject::connect(&instance, &SingleInstance::activationRequested, &startUp, [&startUp] {
         if (QWindow *w = startUp.window()) {
             w->show();
