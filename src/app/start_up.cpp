@@ -15,6 +15,7 @@
 #include "data/datasource/local/local_db_settings.h"
 #include "presentation/resource/strings.h"
 #include "data/shared_preference/secure_storage_helper.h"
+#include "data/shared_preference/settings_record_readers.h"
 #include "data/shared_preference/shared_preferences_helper.h"
 
 #include <QCursor>
@@ -32,6 +33,7 @@
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "presentation/widget/dictionary/text_to_speech_engine.h"
 #include "presentation/widget/player/mpv_library.h"
 
 namespace {
@@ -233,6 +235,7 @@ void StartUp::_runRootView()
         _windowShown = true;
         if (_mediaLibraryDue)
             _loadMediaLibrary();
+        _startSpeechEngine();
         emit windowShown();
     }, Qt::QueuedConnection);
     readyToShow(_window);
@@ -254,6 +257,30 @@ void StartUp::_loadMediaLibrary()
             Log::e(QStringLiteral("libmpv could not be loaded: ") + MpvLibrary::errorString());
         }
     });
+}
+
+void StartUp::_startSpeechEngine()
+{
+    auto begin = [] {
+        TextToSpeechEngine *engine = TextToSpeechEngine::shared();
+        engine->start();
+        // The stored voice speaks on every page, whichever speaks first.
+        if (!locator().isRegistered<SecureStorageHelper>())
+            return;
+        auto storage = locator().get<SecureStorageHelper>();
+        ttsVoice(*storage)
+            .then(engine,
+                  [engine, storage](const std::optional<TextToSpeechVoiceModel> &voice) {
+                      if (voice)
+                          engine->setVoice(voice->toMap());
+                  })
+            .onFailed(engine, [] { Log::e(QStringLiteral("The stored text-to-speech voice could not be read")); });
+    };
+    // The dictionary's box takes the cores first; a page that speaks before starts the engine itself.
+    if (locator().isRegistered<EntriesDbService>())
+        locator().get<EntriesDbService>()->opened().then(this, [begin](QFuture<void>) { begin(); });
+    else
+        begin();
 }
 
 void StartUp::_tellMovedAside()

@@ -39,6 +39,9 @@ private:
     // Tells the learner of the box files moved aside since the last time.
     void _tellMovedAside();
     void _loadMediaLibrary();
+    // The speech engine, made on its own thread once the dictionary's box is open, with the
+    // learner's stored voice.
+    void _startSpeechEngine();
 
     QQmlApplicationEngine &_engine;
     QElapsedTimer _sinceLaunch;

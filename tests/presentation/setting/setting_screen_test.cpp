@@ -210,13 +210,19 @@ TEST_F(SettingScreenTest, FirstVisitShowsTheDefaults)
     const SettingData &record = viewModel()->value();
     EXPECT_EQ(record.learningLanguage, Languages::english());
     EXPECT_EQ(record.nativeLanguage, Languages::persian());
-    EXPECT_FALSE(record.ttsVoice.has_value());
     EXPECT_EQ(viewModel()->address(), kDefaultAddress);
     EXPECT_EQ(named("makhzanAddressField")->property("text").toString(), kDefaultAddress);
     EXPECT_EQ(named("learningLanguageDropDown")->property("displayText").toString(), "English");
     EXPECT_EQ(named("nativeLanguageDropDown")->property("displayText").toString(), QStringLiteral("فارسی"));
-    EXPECT_EQ(named("voiceDropDown")->property("displayText").toString(), "");
     EXPECT_TRUE(blueLine().isEmpty());
+    // No voice is stored: the field names the voice that speaks once the engine knows it, and
+    // nothing is stored for it.
+    ASSERT_TRUE(waitFor(engine.whenReady(), 20000));
+    const QString inUse = engine.currentVoice().value("name").toString();
+    ASSERT_FALSE(inUse.isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return named("voiceDropDown")->property("displayText").toString() == inUse; }))
+        << named("voiceDropDown")->property("displayText").toString().toStdString();
+    EXPECT_EQ(await(ttsVoice(*storage)), std::nullopt);
 }
 
 // A stored voice shows; one that cannot be read counts as none, and the rest
@@ -279,8 +285,14 @@ TEST(SettingVoiceFilter, OnlyTheLearningLanguagesLocaleInTheEnginesOrder)
 TEST_F(SettingScreenTest, VoicesOfTheRealEngineAndAChosenVoiceShowsAtOnce)
 {
     showScreen();
-    // The engine lists its voices once it has reached the speech daemon.
-    ASSERT_TRUE(waitUntil([this] { return !engine.voices().isEmpty(); }, 20000));
+    // Asked before the engine has listed them, the voices come once it has; the drop-down shows
+    // its loading mark meanwhile.
+    viewModel()->loadVoices();
+    EXPECT_TRUE(viewModel()->voicesLoading());
+    EXPECT_TRUE(named("voicesLoading")->isVisible());
+    ASSERT_TRUE(waitUntil([this] { return !viewModel()->voicesLoading(); }, 20000));
+    EXPECT_FALSE(named("voicesLoading")->isVisible());
+    ASSERT_FALSE(engine.voices().isEmpty());
     const auto voices = await(viewModel()->getTextToSpeechVoices());
     const QString english = TextToSpeechEngine::normaliseLocale(QStringLiteral("en-US"));
     int expected = 0;
@@ -299,9 +311,42 @@ TEST_F(SettingScreenTest, VoicesOfTheRealEngineAndAChosenVoiceShowsAtOnce)
     ASSERT_TRUE(waitUntil([this, &chosen] { return viewModel()->value().ttsVoice == chosen; }));
     EXPECT_EQ(named("voiceDropDown")->property("displayText").toString(), chosen.name);
     EXPECT_EQ(await(ttsVoice(*storage)), chosen);
+    EXPECT_EQ(await(engine.voiceInUse()).value("name").toString(), chosen.name);
     EXPECT_EQ(engine.currentVoice().value("name").toString(), chosen.name);
     // The test sentence is spoken and the call returns.
     EXPECT_TRUE(waitFor(viewModel()->testTextToSpeech(), 20000));
+}
+
+// Opening the voice list asks the engine for nothing: the chosen voice, which is not the first
+// of its locale (the one a change of locale falls back to), stays the one the daemon speaks with.
+TEST_F(SettingScreenTest, ListingVoicesLeavesTheChosenVoiceInPlace)
+{
+    ASSERT_TRUE(waitFor(engine.whenReady(), 20000));
+    QMap<QString, QList<QVariantMap>> byLocale;
+    for (const QVariantMap &v : engine.voices())
+        byLocale[v.value("locale").toString()].append(v);
+    std::optional<QVariantMap> later;
+    for (const auto &list : std::as_const(byLocale))
+        if (list.size() > 1 && (!later || list.first().value("locale") == "en-us"))
+            later = list.last();
+    if (!later)
+        GTEST_SKIP() << "no locale of the engine has two voices";
+    const TextToSpeechVoiceModel chosen = TextToSpeechVoiceModel::fromMap(*later);
+    await(setTTSVoice(*storage, chosen));
+    ASSERT_TRUE(await(engine.setVoice(*later)));
+
+    showScreen();
+    EXPECT_EQ(named("voiceDropDown")->property("displayText").toString(), chosen.name);
+    for (int open = 0; open < 3; ++open) {
+        viewModel()->loadVoices();
+        ASSERT_TRUE(waitUntil([this] { return !viewModel()->voicesLoading() && !viewModel()->voices().isEmpty(); }));
+        await(viewModel()->getTextToSpeechVoices());
+        engine.voices();
+    }
+    const QVariantMap inUse = await(engine.voiceInUse());
+    EXPECT_EQ(inUse.value("name").toString().toStdString(), chosen.name.toStdString());
+    EXPECT_EQ(inUse.value("locale").toString().toStdString(), later->value("locale").toString().toStdString());
+    EXPECT_EQ(named("voiceDropDown")->property("displayText").toString().toStdString(), chosen.name.toStdString());
 }
 
 TEST_F(SettingScreenTest, ASuccessfulCheckIsStoredShownAndKept)

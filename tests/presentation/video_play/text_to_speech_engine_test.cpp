@@ -23,8 +23,16 @@ bool waitFinished(const QFuture<void> &f, int ms)
     return f.isFinished();
 }
 
+template <class T>
+T awaited(const QFuture<T> &f)
+{
+    EXPECT_TRUE(waitFinished(QFuture<void>(f), 20000));
+    return f.result();
+}
+
 QVariantMap englishVoice(TextToSpeechEngine &engine)
 {
+    EXPECT_TRUE(waitFinished(engine.whenReady(), 20000)) << "the engine did not reach the speech daemon";
     for (const QVariantMap &v : engine.voices())
         if (v.value("locale").toString() == QLatin1String("en-us"))
             return v;
@@ -38,6 +46,24 @@ TEST(TextToSpeechEngine, normalisesLocaleForms)
     EXPECT_EQ(TextToSpeechEngine::normaliseLocale(" fa_IR.UTF-8"), "fa-ir");
 }
 
+// The platform engine is made on a thread of its own, and nothing the UI thread asks of it waits.
+TEST(TextToSpeechEngine, isMadeOffTheUiThread)
+{
+    TextToSpeechEngine engine;
+    EXPECT_EQ(engine.engineThread(), nullptr);
+    EXPECT_FALSE(engine.isReady());
+    // Asked before it is ready: answered once it is, in call order.
+    const auto said = engine.speak(QStringLiteral("Ready."));
+    ASSERT_TRUE(waitFinished(engine.whenReady(), 20000));
+    ASSERT_NE(engine.engineThread(), nullptr);
+    EXPECT_NE(engine.engineThread(), QThread::currentThread());
+    EXPECT_NE(engine.engineThread(), QCoreApplication::instance()->thread());
+    EXPECT_FALSE(engine.voices().isEmpty());
+    EXPECT_FALSE(engine.currentVoice().isEmpty());
+    EXPECT_EQ(awaited(engine.voiceInUse()), engine.currentVoice());
+    EXPECT_TRUE(waitFinished(said, 20000));
+}
+
 TEST(TextToSpeechEngine, choosesStoredVoiceByLocaleAndName)
 {
     TextToSpeechEngine engine;
@@ -46,17 +72,17 @@ TEST(TextToSpeechEngine, choosesStoredVoiceByLocaleAndName)
 
     for (const QString &form : {QStringLiteral("en-US"), QStringLiteral("en_US")}) {
         QVariantMap stored{{"locale", form}, {"name", voice.value("name")}};
-        auto chosen = engine.setVoice(stored);
-        ASSERT_TRUE(chosen.isFinished());
-        EXPECT_TRUE(chosen.result()) << form.toStdString();
+        EXPECT_TRUE(awaited(engine.setVoice(stored))) << form.toStdString();
         EXPECT_EQ(engine.currentVoice().value("name"), voice.value("name"));
         EXPECT_EQ(engine.currentVoice().value("locale"), "en-us");
+        EXPECT_EQ(awaited(engine.voiceInUse()), engine.currentVoice());
     }
 
     const QVariantMap before = engine.currentVoice();
-    EXPECT_FALSE(engine.setVoice({{"locale", "en-US"}, {"name", "no such voice"}}).result());
-    EXPECT_FALSE(engine.setVoice({{"locale", "xx-YY"}, {"name", voice.value("name")}}).result());
+    EXPECT_FALSE(awaited(engine.setVoice({{"locale", "en-US"}, {"name", "no such voice"}})));
+    EXPECT_FALSE(awaited(engine.setVoice({{"locale", "xx-YY"}, {"name", voice.value("name")}})));
     EXPECT_EQ(engine.currentVoice(), before);
+    EXPECT_EQ(awaited(engine.voiceInUse()), before);
 }
 
 TEST(TextToSpeechEngine, speakingReturnsToReady)
@@ -78,6 +104,7 @@ TEST(TextToSpeechEngine, speakingReturnsToReady)
 TEST(TextToSpeechEngine, stuckSpeakingTimesOut)
 {
     TextToSpeechEngine engine;
+    ASSERT_TRUE(waitFinished(engine.whenReady(), 20000));
     // A time-out far shorter than the text stands for a daemon that never
     // reports the end.
     engine.setSpeakTimeout(30, 0);
@@ -112,7 +139,7 @@ TEST(TtsTextViewModel, startsWithTheStoredVoice)
 
     // Start from another voice, so that choosing the stored one shows.
     for (const QVariantMap &v : engine.voices())
-        if (v.value("locale") != voice.value("locale") && engine.setVoice(v).result())
+        if (v.value("locale") != voice.value("locale") && awaited(engine.setVoice(v)))
             break;
     const QVariantMap before = engine.currentVoice();
     ASSERT_NE(before.value("locale"), voice.value("locale")) << "only English voices in the engine";
@@ -128,7 +155,7 @@ TEST(TtsTextViewModel, startsWithTheStoredVoice)
         EXPECT_FALSE(model.value().isLoading);
         QFuture<void> done = model.initAsync();
         ASSERT_TRUE(waitFinished(done, 5000));
-        EXPECT_EQ(engine.currentVoice(), before);
+        EXPECT_EQ(awaited(engine.voiceInUse()), before);
     }
 
     TtsTextViewModel::setStoredVoiceReader([voice] {
@@ -136,6 +163,10 @@ TEST(TtsTextViewModel, startsWithTheStoredVoice)
     });
     TtsTextViewModel model(&engine);
     ASSERT_TRUE(waitFinished(model.initAsync(), 5000));
+    // The selection is asked of the engine's thread; what the engine reports comes after it.
+    const QVariantMap inUse = awaited(engine.voiceInUse());
+    EXPECT_EQ(inUse.value("name"), voice.value("name"));
+    EXPECT_EQ(inUse.value("locale"), "en-us");
     EXPECT_EQ(engine.currentVoice().value("name"), voice.value("name"));
     EXPECT_EQ(engine.currentVoice().value("locale"), "en-us");
 }

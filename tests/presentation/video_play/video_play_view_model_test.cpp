@@ -103,6 +103,7 @@ TEST_F(VideoPlayViewModelTest, aFileThatFailsKeepsTheSubtitleAndItsPath)
 TEST(VideoPlayViewModelVoice, storedVoiceIsSelectedAndAMalformedOneChangesNothing)
 {
     TextToSpeechEngine engine;
+    engine.whenReady().waitForFinished(); // finished by the engine's own thread
     QList<QVariantMap> english;
     for (const QVariantMap &v : engine.voices())
         if (v.value("locale").toString().startsWith(QLatin1String("en")))

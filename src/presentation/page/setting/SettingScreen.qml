@@ -90,6 +90,17 @@ Screen {
                     // The voices are asked of the engine when the list opens.
                     onPressedChanged: if (pressed && screen.viewModel) screen.viewModel.loadVoices()
                     onActivated: function(index) { screen.viewModel.chooseVoice(index) }
+                    // The engine is still listing its voices: the list fills in when they are known.
+                    BusyIndicator {
+                        objectName: "voicesLoading"
+                        visible: screen.viewModel ? screen.viewModel.voicesLoading : false
+                        running: visible
+                        width: 20
+                        height: 20
+                        anchors.right: parent.right
+                        anchors.rightMargin: 28
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                 }
             }
             Row {

@@ -95,6 +95,14 @@ QFuture<void> SettingViewModel::init()
             setAddress(hasAddress ? *saved->serverAddress : _defaultMakhzanAddress);
             Log::i(QStringLiteral("makhzanBaseInfo : ") + (saved ? saved->toString() : QStringLiteral("null")));
             _updateState({read->learning, read->native, read->voice, std::nullopt, saved});
+            // With no stored voice the field names the voice that speaks, once the engine knows it.
+            if (!read->voice && _engine) {
+                _engine->whenReady().then(this, [this] {
+                    const QVariantMap inUse = _engine->currentVoice();
+                    if (!value().ttsVoice && !inUse.isEmpty())
+                        _updateState({.ttsVoice = TextToSpeechVoiceModel::fromMap(inUse)});
+                });
+            }
         })
         .onFailed(this, [](const std::exception &error) {
             Log::e(QStringLiteral("settings could not be read: ") + QString::fromUtf8(error.what()));
@@ -136,8 +144,12 @@ QList<TextToSpeechVoiceModel> SettingViewModel::voicesOfLocale(const QList<QVari
 
 QFuture<QList<TextToSpeechVoiceModel>> SettingViewModel::getTextToSpeechVoices()
 {
-    const QList<QVariantMap> all = _engine ? _engine->voices() : QList<QVariantMap>();
-    return QtFuture::makeReadyFuture(voicesOfLocale(all, value().learningLanguage.locale));
+    if (!_engine)
+        return QtFuture::makeReadyFuture(QList<TextToSpeechVoiceModel>());
+    return _engine->whenReady().then(this, [this] {
+        const QString locale = value().learningLanguage.locale;
+        return voicesOfLocale(_engine->voices(locale), locale);
+    });
 }
 
 QFuture<void> SettingViewModel::setTTSVoice(const TextToSpeechVoiceModel &voice)
@@ -234,11 +246,17 @@ void SettingViewModel::chooseNativeLanguage(const QString &code)
 
 void SettingViewModel::loadVoices()
 {
-    getTextToSpeechVoices().then(this, [this](const QList<TextToSpeechVoiceModel> &voices) {
+    QFuture<QList<TextToSpeechVoiceModel>> listed = getTextToSpeechVoices();
+    if (!listed.isFinished()) {
+        _voicesLoading = true;
+        emit voicesChanged();
+    }
+    listed.then(this, [this](const QList<TextToSpeechVoiceModel> &voices) {
         _voices = voices;
         _voicesVariant.clear();
         for (const auto &v : voices)
             _voicesVariant.append(v.toMap());
+        _voicesLoading = false;
         emit voicesChanged();
     });
 }

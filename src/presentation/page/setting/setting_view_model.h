@@ -26,6 +26,8 @@ class SettingViewModel : public ViewModel<SettingData>
     Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY addressChanged)
     // The voices offered when the drop-down opens: [{locale, name}].
     Q_PROPERTY(QVariantList voices READ voices NOTIFY voicesChanged)
+    // The voices were asked for and the engine has not listed them yet.
+    Q_PROPERTY(bool voicesLoading READ voicesLoading NOTIFY voicesChanged)
 public:
     static inline const QString kTestSentence = QStringLiteral("This text is for text-to-speech engine testing.");
 
@@ -40,6 +42,7 @@ public:
     QFuture<std::optional<TextToSpeechVoiceModel>> getSelectedTTSVoice();
     QFuture<void> setLearningLanguage(const std::optional<Language> &language);
     QFuture<void> setNativeLanguage(const std::optional<Language> &language);
+    // Once the engine has listed its voices (it is made off the UI thread, early in the run).
     QFuture<QList<TextToSpeechVoiceModel>> getTextToSpeechVoices();
     // Stored, selected on the engine, then published.
     QFuture<void> setTTSVoice(const TextToSpeechVoiceModel &voice);
@@ -66,6 +69,7 @@ public:
     QString address() const { return _address; }
     void setAddress(const QString &address);
     QVariantList voices() const { return _voicesVariant; }
+    bool voicesLoading() const { return _voicesLoading; }
 
 signals:
     void addressChanged();
@@ -89,6 +93,7 @@ private:
     QString _address;
     QList<TextToSpeechVoiceModel> _voices;
     QVariantList _voicesVariant;
+    bool _voicesLoading = false;
     // Checks under way, and the number of the latest one: only it may show its outcome.
     int _checksRunning = 0;
     quint64 _latestCheck = 0;

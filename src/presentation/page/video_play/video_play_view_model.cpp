@@ -42,10 +42,15 @@ QFuture<void> VideoPlayViewModel::initTTS()
     if (!_secureStorage || !_engine)
         return QtFuture::makeReadyFuture();
     // The storage is kept alive by the capture until the read has answered.
-    return ttsVoice(*_secureStorage).then(this, [this, keep = _secureStorage](const std::optional<TextToSpeechVoiceModel> &voice) {
-        if (voice && _engine)
-            _engine->setVoice(voice->toMap());
-    });
+    // Finishes once the engine's thread has selected the voice.
+    return ttsVoice(*_secureStorage)
+        .then(this,
+              [this, keep = _secureStorage](const std::optional<TextToSpeechVoiceModel> &voice) {
+                  if (!voice || !_engine)
+                      return QtFuture::makeReadyFuture();
+                  return _engine->setVoice(voice->toMap()).then([](bool) {});
+              })
+        .unwrap();
 }
 
 void VideoPlayViewModel::onVideoFileSelect(const QString &path)

@@ -4,8 +4,11 @@
 #include <QDebug>
 #include <QPointer>
 #include <QTextToSpeech>
+#include <QThread>
 #include <QTimer>
 #include <QVoice>
+
+#include <mutex>
 
 namespace {
 
@@ -15,39 +18,155 @@ QVariantMap voiceMap(const QVoice &voice)
             {QStringLiteral("name"), voice.name()}};
 }
 
-template<typename T>
-QFuture<T> readyFuture(T value)
-{
-    QPromise<T> promise;
-    promise.start();
-    promise.addResult(value);
-    promise.finish();
-    return promise.future();
-}
+// How long the end of the program waits for the engine's thread (a daemon that hangs may keep it).
+constexpr unsigned long kStopWaitMs = 3000;
 
 } // namespace
 
+// What the engine's thread tells the UI side, read there at any time.
+struct TextToSpeechEngine::Shared
+{
+    mutable std::mutex mutex;
+    bool ready = false;
+    // Every voice of the engine (thousands with espeak-ng), its locale text shared by its voices.
+    struct Voice
+    {
+        QString locale, name;
+    };
+    QList<Voice> voices;
+    QVariantMap current;
+    std::vector<std::shared_ptr<QPromise<void>>> readyWaiting;
+    // The thread the platform engine was made on.
+    QThread *builtOn = nullptr;
+    // The UI side; none once it is gone, and nothing more is posted to it.
+    TextToSpeechEngine *facade = nullptr;
+};
+
+// Owns the platform engine, on the engine's thread; every method runs there.
+class SpeechWorker : public QObject
+{
+public:
+    explicit SpeechWorker(std::shared_ptr<TextToSpeechEngine::Shared> shared) : _shared(std::move(shared)) {}
+
+    void build()
+    {
+        _tts = new QTextToSpeech(this);
+        connect(_tts, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
+            if (state == QTextToSpeech::Speaking) {
+                _sawSpeaking = true;
+                return;
+            }
+            if (state == QTextToSpeech::Paused)
+                return;
+            // Ready or Error ends the current text.
+            if (_sawSpeaking || state == QTextToSpeech::Error)
+                _endText();
+        });
+        // The engine lists voices per locale, and choosing a locale chooses its first voice: the
+        // walk is made once, here, and leaves the locale and the voice as they were.
+        const QLocale locale = _tts->locale();
+        const QVoice voice = _tts->voice();
+        QList<TextToSpeechEngine::Shared::Voice> names;
+        for (const QLocale &l : _tts->availableLocales()) {
+            _tts->setLocale(l);
+            const QString localeText = TextToSpeechEngine::normaliseLocale(l.name());
+            for (const QVoice &v : _tts->availableVoices()) {
+                _voices.append({l, v});
+                names.append({localeText, v.name()});
+            }
+        }
+        _tts->setLocale(locale);
+        _tts->setVoice(voice);
+        std::vector<std::shared_ptr<QPromise<void>>> waiting;
+        {
+            std::lock_guard lock(_shared->mutex);
+            _shared->ready = true;
+            _shared->builtOn = QThread::currentThread();
+            _shared->voices = std::move(names);
+            _shared->current = voiceMap(_tts->voice());
+            waiting.swap(_shared->readyWaiting);
+        }
+        for (const auto &p : waiting)
+            p->finish();
+        _post([](TextToSpeechEngine &e) {
+            emit e.readyChanged();
+            emit e.currentVoiceChanged();
+        });
+    }
+
+    bool setVoice(const QString &locale, const QString &name)
+    {
+        for (const auto &[l, v] : std::as_const(_voices)) {
+            if (v.name() != name || TextToSpeechEngine::normaliseLocale(l.name()) != locale)
+                continue;
+            // Each speakable text selects the stored voice: the same voice again asks nothing of
+            // the daemon.
+            if (_tts->voice().name() != name || _tts->locale() != l) {
+                _tts->setLocale(l);
+                _tts->setVoice(v);
+                _reportVoice();
+            }
+            return true;
+        }
+        qDebug() << "text to speech: no voice" << locale << name;
+        return false;
+    }
+
+    QVariantMap voiceInUse() const { return voiceMap(_tts->voice()); }
+
+    void say(quint64 serial, const QString &text)
+    {
+        _serial = serial;
+        _sawSpeaking = _tts->state() == QTextToSpeech::Speaking;
+        _tts->say(text);
+        if (_tts->state() == QTextToSpeech::Error)
+            _endText();
+    }
+
+    void stop() { _tts->stop(); }
+
+private:
+    void _endText()
+    {
+        _sawSpeaking = false;
+        _post([serial = _serial](TextToSpeechEngine &e) { e._spoken(serial); });
+    }
+
+    void _reportVoice()
+    {
+        {
+            std::lock_guard lock(_shared->mutex);
+            _shared->current = voiceMap(_tts->voice());
+        }
+        _post([](TextToSpeechEngine &e) { emit e.currentVoiceChanged(); });
+    }
+
+    // Posted under the lock, so it never reaches a UI side that has gone.
+    void _post(std::function<void(TextToSpeechEngine &)> f)
+    {
+        std::lock_guard lock(_shared->mutex);
+        if (TextToSpeechEngine *e = _shared->facade)
+            QMetaObject::invokeMethod(e, [e, f = std::move(f)] { f(*e); }, Qt::QueuedConnection);
+    }
+
+    std::shared_ptr<TextToSpeechEngine::Shared> _shared;
+    QTextToSpeech *_tts = nullptr;
+    QList<std::pair<QLocale, QVoice>> _voices;
+    quint64 _serial = 0;
+    bool _sawSpeaking = false;
+};
+
 TextToSpeechEngine::TextToSpeechEngine(QObject *parent)
     : QObject(parent)
-    , _tts(new QTextToSpeech(this))
+    , _shared(std::make_shared<Shared>())
     , _timeout(new QTimer(this))
 {
+    _shared->facade = this;
     _timeout->setSingleShot(true);
     connect(_timeout, &QTimer::timeout, this, [this] {
         qDebug() << "text to speech: speaking timed out";
-        _tts->stop();
+        _onEngine([](SpeechWorker &w) { w.stop(); });
         _finishSpeaking();
-    });
-    connect(_tts, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
-        if (state == QTextToSpeech::Speaking) {
-            _sawSpeaking = true;
-            return;
-        }
-        if (state == QTextToSpeech::Paused)
-            return;
-        // Ready or Error ends the current text.
-        if (_speaking && (_sawSpeaking || state == QTextToSpeech::Error))
-            _finishSpeaking();
     });
 }
 
@@ -61,8 +180,66 @@ TextToSpeechEngine *TextToSpeechEngine::shared()
 
 TextToSpeechEngine::~TextToSpeechEngine()
 {
+    {
+        std::lock_guard lock(_shared->mutex);
+        _shared->facade = nullptr;
+    }
     for (const auto &p : std::as_const(_waiting))
         p->finish();
+    if (!_thread)
+        return;
+    // The platform engine goes on its own thread, as it was made.
+    _worker->deleteLater();
+    _thread->quit();
+    if (_thread->wait(kStopWaitMs)) {
+        delete _thread;
+    } else {
+        // Left running (a QThread destroyed while it runs ends the process): the process is ending.
+        qWarning() << "text to speech: the engine's thread did not end";
+    }
+}
+
+void TextToSpeechEngine::start()
+{
+    if (_thread)
+        return;
+    _thread = new QThread;
+    _thread->setObjectName(QStringLiteral("speech"));
+    _worker = new SpeechWorker(_shared);
+    _worker->moveToThread(_thread);
+    _thread->start();
+    _onEngine([](SpeechWorker &w) { w.build(); });
+}
+
+void TextToSpeechEngine::_onEngine(std::function<void(SpeechWorker &)> task)
+{
+    start();
+    QMetaObject::invokeMethod(_worker, [w = _worker, task = std::move(task)] { task(*w); }, Qt::QueuedConnection);
+}
+
+bool TextToSpeechEngine::isReady() const
+{
+    std::lock_guard lock(_shared->mutex);
+    return _shared->ready;
+}
+
+QFuture<void> TextToSpeechEngine::whenReady()
+{
+    start();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    std::lock_guard lock(_shared->mutex);
+    if (_shared->ready)
+        promise->finish();
+    else
+        _shared->readyWaiting.push_back(promise);
+    return promise->future();
+}
+
+QThread *TextToSpeechEngine::engineThread() const
+{
+    std::lock_guard lock(_shared->mutex);
+    return _shared->builtOn;
 }
 
 QString TextToSpeechEngine::normaliseLocale(const QString &locale)
@@ -75,44 +252,45 @@ QString TextToSpeechEngine::normaliseLocale(const QString &locale)
     return out.toLower();
 }
 
-QList<QVariantMap> TextToSpeechEngine::voices() const
+QList<QVariantMap> TextToSpeechEngine::voices(const QString &locale) const
 {
+    const QString wanted = normaliseLocale(locale);
     QList<QVariantMap> out;
-    // Voices are listed per locale by the engine.
-    const QLocale current = _tts->locale();
-    for (const QLocale &locale : _tts->availableLocales()) {
-        _tts->setLocale(locale);
-        for (const QVoice &voice : _tts->availableVoices())
-            out.append(voiceMap(voice));
-    }
-    _tts->setLocale(current);
+    std::lock_guard lock(_shared->mutex);
+    for (const Shared::Voice &v : std::as_const(_shared->voices))
+        if (wanted.isEmpty() || v.locale == wanted)
+            out.append({{QStringLiteral("locale"), v.locale}, {QStringLiteral("name"), v.name}});
     return out;
 }
 
 QVariantMap TextToSpeechEngine::currentVoice() const
 {
-    return voiceMap(_tts->voice());
+    std::lock_guard lock(_shared->mutex);
+    return _shared->current;
+}
+
+QFuture<QVariantMap> TextToSpeechEngine::voiceInUse()
+{
+    auto promise = std::make_shared<QPromise<QVariantMap>>();
+    promise->start();
+    _onEngine([promise](SpeechWorker &w) {
+        promise->addResult(w.voiceInUse());
+        promise->finish();
+    });
+    return promise->future();
 }
 
 QFuture<bool> TextToSpeechEngine::setVoice(const QVariantMap &voice)
 {
-    const QString wantLocale = normaliseLocale(voice.value(QStringLiteral("locale")).toString());
-    const QString wantName = voice.value(QStringLiteral("name")).toString();
-    const QLocale before = _tts->locale();
-    for (const QLocale &locale : _tts->availableLocales()) {
-        if (normaliseLocale(locale.name()) != wantLocale)
-            continue;
-        _tts->setLocale(locale);
-        for (const QVoice &candidate : _tts->availableVoices()) {
-            if (candidate.name() == wantName) {
-                _tts->setVoice(candidate);
-                return readyFuture(true);
-            }
-        }
-    }
-    _tts->setLocale(before);
-    qDebug() << "text to speech: no voice" << wantLocale << wantName;
-    return readyFuture(false);
+    const QString locale = normaliseLocale(voice.value(QStringLiteral("locale")).toString());
+    const QString name = voice.value(QStringLiteral("name")).toString();
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    _onEngine([promise, locale, name](SpeechWorker &w) {
+        promise->addResult(w.setVoice(locale, name));
+        promise->finish();
+    });
+    return promise->future();
 }
 
 bool TextToSpeechEngine::isSpeaking() const
@@ -136,18 +314,24 @@ QFuture<void> TextToSpeechEngine::speak(const QString &text)
         return future;
     }
     if (_speaking) {
-        _tts->stop();
+        _onEngine([](SpeechWorker &w) { w.stop(); });
         _finishSpeaking();
     }
+    const quint64 serial = ++_serial;
     _waiting.append(promise);
     _speaking = true;
-    _sawSpeaking = _tts->state() == QTextToSpeech::Speaking;
     emit speakingChanged(true);
+    // The wait for an engine still being made counts: a daemon that never answers is given up too.
     _timeout->start(_baseTimeoutMs + _perCharTimeoutMs * int(text.size()));
-    _tts->say(text);
-    if (_tts->state() == QTextToSpeech::Error)
-        _finishSpeaking();
+    _onEngine([serial, text](SpeechWorker &w) { w.say(serial, text); });
     return future;
+}
+
+void TextToSpeechEngine::_spoken(quint64 serial)
+{
+    // The end of a text already given up or replaced is not the current text's.
+    if (serial == _serial && _speaking)
+        _finishSpeaking();
 }
 
 void TextToSpeechEngine::_finishSpeaking()
@@ -156,7 +340,6 @@ void TextToSpeechEngine::_finishSpeaking()
     const auto waiting = std::exchange(_waiting, {});
     const bool was = _speaking;
     _speaking = false;
-    _sawSpeaking = false;
     for (const auto &p : waiting)
         p->finish();
     if (was)

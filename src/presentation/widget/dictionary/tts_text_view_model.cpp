@@ -37,10 +37,13 @@ QFuture<void> TtsTextViewModel::initAsync()
     if (!reader || !_engine)
         return QtFuture::makeReadyFuture();
     return reader()
-        .then(this, [this](const QVariantMap &voice) {
-            if (!voice.isEmpty() && _engine)
-                _engine->setVoice(voice);
-        })
+        .then(this,
+              [this](const QVariantMap &voice) {
+                  if (voice.isEmpty() || !_engine)
+                      return QtFuture::makeReadyFuture();
+                  return _engine->setVoice(voice).then([](bool) {});
+              })
+        .unwrap()
         .onFailed(this, [] { qDebug() << "text to speech: stored voice could not be read"; });
 }
 
