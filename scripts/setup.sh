@@ -34,20 +34,28 @@ if [ ! -f "$build_dir/build.ninja" ] || [ ${#extra[@]} -gt 0 ]; then
 fi
 # Fonts come from npm into the build, once; the program loads them from
 # bin/assets/fonts and never downloads anything itself.
+# The icon fonts' outlined style goes into fonts/icons (the filled style is
+# Debian's); without it the filled style draws the outline icons.
 fonts_dir="$build_dir/bin/assets/fonts"
+icons_dir="$fonts_dir/icons"
 npm_dir="$build_dir/npm"
-if [ ! -f "$fonts_dir/Vazirmatn-Regular.ttf" ] || [ ! -f "$fonts_dir/mochiy-pop-one-latin-400-normal.woff" ]; then
-    mkdir -p "$npm_dir" "$fonts_dir"
+if [ ! -f "$fonts_dir/Vazirmatn-Regular.ttf" ] || [ ! -f "$fonts_dir/mochiy-pop-one-latin-400-normal.woff" ] \
+    || [ ! -f "$icons_dir/material-icons-outlined.woff" ]; then
+    mkdir -p "$npm_dir" "$fonts_dir" "$icons_dir"
     cp "$root/tools/fonts/package.json" "$npm_dir/package.json"
     if npm install --prefix "$npm_dir" --no-audit --no-fund --no-package-lock --loglevel=error; then
         vaz="$npm_dir/node_modules/vazirmatn"
         mochiy="$npm_dir/node_modules/@fontsource/mochiy-pop-one"
+        icons="$npm_dir/node_modules/material-icons"
         cp "$vaz"/fonts/ttf/Vazirmatn-*.ttf "$fonts_dir/"
         cp "$vaz/OFL.txt" "$fonts_dir/Vazirmatn-OFL.txt"
         cp "$mochiy/files/mochiy-pop-one-latin-400-normal.woff" "$fonts_dir/"
         cp "$mochiy/LICENSE" "$fonts_dir/MochiyPopOne-OFL.txt"
+        cp "$icons/iconfont/material-icons-outlined.woff" "$icons_dir/"
+        cp "$icons/LICENSE" "$icons_dir/MaterialIcons-Apache-2.0.txt"
     else
-        echo "npm could not fetch the fonts; the application falls back to the system fonts." >&2
+        echo "npm could not fetch the fonts; the application falls back to the system fonts" \
+            "(the outline icons are drawn in the filled style)." >&2
     fi
 fi
 # VESK_JOBS caps the parallel compile jobs (several builds sharing one machine).

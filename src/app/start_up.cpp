@@ -13,6 +13,7 @@
 #include "data/datasource/local/entries_db_service.h"
 #include "data/datasource/local/local_database.h"
 #include "data/datasource/local/local_db_settings.h"
+#include "presentation/resource/app_icons.h"
 #include "presentation/resource/strings.h"
 #include "data/shared_preference/secure_storage_helper.h"
 #include "data/shared_preference/settings_record_readers.h"
@@ -49,6 +50,7 @@ struct FontFile
 {
     QString path;
     QByteArray data;
+    bool icons = false;
 };
 } // namespace
 
@@ -175,11 +177,23 @@ QFuture<void> StartUp::_loadFonts()
                    if (f.open(QIODevice::ReadOnly))
                        files.append({f.fileName(), f.readAll()});
                }
+               const QDir icons(AppIcons::fontsDir(dir));
+               for (const QString &name : icons.entryList({QStringLiteral("*.woff"), QStringLiteral("*.ttf")}, QDir::Files)) {
+                   QFile f(icons.filePath(name));
+                   if (f.open(QIODevice::ReadOnly))
+                       files.append({f.fileName(), f.readAll(), true});
+               }
                return files;
            })
         .then(this, [](const QList<FontFile> &files) {
             QStringList persian;
             for (const FontFile &file : files) {
+                // Icon fonts are no fallback of the text fonts.
+                if (file.icons) {
+                    if (AppIcons::addFont(file.data).isEmpty())
+                        Log::e(QStringLiteral("Font not loaded: ") + file.path);
+                    continue;
+                }
                 const int id = QFontDatabase::addApplicationFontFromData(file.data);
                 if (id < 0) {
                     Log::e(QStringLiteral("Font not loaded: ") + file.path);
@@ -204,6 +218,9 @@ QFuture<void> StartUp::_loadFonts()
             QFont font(QStringLiteral("MohrRounded"));
             font.setFamilies({QStringLiteral("MohrRounded"), QStringLiteral("Mikhak"), QStringLiteral("IranSansDn")});
             QGuiApplication::setFont(font);
+            if (!AppIcons::outlinedLoaded())
+                Log::e(QStringLiteral("The outlined icon font is not beside the program: outline icons are drawn "
+                                      "in the filled style"));
         });
 }
 

@@ -56,8 +56,12 @@ Item {
             compare(t.text, "Films")
             compare(t.textFormat, Text.PlainText)
             verify(Qt.colorEqual(t.color, "#FF9800"))
-            compare(withMore.glyph, String.fromCodePoint(60519))
-            compare(withoutMore.glyph, "\ue8e2")
+            // A number is a code point of the icon table, a text a glyph as it stands.
+            const numbered = findChild(withMore, "categoryTitleIcon")
+            compare(numbered.drawnText, Icons.glyph(60519))
+            compare(numbered.drawnFamily, Icons.family(60519))
+            verify(numbered.drawnText !== String.fromCodePoint(60519))
+            compare(findChild(withoutMore, "categoryTitleIcon").drawnText, "\ue8e2")
         }
     }
 }

@@ -37,9 +37,8 @@ Screen {
             anchors.right: parent.right
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
-            outlined: true
             size: 20
-            glyph: String.fromCodePoint(field.icon)
+            code: field.icon
         }
     }
 
@@ -67,7 +66,7 @@ Screen {
                     anchors.centerIn: parent
                     size: 150
                     color: AppTheme.onSecondary
-                    glyph: String.fromCodePoint(60016)
+                    code: 60016
                 }
             }
             Text {
@@ -99,7 +98,7 @@ Screen {
                     onClicked: page.viewModel.exitAccount()
                     contentItem: Row {
                         spacing: 8
-                        VeskIcon { anchors.verticalCenter: parent.verticalCenter; outlined: true; size: 18; color: "white"; glyph: String.fromCodePoint(60137) }
+                        VeskIcon { anchors.verticalCenter: parent.verticalCenter; size: 18; color: "white"; code: 60137 }
                         Text { anchors.verticalCenter: parent.verticalCenter; text: Strings.exit; color: "white"; font.pixelSize: 15 }
                     }
                     background: Rectangle { radius: 10; color: exitButton.down ? "#C2185B" : "#E91E63" }
@@ -115,7 +114,7 @@ Screen {
                         onClicked: GlobalProvider.router.push("/presenter")
                         contentItem: Row {
                             spacing: 8
-                            VeskIcon { anchors.verticalCenter: parent.verticalCenter; outlined: true; size: 18; color: AppTheme.onPrimary; glyph: String.fromCodePoint(60453) }
+                            VeskIcon { anchors.verticalCenter: parent.verticalCenter; size: 18; color: AppTheme.onPrimary; code: 60453 }
                             Text { anchors.verticalCenter: parent.verticalCenter; text: "ورود به حساب معرف"; color: AppTheme.onPrimary; font.pixelSize: 15 }
                         }
                         background: Rectangle { radius: 10; color: presenterButton.down ? AppTheme.primaryContainer : AppTheme.primary }

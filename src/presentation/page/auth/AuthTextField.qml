@@ -63,9 +63,8 @@ Column {
             tapAction: root.password ? function() { root.showPassword = !root.showPassword } : null
             VeskIcon {
                 anchors.centerIn: parent
-                outlined: true
                 size: 20
-                glyph: String.fromCodePoint(root.showPassword ? 59975 : 59974)
+                code: root.showPassword ? 59975 : 59974
             }
         }
         VeskIcon {
@@ -73,9 +72,8 @@ Column {
             anchors.right: parent.right
             anchors.rightMargin: 14
             anchors.verticalCenter: parent.verticalCenter
-            outlined: true
             size: 20
-            glyph: String.fromCodePoint(root.trailingIcon)
+            code: root.trailingIcon
         }
     }
     Text {

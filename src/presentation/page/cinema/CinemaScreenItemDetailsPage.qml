@@ -54,7 +54,7 @@ Screen {
         property string label: ""
         property string value: ""
         spacing: 6
-        VeskIcon { glyph: parent.glyph > 0 ? String.fromCodePoint(parent.glyph) : ""; size: 18; color: AppTheme.secondary; anchors.verticalCenter: parent.verticalCenter }
+        VeskIcon { code: parent.glyph; size: 18; color: AppTheme.secondary; anchors.verticalCenter: parent.verticalCenter }
         Text { text: parent.label + " :"; textFormat: Text.PlainText; color: AppTheme.secondary; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
         Text { text: parent.value; textFormat: Text.PlainText; color: AppTheme.onSurface; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
     }
@@ -144,7 +144,7 @@ Screen {
                         errorComponent: Component {
                             Rectangle {
                                 width: 100; height: 100; color: "white"
-                                VeskIcon { anchors.centerIn: parent; glyph: String.fromCodePoint(65110); size: 100; color: Qt.rgba(0, 0, 0, 0.26) }
+                                VeskIcon { anchors.centerIn: parent; code: 65110; size: 100; color: Qt.rgba(0, 0, 0, 0.26) }
                             }
                         }
                     }

@@ -26,10 +26,9 @@ Screen {
             id: rowIcon
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
-            outlined: true
             size: 14
             color: page.onSurface60
-            glyph: String.fromCodePoint(row.icon)
+            code: row.icon
         }
         Text {
             id: rowLabel
@@ -58,10 +57,9 @@ Screen {
                     anchors.left: parent.left
                     anchors.leftMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
-                    outlined: true
                     size: 12
                     color: page.onSurface60
-                    glyph: String.fromCodePoint(59882)
+                    code: 59882
                 }
                 Text {
                     id: valueText
@@ -91,9 +89,8 @@ Screen {
             spacing: 6
             VeskIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
-                outlined: true
                 size: 36
-                glyph: String.fromCodePoint(card.icon)
+                code: card.icon
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -4,7 +4,7 @@ import Vesk
 // The title line of one catalogue row: the titled icon button on the start side
 // and, when showMore is set, the "more" button on the end side. Both buttons
 // emit tap(), so a user writes onTap: ... .
-// icon is a code point of the icon font (a number) or a glyph text.
+// icon is a code point of the icon table (a number) or a Material Icons glyph text.
 Item {
     id: root
 
@@ -13,9 +13,6 @@ Item {
     property var icon: 0
     property bool showMore: true
     signal tap()
-
-    readonly property string glyph: typeof icon === "number"
-        ? (icon > 0 ? String.fromCodePoint(icon) : "") : String(icon)
 
     implicitWidth: titleButton.implicitWidth + (root.showMore ? moreButton.implicitWidth + 16 : 0)
     implicitHeight: Math.max(titleButton.implicitHeight, moreButton.implicitHeight)
@@ -33,7 +30,9 @@ Item {
             id: titleRow
             spacing: 6
             VeskIcon {
-                glyph: root.glyph
+                objectName: "categoryTitleIcon"
+                code: typeof root.icon === "number" ? root.icon : 0
+                glyph: typeof root.icon === "number" ? "" : String(root.icon)
                 size: 22
                 color: root.color
                 anchors.verticalCenter: parent.verticalCenter
@@ -65,7 +64,7 @@ Item {
             id: moreRow
             spacing: 4
             VeskIcon {
-                glyph: String.fromCodePoint(59776)
+                code: 59776
                 size: 18
                 color: root.color
                 anchors.verticalCenter: parent.verticalCenter

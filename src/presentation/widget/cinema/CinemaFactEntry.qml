@@ -20,7 +20,7 @@ Item {
         spacing: 3
         layoutDirection: root.rightToLeft ? Qt.RightToLeft : Qt.LeftToRight
         VeskIcon {
-            glyph: root.glyph > 0 ? String.fromCodePoint(root.glyph) : ""
+            code: root.glyph
             size: 14
             color: root.color
             anchors.verticalCenter: parent.verticalCenter

@@ -83,7 +83,7 @@ Column {
                         Row {
                             id: content
                             spacing: 6
-                            VeskIcon { glyph: String.fromCodePoint(60277); size: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                            VeskIcon { code: 60277; size: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
                             Text {
                                 text: modelData.text
                                 textFormat: Text.PlainText

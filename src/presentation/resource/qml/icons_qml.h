@@ -1,0 +1,21 @@
+#pragma once
+
+#include "presentation/resource/app_icons.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+// The icon table as the QML singleton "Icons": VeskIcon draws a code point with
+// Icons.glyph(code) in Icons.family(code).
+class IconsQml : public QObject
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Icons)
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE QString glyph(int code) const { return AppIcons::glyphText(code); }
+    Q_INVOKABLE QString family(int code) const { return AppIcons::family(code); }
+};
