@@ -7,7 +7,14 @@ Item {
     width: 900
     height: 680
 
-    SnackBarHost { id: host }
+    // Mirrored as the Persian interface lays it out.
+    property bool rightToLeft: false
+    Item {
+        anchors.fill: parent
+        LayoutMirroring.enabled: root.rightToLeft
+        LayoutMirroring.childrenInherit: true
+        SnackBarHost { id: host }
+    }
 
     TestCase {
         name: "SnackBars"
@@ -16,6 +23,38 @@ Item {
         function cleanup() {
             while (host.messenger.showing)
                 host.messenger.hideCurrent()
+            root.rightToLeft = false
+        }
+
+        // The icon sits on the interface's start side and the text column
+        // beside it, never under it; the texts start on the same side.
+        function test_layoutFollowsTheInterfaceDirection_data() {
+            return [
+                { tag: "left to right", mirrored: false },
+                { tag: "right to left", mirrored: true },
+            ]
+        }
+        function test_layoutFollowsTheInterfaceDirection(data) {
+            root.rightToLeft = data.mirrored
+            const h = host
+            h.messenger.show("error", "پیام بلندی که باید در چند خط بشکند و هرگز زیر نماد نرود، پیام بلندی که باید در چند خط بشکند")
+            const card = findChild(h, "snackBarCard")
+            const icon = findChild(h, "snackBarIcon")
+            const column = findChild(h, "snackBarTextColumn")
+            const i = icon.mapToItem(card, 0, 0)
+            const c = column.mapToItem(card, 0, 0)
+            if (data.mirrored) {
+                compare(card.width - (i.x + icon.width), 14)
+                verify(c.x + column.width <= i.x, "text column ends before the icon")
+                compare(c.x, 20)
+            } else {
+                compare(i.x, 14)
+                verify(c.x >= i.x + icon.width, "text column starts after the icon")
+                compare(card.width - (c.x + column.width), 20)
+            }
+            const expected = data.mirrored ? Text.AlignRight : Text.AlignLeft
+            compare(findChild(h, "snackBarTitle").effectiveHorizontalAlignment, expected)
+            compare(findChild(h, "snackBarMessage").effectiveHorizontalAlignment, expected)
         }
 
         function test_kinds_data() {

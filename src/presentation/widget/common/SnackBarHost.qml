@@ -39,29 +39,36 @@ Item {
                                           : host.current.kind === "success" ? "\ue5ca" : "\ue8fd"
 
             SmoothRectShape { anchors.fill: parent; radius: 20; color: card.accent }
-            // Decorative bubbles, darker shades of the accent.
+            // Decorative bubbles, darker shades of the accent. Everything is
+            // anchored to the start side, so a right-to-left interface mirrors
+            // the whole card (fixed x positions would not be).
             Item {
                 anchors.fill: parent
                 clip: true
                 Rectangle {
                     width: 70; height: 70; radius: 35
-                    x: -18; y: parent.height - 44
+                    anchors.left: parent.left; anchors.leftMargin: -18
+                    anchors.top: parent.bottom; anchors.topMargin: -44
                     color: Qt.darker(card.accent, 1.35)
                 }
                 Rectangle {
                     width: 26; height: 26; radius: 13
-                    x: 40; y: parent.height - 20
+                    anchors.left: parent.left; anchors.leftMargin: 40
+                    anchors.top: parent.bottom; anchors.topMargin: -20
                     color: Qt.darker(card.accent, 1.35)
                 }
             }
             Rectangle {
+                objectName: "snackBarIcon"
                 width: 36; height: 36; radius: 18
-                x: 14; y: 12
+                anchors.left: parent.left; anchors.leftMargin: 14
+                anchors.top: parent.top; anchors.topMargin: 12
                 color: Qt.darker(card.accent, 1.35)
                 VeskIcon { anchors.centerIn: parent; glyph: card.glyph; size: 20; color: "white" }
             }
             Column {
                 id: textColumn
+                objectName: "snackBarTextColumn"
                 anchors.left: parent.left
                 anchors.leftMargin: 66
                 anchors.right: parent.right
@@ -73,6 +80,9 @@ Item {
                     width: parent.width
                     visible: text !== ""
                     text: host.current.title !== undefined ? host.current.title : ""
+                    // Set, so that it is mirrored with the layout: the start
+                    // side of the interface, whatever the text's own direction.
+                    horizontalAlignment: Text.AlignLeft
                     color: "white"
                     font.pixelSize: 20
                     font.bold: true
@@ -82,6 +92,7 @@ Item {
                     objectName: "snackBarMessage"
                     width: parent.width
                     text: host.current.message !== undefined ? host.current.message : ""
+                    horizontalAlignment: Text.AlignLeft
                     color: "white"
                     font.pixelSize: 14
                     wrapMode: Text.Wrap
