@@ -200,6 +200,110 @@ TEST_F(CinemaPages, HomeRowsInOrderAndTitlesOpenTheirCategoryEveryTime)
     EXPECT_EQ(s->server.countOf("/api/cinema/post/GetRecent"), 1) << "returning shows the same record";
 }
 
+// The home keeps its vertical and its rows' horizontal positions while a
+// card, a category or a search is visited: the selection published on the way
+// out must not rebuild the rows.
+TEST_F(CinemaPages, TheHomeKeepsWhereTheLearnerWasAcrossAVisit)
+{
+    s->server.on("GET", "/api/cinema/post/GetRecent", [](const FakeRequest &) {
+        return FakeReply::envelope(QJsonObject{{"m", posts(100, 12)}, {"s", posts(200, 12)}, {"u", posts(300, 12)},
+                                               {"t", posts(400, 12)}, {"d", posts(500, 12)}});
+    });
+    s->server.on("GET", "/api/cinema/post/search", [](const FakeRequest &) { return FakeReply::envelope(posts(600, 3)); });
+    s->server.on("GET", "/api/cinema/post/pagedsearch", [](const FakeRequest &) { return FakeReply::envelope(posts(700, 3)); });
+    open(QStringLiteral("/cinema"));
+    QQuickItem *list = waitNamed(QStringLiteral("cinemaHomeList"));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitNamed(QStringLiteral("cinemaRow_movies")));
+    ASSERT_TRUE(waitUntil([&] { return list->property("count").toInt() == 5; }));
+
+    struct Visit
+    {
+        const char *name;
+        QString location;
+        std::function<void(QQuickItem *row)> open;
+    };
+    const Visit visits[] = {
+        {"a card", QStringLiteral("/cinema/cinema_detailes"),
+         [&](QQuickItem *row) {
+             // A card in view: the row's first ones lie scrolled off to the side.
+             QQuickItem *cards = named(QStringLiteral("categoryItems"), row);
+             const QRectF shown = cards->mapRectToScene(QRectF(0, 0, cards->width(), cards->height()));
+             for (QQuickItem *title : itemsNamed(cards, QStringLiteral("cardTitleText")))
+                 if (shown.contains(title->mapToScene(QPointF(title->width() / 2, title->height() / 2)))) {
+                     click(title);
+                     return;
+                 }
+             ADD_FAILURE() << "no card in view";
+         }},
+        {"a category", QStringLiteral("/cinema/cinema_category"),
+         [&](QQuickItem *row) { click(named(QStringLiteral("categoryMoreButton"), row)); }},
+        {"a search", QStringLiteral("/cinema/cinema_search"),
+         [&](QQuickItem *) {
+             QMetaObject::invokeMethod(pageViewModel(), "openSearch", Q_ARG(QString, QStringLiteral("heat")));
+         }},
+    };
+    for (const Visit &v : visits) {
+        SCOPED_TRACE(v.name);
+        // Down to the music row, and that row scrolled sideways.
+        list->setProperty("contentY", 500);
+        QQuickItem *row = named(QStringLiteral("cinemaRow_musics"));
+        ASSERT_TRUE(row);
+        QQuickItem *cards = named(QStringLiteral("categoryItems"), row);
+        ASSERT_TRUE(cards);
+        cards->setProperty("contentX", 640);
+        ASSERT_TRUE(waitUntil([&] { return cards->property("contentX").toReal() == 640; }));
+        const qreal y = list->property("contentY").toReal();
+        ASSERT_GT(y, 300);
+
+        v.open(row);
+        ASSERT_TRUE(waitUntil([&] { return router->location() == v.location; })) << router->location().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return pageViewModel() != nullptr; }));
+        router->pop();
+        ASSERT_TRUE(waitUntil([&] { return router->location() == QStringLiteral("/cinema") && list->isVisible(); }));
+        EXPECT_EQ(list->property("contentY").toReal(), y);
+        EXPECT_EQ(named(QStringLiteral("categoryItems"), named(QStringLiteral("cinemaRow_musics")))->property("contentX").toReal(),
+                  640);
+    }
+    EXPECT_EQ(s->server.countOf("/api/cinema/post/GetRecent"), 1);
+}
+
+// The grids take their columns from the window's width divided by 220, not
+// from the page beside the menu; below 220 one column.
+TEST_F(CinemaPages, GridColumnsFollowTheWindowWidth)
+{
+    s->server.on("GET", "/api/cinema/post/search", [](const FakeRequest &) { return FakeReply::envelope(posts(600, 3)); });
+    s->server.on("GET", "/api/cinema/post/pagedsearch", [](const FakeRequest &) { return FakeReply::envelope(posts(700, 3)); });
+    struct Case
+    {
+        int width;
+        int columns;
+    };
+    const Case cases[] = {{150, 1}, {700, 3}, {880, 4}, {900, 4}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width);
+        open(QStringLiteral("/cinema"), {c.width, 680});
+        // The root window's own minimum is the platform's to keep; a narrower
+        // window is asked for here all the same.
+        window->setMinimumSize({0, 0});
+        window->resize(c.width, 680);
+        ASSERT_TRUE(waitUntil([&] { return window->width() == c.width; }, 3000));
+        router->push(QStringLiteral("/cinema/cinema_category"), QVariant::fromValue(CinemaData{}));
+        QQuickItem *category = waitNamed(QStringLiteral("categoryGrid"));
+        ASSERT_TRUE(category);
+        EXPECT_EQ(category->property("columns").toInt(), c.columns) << "category page";
+        router->pop();
+        CinemaData seed;
+        seed.searchedText = QStringLiteral("heat");
+        router->push(QStringLiteral("/cinema/cinema_search"), QVariant::fromValue(seed));
+        QQuickItem *search = waitNamed(QStringLiteral("searchGrid"));
+        ASSERT_TRUE(search);
+        EXPECT_EQ(search->property("columns").toInt(), c.columns) << "search page";
+        window.reset();
+        engine.reset();
+    }
+}
+
 TEST_F(CinemaPages, AShortSearchOpensNothing)
 {
     open(QStringLiteral("/cinema"));
@@ -270,7 +374,7 @@ TEST_F(CinemaPages, AFirstPageLargerThanTheWindowWaitsForScrolling)
                                                              == CinemaPagingController::Ongoing; }));
     QQuickItem *grid = waitNamed(QStringLiteral("categoryGrid"));
     ASSERT_TRUE(grid);
-    EXPECT_EQ(grid->property("columns").toInt(), CinemaViewModel::gridColumns(topPage()->width()));
+    EXPECT_EQ(grid->property("columns").toInt(), CinemaViewModel::gridColumns(window->width()));
     QCoreApplication::processEvents();
     EXPECT_EQ(s->server.countOf("/api/cinema/post/pagedsearch"), 1);
     QMetaObject::invokeMethod(grid, "positionViewAtEnd");

@@ -34,6 +34,9 @@ Screen {
             anchors.margins: 8
             clip: true
             spacing: 8
+            // All five rows stay built, so a row scrolled out of view and back
+            // keeps its sideways position.
+            cacheBuffer: 2000
             boundsBehavior: Flickable.DragOverBounds
             header: Item {
                 width: list.width

@@ -21,7 +21,8 @@ Screen {
             objectName: "categoryGrid"
             anchors.fill: parent
             anchors.margins: 5
-            readonly property int columns: screen.viewModel ? screen.viewModel.gridColumns(screen.width) : 1
+            // The window's width, not the page's: the rail and margins take no column.
+            readonly property int columns: screen.viewModel ? screen.viewModel.gridColumns(screen.Window.width) : 1
             cellWidth: width / columns
             cellHeight: cellWidth / 0.7
             // Cards are built only as they come into view, so that the next

@@ -35,7 +35,8 @@ Screen {
                 width: parent.width
                 height: parent.height - search.height - parent.spacing
                 visible: screen.viewModel && screen.viewModel.hasSearchResult && screen.viewModel.searchResults.count > 0
-                readonly property int columns: screen.viewModel ? screen.viewModel.gridColumns(screen.width) : 1
+                // The window's width, not the page's: the rail and margins take no column.
+                readonly property int columns: screen.viewModel ? screen.viewModel.gridColumns(screen.Window.width) : 1
                 cellWidth: width / columns
                 cellHeight: cellWidth / 0.7
                 clip: true

@@ -59,6 +59,27 @@ CinemaViewModel::CinemaViewModel(std::shared_ptr<CinemaRepository> cinemaReposit
     _pagingController->items()->setImageHost(_imageHost);
     _searchResults->setImageHost(_imageHost);
     _pagingController->setFetch([this](int key) { return getCategoryItems(value().selectedCategory, key); });
+    const CinemaData &v = value();
+    _rows = {v.movies, v.series, v.musics, v.stories, v.demos};
+    connect(this, &ViewModelBase::stateDataChanged, this, &CinemaViewModel::_checkRows);
+}
+
+void CinemaViewModel::_checkRows()
+{
+    const CinemaData &v = value();
+    const std::array<const QList<MediaPost> *, 5> now = {&v.movies, &v.series, &v.musics, &v.stories, &v.demos};
+    bool changed = false;
+    for (size_t i = 0; i < now.size(); ++i) {
+        // A list carried over from the last record shares its data.
+        const bool same = (now[i]->constData() == _rows[i].constData() && now[i]->size() == _rows[i].size())
+                          || samePosts(*now[i], _rows[i]);
+        if (!same) {
+            _rows[i] = *now[i];
+            changed = true;
+        }
+    }
+    if (changed)
+        emit rowsChanged();
 }
 
 CinemaViewModel::~CinemaViewModel() = default;

@@ -12,6 +12,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,11 +32,13 @@ class CinemaViewModel : public ViewModel<CinemaData>
     QML_ELEMENT
     QML_UNCREATABLE("Created by the view-model factory")
     // The home rows, as card maps (CinemaFormat::card), in the record's order.
-    Q_PROPERTY(QVariantList movieCards READ movieCards NOTIFY stateDataChanged)
-    Q_PROPERTY(QVariantList seriesCards READ seriesCards NOTIFY stateDataChanged)
-    Q_PROPERTY(QVariantList musicCards READ musicCards NOTIFY stateDataChanged)
-    Q_PROPERTY(QVariantList storyCards READ storyCards NOTIFY stateDataChanged)
-    Q_PROPERTY(QVariantList demoCards READ demoCards NOTIFY stateDataChanged)
+    // They change only with the five lists: a selection or the loading flag
+    // leaves them, so the home keeps its rows and where they were scrolled.
+    Q_PROPERTY(QVariantList movieCards READ movieCards NOTIFY rowsChanged)
+    Q_PROPERTY(QVariantList seriesCards READ seriesCards NOTIFY rowsChanged)
+    Q_PROPERTY(QVariantList musicCards READ musicCards NOTIFY rowsChanged)
+    Q_PROPERTY(QVariantList storyCards READ storyCards NOTIFY rowsChanged)
+    Q_PROPERTY(QVariantList demoCards READ demoCards NOTIFY rowsChanged)
     Q_PROPERTY(QString categoryTitle READ categoryTitle NOTIFY stateDataChanged)
     // The selected item as the details page shows it (CinemaFormat::details).
     Q_PROPERTY(QVariantMap details READ details NOTIFY stateDataChanged)
@@ -124,6 +127,7 @@ public:
     void setVideoChoiceComponent(QObject *component);
 
 signals:
+    void rowsChanged();
     void searchChanged();
     void videoChoicesChanged();
 
@@ -135,6 +139,7 @@ private:
     void openAfterFrame(const QString &name);
     void goToPlayerWithoutVideo(const VeskSubtitle &subtitle);
     void applySearch(const Result<QList<MediaPost>> &result);
+    void _checkRows();
 
     std::shared_ptr<CinemaRepository> _cinemaRepository;
     std::shared_ptr<MakhzanRepository> _makhzanRepository;
@@ -151,4 +156,6 @@ private:
     std::optional<DownloadLink> _chosenLink;
     std::shared_ptr<ArtDialogKey> _choiceDialog;
     QPointer<QObject> _videoChoiceComponent;
+    // The five lists the rows were last told for.
+    std::array<QList<MediaPost>, 5> _rows;
 };
