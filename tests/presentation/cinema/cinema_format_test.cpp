@@ -1,9 +1,8 @@
 #include "cinema_test_support.h"
 
+#include "core/util/localization.h"
 #include "presentation/page/cinema/cinema_format.h"
 #include "presentation/resource/strings.h"
-
-#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -138,10 +137,48 @@ TEST(CinemaFormat, DetailsFacts)
     ASSERT_EQ(actors.size(), 1);
     EXPECT_EQ(actors[0].toMap().value("imageUrl").toString(), QStringLiteral("http://img.test/a1.jpg"));
     EXPECT_EQ(d.value("durationText").toString(), QStringLiteral("45 ") + Strings::minutes());
-    EXPECT_EQ(d.value("languageText").toString(), QLocale(QLocale::English).nativeLanguageName());
 
     const QVariantMap plain = CinemaFormat::details(mediaPost(post(2)), QStringLiteral("http://img.test/"));
     EXPECT_FALSE(plain.value("hasDirector").toBool());
     EXPECT_TRUE(plain.value("actors").toList().isEmpty());
     EXPECT_TRUE(plain.value("panels").toList().isEmpty());
+}
+
+// The main language in the interface's language; codes that no locale names
+// ("zxx", "qbo", "cmn") read as words too, never as bare codes.
+TEST(CinemaFormat, MainLanguageInTheInterfaceLanguage)
+{
+    auto &l10n = Localization::instance();
+    auto save = [](const QString &) { return QtFuture::makeReadyFuture(); };
+    if (!l10n.isLoaded())
+        ASSERT_TRUE(waitFor(l10n.init(QStringLiteral(VESK_SOURCE_DIR "/assets/translations"), QStringLiteral("en_US"), save)));
+    struct Case
+    {
+        const char *locale;
+        int code;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {"en_US", 1, "English"},
+        {"en_US", 9, "Mandarin"},
+        {"en_US", 10, "No language"},
+        {"en_US", 40, "Other"},
+        {"fa_IR", 1, "انگلیسی"},
+        {"fa_IR", 9, "ماندارین"},
+        {"fa_IR", 10, "بدون گفتار"},
+        {"fa_IR", 41, "ایسلندی"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.code));
+        ASSERT_TRUE(waitFor(l10n.setLocale(QString::fromLatin1(c.locale))));
+        QJsonObject json = post(1, "X");
+        json["l"] = QJsonObject{{"p", c.code}, {"o", QJsonArray{}}};
+        EXPECT_EQ(CinemaFormat::details(mediaPost(json), QStringLiteral("http://img.test/")).value("languageText").toString(),
+                  c.text);
+    }
+    QJsonObject unknown = post(1, "X");
+    unknown["l"] = QJsonObject{{"p", 0}, {"o", QJsonArray{}}};
+    EXPECT_EQ(CinemaFormat::details(mediaPost(unknown), QStringLiteral("http://img.test/")).value("languageText").toString(),
+              Strings::get("category_unknown"));
+    ASSERT_TRUE(waitFor(l10n.setLocale(QStringLiteral("en_US"))));
 }

@@ -2,7 +2,9 @@
 
 #include "core/models/country_type.h"
 #include "core/models/crew_type.h"
+#include "core/models/language_type.h"
 #include "core/models/mpaa.h"
+#include "core/util/localization.h"
 #include "presentation/resource/strings.h"
 
 #include <QLocale>
@@ -59,14 +61,16 @@ QString directorLabel(EpisodeContentType type)
 
 QString languageName(LanguageType language)
 {
-    const QString code = enumName(language).toLower();
     if (language == LanguageType::Unknown)
         return Strings::get("category_unknown");
-    const QLocale::Language l = QLocale::codeToLanguage(code);
-    if (l == QLocale::AnyLanguage || l == QLocale::C)
-        return code;
-    const QString name = QLocale(l).nativeLanguageName();
-    return name.isEmpty() ? QLocale::languageToString(l) : name;
+    // The translation of the English name when the translation file has one;
+    // else the enumeration's own name in the interface's language (every code
+    // has both, also those no locale names, such as "zxx" and "qbo").
+    const QString english = languageTypeName(language);
+    const QString translated = Strings::get(english);
+    if (translated != english)
+        return translated;
+    return Localization::instance().languageCode() == QLatin1String("fa") ? languageTypeLocalName(language) : english;
 }
 
 QList<std::pair<int, QList<VeskSubtitle>>> groupBySeason(const QList<VeskSubtitle> &subtitles)
