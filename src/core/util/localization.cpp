@@ -54,6 +54,15 @@ QHash<QString, QString> Localization::readTranslationFile(const QString &path)
     return texts;
 }
 
+void Localization::_applyNumberLocale()
+{
+    // The application's numbers (presenter amounts) are written in the
+    // interface's locale, not the system's; other instances (tests) leave the
+    // process-wide default alone.
+    if (this == &instance())
+        QLocale::setDefault(QLocale(_locale));
+}
+
 QFuture<void> Localization::init(const QString &translationsDir, const std::optional<QString> &savedLocale,
                                  SaveLocale save)
 {
@@ -70,6 +79,7 @@ QFuture<void> Localization::init(const QString &translationsDir, const std::opti
             _texts = texts;
             _locale = locale;
             _loaded = true;
+            _applyNumberLocale();
             emit localeChanged();
         });
 }
@@ -95,6 +105,7 @@ QFuture<void> Localization::setLocale(const QString &localeText)
             _texts = texts;
             _locale = localeText;
             _loaded = true;
+            _applyNumberLocale();
             emit localeChanged();
             if (_save)
                 return _save(localeText);

@@ -61,6 +61,8 @@ signals:
     void localeChanged();
 
 private:
+    void _applyNumberLocale();
+
     QString _dir;
     QString _locale = startLocale();
     QHash<QString, QString> _texts;

@@ -4,6 +4,7 @@
 #include "presentation/auth/account_stack.h"
 #include "presentation/auth/page_window.h"
 
+#include "core/util/localization.h"
 #include "presentation/resource/strings.h"
 
 #include <QClipboard>
@@ -122,6 +123,24 @@ TEST_F(PresenterScreenTest, NoCodesShowsTheHeadingAlone)
     EXPECT_TRUE(window->item("codesHeading")->isVisible());
     EXPECT_TRUE(cardCodes().isEmpty());
     EXPECT_EQ(within(window->item("incomeCard"), "summaryValue")->property("text").toString(), QStringLiteral(" 1,000 "));
+}
+
+// Amounts are written in the interface's locale: Persian digits and separator
+// once the interface is Persian, whatever the system's locale.
+TEST_F(PresenterScreenTest, AmountsFollowThePersianInterface)
+{
+    auto &l10n = Localization::instance();
+    auto save = [](const QString &) { return QtFuture::makeReadyFuture(); };
+    if (!l10n.isLoaded())
+        ASSERT_TRUE(waitFor(l10n.init(QStringLiteral(VESK_SOURCE_DIR "/assets/translations"), QStringLiteral("en_US"), save)));
+    ASSERT_TRUE(waitFor(l10n.setLocale(QStringLiteral("fa_IR"))));
+    QJsonObject info = stack.accounts.presenterInfo;
+    info["tn"] = 1234567;
+    stack.accounts.presenterInfo = info;
+    ASSERT_TRUE(openAs({FakeAccounts::kPresenterPermission}));
+    EXPECT_EQ(within(window->item("incomeCard"), "summaryValue")->property("text").toString(),
+              QStringLiteral(" ۱٬۲۳۴٬۵۶۷ "));
+    ASSERT_TRUE(waitFor(l10n.setLocale(QStringLiteral("en_US"))));
 }
 
 TEST_F(PresenterScreenTest, ARefusedPanelSaysWhyAndShowsNoData)

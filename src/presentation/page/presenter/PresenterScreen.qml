@@ -193,7 +193,7 @@ Screen {
                         x: 12; y: 12
                         width: parent.width - 24
                         spacing: 10
-                        Text { text: "مشخصات"; color: AppTheme.onSurface; font.pixelSize: 12 }
+                        Text { width: parent.width; horizontalAlignment: Text.AlignLeft; text: "مشخصات"; color: AppTheme.onSurface; font.pixelSize: 12 }
                         ValueRow { icon: 60505; label: "نام نمایشی"; value: page.view.displayName || "" }
                         ValueRow { icon: 59824; label: "شماره حساب"; value: page.view.accountNumber || ""; leftToRight: true }
                         ValueRow { icon: 60506; label: "نام صاحب حساب"; value: page.view.accountHolder || "" }
@@ -204,7 +204,8 @@ Screen {
 
                 Item { width: 1; height: 4 }
 
-                Text { objectName: "codesHeading"; text: "کد های تخفیف"; color: AppTheme.onSurface; font.pixelSize: 10 }
+                // Across the column and aligned to its start, so Persian puts it on the right.
+                Text { objectName: "codesHeading"; width: parent.width; horizontalAlignment: Text.AlignLeft; text: "کد های تخفیف"; color: AppTheme.onSurface; font.pixelSize: 10 }
 
                 Column {
                     objectName: "codeCards"
