@@ -161,7 +161,10 @@ Window {
     QString blueLine()
     {
         QQuickItem *line = named("makhzanSavedAddress");
-        return line && line->isVisible() ? line->property("text").toString() : QString();
+        // What it reads, without the marks that keep the address left to right.
+        return line && line->isVisible()
+            ? line->property("text").toString().remove(QChar(0x2066)).remove(QChar(0x2069))
+            : QString();
     }
 
     // Types into the address field and presses the check button with the pointer.
@@ -368,6 +371,21 @@ TEST_F(SettingScreenTest, ASuccessfulCheckIsStoredShownAndKept)
     showScreen();
     EXPECT_EQ(viewModel()->address(), address);
     EXPECT_EQ(blueLine(), Strings::movie_source_address() + " : " + address);
+}
+
+// The saved address came with a login answer: it shows as the text it is,
+// never as markup that draws or fetches anything.
+TEST_F(SettingScreenTest, TheSavedAddressShowsAsPlainText)
+{
+    const QString address = QStringLiteral("https://f.org/<br>x<img src=\"%1img/x.png\">")
+                                .arg(stack.server.baseUrl());
+    awaitFuture(infoDb->insertOrUpdateAsync(MakhzanRepositoryImpl::kInfoKey, MakhzanBaseInfo({}, address)));
+    showScreen();
+    ASSERT_EQ(blueLine(), Strings::movie_source_address() + " : " + address);
+    QQuickItem *line = named("makhzanSavedAddress");
+    EXPECT_EQ(line->property("lineCount").toInt(), 1) << "a <br> would break the line";
+    server_test::spin(200);
+    EXPECT_EQ(stack.server.countOf(QStringLiteral("/img/x.png")), 0);
 }
 
 // Every failed check is told, and what was checked last stays in the box and on the screen.

@@ -124,7 +124,14 @@ Screen {
             Item { width: 1; height: 10 }
 
             SectionDivider { width: parent.width - 32; title: Strings.movie_source }
-            Text { text: Strings.movie_source_address + " : "; color: AppTheme.onBackground; lineHeight: 3 }
+            // Three lines high, the label in their middle (a line height would
+            // leave all the room below the text).
+            Text {
+                text: Strings.movie_source_address + " : "
+                color: AppTheme.onBackground
+                height: 3 * fontInfo.pixelSize
+                verticalAlignment: Text.AlignVCenter
+            }
             Flow {
                 width: parent.width - 32
                 spacing: 8
@@ -154,25 +161,39 @@ Screen {
                     width: 150
                     height: 44
                     onClicked: screen.viewModel.check(addressField.text)
-                    contentItem: Row {
-                        spacing: 16
-                        anchors.centerIn: parent
-                        BusyIndicator {
-                            objectName: "makhzanCheckSpinner"
-                            visible: screen.record ? screen.record.checkingMakhzan : false
-                            running: visible
-                            width: 16
-                            height: 16
+                    // The button places its content item at its padding; the
+                    // label row is centred inside it.
+                    contentItem: Item {
+                        Row {
+                            spacing: 16
+                            anchors.centerIn: parent
+                            BusyIndicator {
+                                objectName: "makhzanCheckSpinner"
+                                visible: screen.record ? screen.record.checkingMakhzan : false
+                                running: visible
+                                width: 16
+                                height: 16
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                            Text {
+                                text: Strings.check
+                                font.pixelSize: 16
+                                color: AppTheme.onPrimaryContainer
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
                         }
-                        Text { text: Strings.check; font.pixelSize: 16; color: AppTheme.onPrimaryContainer }
                     }
                     background: Rectangle { radius: 10; color: AppTheme.primaryContainer }
                 }
             }
             Text {
                 objectName: "makhzanSavedAddress"
+                // The address came with a login answer: outside input, shown as it is.
+                textFormat: Text.PlainText
                 visible: screen.record ? screen.record.makhzanServerAddress !== "" : false
-                text: Strings.movie_source_address + " : " + (screen.record ? screen.record.makhzanServerAddress : "")
+                // The address is isolated left to right, so that in a Persian
+                // line its slashes stay where they are written.
+                text: Strings.movie_source_address + " : \u2066" + (screen.record ? screen.record.makhzanServerAddress : "") + "\u2069"
                 color: "blue"
                 width: parent.width - 32
                 wrapMode: Text.WrapAnywhere
