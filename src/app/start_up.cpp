@@ -315,19 +315,29 @@ void StartUp::readyToShow(QWindow *window)
     window->setFlags(window->flags() | Qt::FramelessWindowHint | Qt::Window);
     if (window->windowStates() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized))
         window->setWindowStates(Qt::WindowNoState);
-    window->resize(900, 680);
+    const QSize wanted(900, 680);
+    window->resize(wanted);
     QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (screen) {
         window->setScreen(screen);
-        const QRect area = screen->availableGeometry();
-        window->setPosition(area.center() - QPoint(900 / 2, 680 / 2));
+        // A work area shorter than the window would put the title bar, the
+        // frameless window's only move and close control, off the screen.
+        window->setGeometry(firstGeometry(wanted, window->minimumSize(), screen->availableGeometry()));
     }
     if (auto *quick = qobject_cast<QQuickWindow *>(window))
         quick->setColor(Qt::transparent);
     window->show();
     window->requestActivate();
+}
+
+QRect StartUp::firstGeometry(QSize wanted, QSize minimum, const QRect &area)
+{
+    const QSize size = wanted.boundedTo(area.size()).expandedTo(minimum);
+    const int x = area.x() + qMax(0, (area.width() - size.width()) / 2);
+    const int y = area.y() + qMax(0, (area.height() - size.height()) / 2);
+    return QRect(QPoint(x, y), size);
 }
 
 QWindow *StartUp::showFailure(const QString &reason)

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFuture>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,10 @@ public:
     // Window options: normal state, 900 by 680, centred on the screen under
     // the pointer (the primary one when none is), transparent; then shown and focused.
     static void readyToShow(QWindow *window);
+    // The first geometry in a screen's work area: the wanted size, cut to the
+    // area (never below the window's minimum), centred; a window larger than the
+    // area keeps its top left corner, and so its title bar, in the area.
+    static QRect firstGeometry(QSize wanted, QSize minimum, const QRect &area);
     // Shows the reason of a failed start in a window of its own, when one can be shown.
     static QWindow *showFailure(const QString &reason);
 

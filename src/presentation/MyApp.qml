@@ -11,6 +11,10 @@ Window {
     id: window
     width: 900
     height: 680
+    // The smallest window every page fits: the narrow menu bar's seven entries
+    // across, and the rail (which scrolls when shorter) beside a page.
+    minimumWidth: 560
+    minimumHeight: 440
     visible: false
     color: "transparent"
     flags: Qt.Window | Qt.FramelessWindowHint

@@ -28,6 +28,7 @@
 #include <QQuickWindow>
 #include <QSet>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -160,6 +161,12 @@ protected:
         useLocale(QStringLiteral("en_US"));
         router = GlobalProvider::appRouter();
         router->go(QStringLiteral("/cinema"));
+        makeWindow();
+    }
+
+    void makeWindow()
+    {
+        window.reset();
         engine = std::make_unique<QQmlEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc:/Vesk/MyApp.qml")));
@@ -530,6 +537,87 @@ TEST_F(ShellScreens, SnackBarsOverEveryPage)
     ASSERT_TRUE(note);
     EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(countNear(toast, QRect(0, 680 - 140, 900, 140), 0xFF0C7040, 6), 0) << "the success card is gone";
+}
+
+// The close button keeps its pixels up to the window's edges: a press on its
+// outer corner closes, where a resize handle used to take it. Beside the bar
+// the edges still resize (the window stays).
+TEST_F(ShellScreens, TheCloseButtonOwnsItsCornerPixels)
+{
+    struct Case
+    {
+        const char *name;
+        QPoint at;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"the top right pixel", {899, 0}, true},
+        {"the right edge beside the button", {898, 15}, true},
+        {"the top edge over the button", {870, 1}, true},
+        {"the right edge below the bar", {898, 200}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        makeWindow();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitUntil([&] { return named("titleClose") && named("titleClose")->width() > 0; }));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, c.at);
+        if (c.closes) {
+            EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }, 3000));
+        } else {
+            waitMs(200);
+            EXPECT_TRUE(window->isVisible());
+        }
+    }
+}
+
+// At the window's minimum height the rail's entries stay below the title bar
+// and scroll; at its minimum width the bar under the page holds all seven.
+TEST_F(ShellScreens, TheMenuFitsTheMinimumSize)
+{
+    const QSize minimum = window->minimumSize();
+    ASSERT_GE(minimum.width(), 500);
+    ASSERT_GE(minimum.height(), 400);
+
+    window->resize(900, minimum.height());
+    QQuickItem *rail = named("navigationRailList");
+    ASSERT_TRUE(rail && rail->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return rail->mapRectToScene(QRectF(0, 0, rail->width(), rail->height())).bottom()
+                                       <= minimum.height(); }, 3000));
+    QQuickItem *first = named("navEntry0", rail);
+    QQuickItem *last = named("navEntry6", rail);
+    ASSERT_TRUE(first && last);
+    const QRectF view = rail->mapRectToScene(QRectF(0, 0, rail->width(), rail->height()));
+    EXPECT_GE(view.top(), 30) << "the rail starts below the title bar";
+    EXPECT_TRUE(rail->clip());
+    EXPECT_GE(first->mapRectToScene(QRectF(0, 0, first->width(), first->height())).top(), view.top());
+    auto lastBox = [&] { return last->mapRectToScene(QRectF(0, 0, last->width(), last->height())); };
+    ASSERT_GT(lastBox().bottom(), view.bottom()) << "seven entries are taller than this rail";
+    // The wheel scrolls the rail until the last entry shows whole; a tap opens it.
+    ASSERT_TRUE(waitUntil([&] {
+        if (lastBox().bottom() <= view.bottom() + 0.5)
+            return true;
+        const QPointF at = view.center();
+        QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(window.get(), &wheel);
+        return false;
+    }, 10000));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, lastBox().center().toPoint());
+    EXPECT_TRUE(waitUntil([&] { return router->location() == QLatin1String("/auth"); }, 5000)) << router->location().toStdString();
+
+    window->resize(minimum);
+    QQuickItem *bar = named("navigationBar");
+    ASSERT_TRUE(waitUntil([&] { return bar->isVisible() && window->contentItem()->width() == minimum.width(); }, 3000));
+    for (int i = 0; i < 7; ++i) {
+        QQuickItem *entry = named(QStringLiteral("navEntry%1").arg(i).toLatin1().constData(), bar);
+        ASSERT_TRUE(entry) << i;
+        const QRectF box = entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()));
+        EXPECT_GE(box.left(), 0) << i;
+        EXPECT_LE(box.right(), minimum.width()) << i;
+        EXPECT_LE(box.bottom(), minimum.height()) << i;
+    }
+    shoot(QStringLiteral("dashboard_minimum"));
 }
 
 } // namespace

@@ -59,5 +59,7 @@ Rectangle {
 
     ResizeHandles {
         active: root.desktop && !frame.maximized && !frame.fullScreen
+        buttonsWidth: bar.buttonsWidth
+        buttonsHeight: bar.height
     }
 }

@@ -1,24 +1,40 @@
 import QtQuick
 import Vesk
 
+// The side menu: its entries centred in the rail's height, scrolled (and
+// clipped below the title bar) when the window is too short for all of them.
 Item {
     id: root
     property var entries: []
     signal tapped(int index)
     width: 80
 
-    Column {
-        anchors.centerIn: parent
-        Repeater {
-            model: root.entries
-            NavigationButtonWidget {
-                objectName: "navEntry" + index
-                anchors.horizontalCenter: parent.horizontalCenter
-                label: modelData.label
-                active: modelData.active
-                outlineIcon: modelData.outlineIcon
-                boldIcon: modelData.boldIcon
-                tapAction: function() { root.tapped(index) }
+    Flickable {
+        id: flick
+        objectName: "navigationRailList"
+        anchors.fill: parent
+        clip: true
+        contentWidth: width
+        // A little room above the first entry and below the last one when it scrolls.
+        contentHeight: Math.max(height, column.height + 8)
+        interactive: column.height > height
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: column
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: Math.max(4, (flick.height - height) / 2)
+            Repeater {
+                model: root.entries
+                NavigationButtonWidget {
+                    objectName: "navEntry" + index
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    label: modelData.label
+                    active: modelData.active
+                    outlineIcon: modelData.outlineIcon
+                    boldIcon: modelData.boldIcon
+                    tapAction: function() { root.tapped(index) }
+                }
             }
         }
     }

@@ -81,7 +81,11 @@ Rectangle {
         ToolTip.text: tip
     }
 
+    // The window buttons' width at the bar's right (kept free of resize handles).
+    readonly property real buttonsWidth: buttons.width
+
     Row {
+        id: buttons
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
