@@ -64,7 +64,7 @@ QtObject {
     readonly property string fontFamily: "MohrRounded"
     // The application's name in the title bar and the about screen.
     readonly property string logoFont: AppConstants.LOGO_FONT
-    readonly property string iconFont: "Material Icons"
+    readonly property string iconFont: Icons.filledFamily
     // Smooth-cornered buttons.
     readonly property real buttonRadius: 10
 }
