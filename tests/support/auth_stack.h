@@ -33,7 +33,7 @@ struct AuthStack
         if (!server.start())
             throw std::runtime_error("no loopback port");
         server.on("POST", "/api/client/refreshToken", [this](const FakeRequest &request) { return refreshReply(request); });
-        const QString service = QStringLiteral("vesk-test-%1-%2-%3")
+        service = QStringLiteral("vesk-test-%1-%2-%3")
                                     .arg(serviceTag)
                                     .arg(QCoreApplication::applicationPid())
                                     .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
@@ -67,16 +67,26 @@ struct AuthStack
         waitFor(f);
         return f.result();
     }
+    // What the keyring itself holds, past the helper's memory.
+    std::optional<QString> inKeyring(const QString &key)
+    {
+        SecureStorageHelper fresh(std::make_shared<SecureCredentialStore>(service));
+        auto f = fresh.read(key);
+        waitFor(f, 20000);
+        return f.result();
+    }
 
     enum class Refresh { Issue, Refuse, OutOfReach };
     Refresh refreshMode = Refresh::Issue;
     QJsonObject nextClaims;      // claims of the access token the next refresh issues
     int refreshDelayMs = 0;
+    std::optional<QFuture<void>> holdRefresh; // the refresh answers once this has finished
     int refreshes = 0;           // refresh requests received
     int spentSent = 0;           // of them, with a refresh token already spent
     QString refreshToken = QStringLiteral("refresh-a0");
     QString issuedJwt;
 
+    QString service; // of the secure store, this stack's own
     QObject context;
     FakeApiServer server;
     std::shared_ptr<SecureStorageHelper> helper;
@@ -107,6 +117,7 @@ private:
             reply = FakeReply::envelope(QJsonObject{{"jwtToken", issuedJwt}, {"refreshToken", refreshToken}});
         }
         reply.delayMs = refreshDelayMs;
+        reply.heldUntil = holdRefresh;
         return reply;
     }
 };

@@ -338,7 +338,9 @@ bool FakeApiServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
     auto respond = [responder, reply]() {
         responder->write(reply.body, reply.contentType, QHttpServerResponder::StatusCode(reply.status));
     };
-    if (reply.delayMs > 0)
+    if (reply.heldUntil)
+        QFuture<void>(*reply.heldUntil).then(this, respond);
+    else if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, this, respond);
     else
         respond();

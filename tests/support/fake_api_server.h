@@ -2,6 +2,7 @@
 
 #include <QAbstractHttpServer>
 #include <QByteArray>
+#include <QFuture>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -11,6 +12,7 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <optional>
 
 // One request as the fake server received it.
 struct FakeRequest
@@ -32,6 +34,9 @@ struct FakeReply
     QByteArray body;
     QByteArray contentType = "application/json; charset=utf-8";
     int delayMs = 0;
+    // When set, the answer waits until this future has finished: a test holds an answer back
+    // across whatever it does meanwhile, then lets it go.
+    std::optional<QFuture<void>> heldUntil;
 
     static FakeReply json(const QJsonValue &value, int status = 200);
     static FakeReply envelope(const QJsonValue &value, bool isSuccess = true, const QJsonValue &message = {});

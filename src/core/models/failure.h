@@ -27,11 +27,14 @@ protected:
 };
 
 // The refresh was refused by the server (its result's code, absent for a decoded
-// envelope), or no refresh token or user id is stored (kNoStoredCredentialsCode).
+// envelope), no refresh token or user id is stored (kNoStoredCredentialsCode),
+// or the session it started from ended or was replaced while it was under way
+// (kSessionEndedCode; nothing was stored or deleted).
 class LogicalFailure : public Failure
 {
 public:
     static constexpr int kNoStoredCredentialsCode = 702;
+    static constexpr int kSessionEndedCode = 703;
 
     explicit LogicalFailure(std::optional<int> code = std::nullopt) : Failure(code) {}
     QString toString() const override

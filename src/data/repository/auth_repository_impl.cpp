@@ -48,6 +48,8 @@ QFuture<Result<ResponseModelLogin>> AuthRepositoryImpl::storeLogin(Result<Respon
     if (!answer.value)
         throw MissingValueError("the account answer carries no value");
     const ResponseModelLogin value = *answer.value;
+    // A new session begins: a refresh of the one before, still under way, stores nothing.
+    _storage->nextSession();
     QFuture<void> stored = _storage->setUserId(value.id);
     if (!value.isNotVerified) {
         stored = thenAsync<void>(stored, this, [this, value] { return _storage->setJwtToken(value.jwtToken); });
@@ -156,17 +158,34 @@ QFuture<Result<ResponseModelLogin>> AuthRepositoryImpl::resetPassword(const QStr
 QFuture<Result<Empty>> AuthRepositoryImpl::logout()
 {
     using R = Result<Empty>;
+    // The session ends now: a refresh answered after this stores nothing.
+    _storage->nextSession();
     return guardCall<Empty>(this, OnError::LogOnly, [&] {
-        return thenAsync<R>(_storage->refreshToken(), this, [this](const std::optional<QString> &refresh) {
+        // A store that cannot be read still lets the user out: the stored values
+        // go, and the logout fails with the store's error (no request is sent).
+        auto read = startedPromise<std::pair<std::optional<QString>, std::exception_ptr>>();
+        whenDone(guarded<std::optional<QString>>([&] { return _storage->refreshToken(); }), this,
+                 [read](QFuture<std::optional<QString>> done) {
+                     try {
+                         read->addResult(std::make_pair(takeResult(done), std::exception_ptr()));
+                     } catch (...) {
+                         read->addResult(std::make_pair(std::optional<QString>(), std::current_exception()));
+                     }
+                     read->finish();
+                 });
+        using Read = std::pair<std::optional<QString>, std::exception_ptr>;
+        return thenAsync<R>(read->future(), this, [this](const Read &stored) {
             // The stored values go whatever the server answers.
             QFuture<void> cleared = _storage->setUserId(std::nullopt);
             cleared = thenAsync<void>(cleared, this, [this] { return _storage->setJwtToken(std::nullopt); });
             cleared = thenAsync<void>(cleared, this, [this] { return _storage->setRefreshToken(std::nullopt); });
-            return thenAsync<R>(cleared, this, [this, refresh] {
-                if (!refresh)
+            return thenAsync<R>(cleared, this, [this, stored] {
+                if (stored.second)
+                    std::rethrow_exception(stored.second);
+                if (!stored.first)
                     throw MissingValueError("logout: no refresh token is stored");
                 RequestModelLogout request;
-                request.refreshToken = *refresh;
+                request.refreshToken = *stored.first;
                 return _remote->logout(request);
             });
         });
@@ -210,9 +229,16 @@ QFuture<RefreshAuthTokenEither> AuthTokenRepositoryImpl::refreshAuthToken()
 QFuture<RefreshAuthTokenEither> AuthTokenRepositoryImpl::_refreshOnce()
 {
     using E = RefreshAuthTokenEither;
-    auto clearTokens = [this] {
+    // The session this refresh serves. A logout or a login while the answer is
+    // under way moves it on: then the answer neither stores a pair (that would
+    // bring an ended session back, or overwrite the newer login's) nor deletes
+    // the tokens (they are no longer the ones it was refused for).
+    const quint64 session = _storage->session();
+    auto current = [this, session] { return _storage->session() == session; };
+    auto superseded = [] { return E::left(std::make_shared<LogicalFailure>(LogicalFailure::kSessionEndedCode)); };
+    auto endSession = [this] {
         // Started, not awaited.
-        guarded<void>([&] { return _storage->clearAuthToken(); });
+        guarded<void>([&] { return _storage->endSession(); });
     };
     auto refreshFlow = [&]() -> QFuture<E> {
         auto both = thenAsync<std::pair<std::optional<QString>, std::optional<QString>>>(
@@ -221,43 +247,57 @@ QFuture<RefreshAuthTokenEither> AuthTokenRepositoryImpl::_refreshOnce()
                     return std::make_pair(refresh, id);
                 });
             });
-        return thenAsync<E>(both, this, [this, clearTokens](const std::pair<std::optional<QString>, std::optional<QString>> &stored) {
+        return thenAsync<E>(both, this, [=, this](const std::pair<std::optional<QString>, std::optional<QString>> &stored) {
             const auto &[refresh, id] = stored;
+            if (!current())
+                return ready(superseded());
             if (!present(refresh) || !present(id)) {
-                clearTokens();
+                endSession();
                 return ready(E::left(std::make_shared<LogicalFailure>(LogicalFailure::kNoStoredCredentialsCode)));
             }
             RequestModelRefreshAuthToken request;
             request.id = *id;
             request.refreshToken = *refresh;
             return thenAsync<E>(_remote->refreshAuthToken(request), this,
-                                [this, clearTokens](const Result<ResponseModelRefreshAuthToken> &answer) {
+                                [=, this](const Result<ResponseModelRefreshAuthToken> &answer) {
+                                    if (!current())
+                                        return ready(superseded());
                                     if (!answer.isSuccess || !answer.value) {
-                                        clearTokens();
+                                        endSession();
                                         return ready(E::left(std::make_shared<LogicalFailure>(answer.code)));
                                     }
                                     const ResponseModelRefreshAuthToken tokens = *answer.value;
-                                    auto stored = thenAsync<void>(_storage->setJwtToken(tokens.jwtToken), this, [this, tokens] {
-                                        return _storage->setRefreshToken(tokens.refreshToken);
+                                    auto stored = thenAsync<void>(_storage->setJwtToken(tokens.jwtToken), this,
+                                                                  [=, this] {
+                                                                      // A logout begun meanwhile deletes the
+                                                                      // token just written; this one stays out.
+                                                                      if (!current())
+                                                                          return readyVoid();
+                                                                      return _storage->setRefreshToken(tokens.refreshToken);
+                                                                  });
+                                    return thenAsync<E>(stored, this, [=] {
+                                        return ready(current() ? E::right(tokens) : superseded());
                                     });
-                                    return thenAsync<E>(stored, this, [tokens] { return ready(E::right(tokens)); });
                                 });
         });
     };
     auto promise = startedPromise<E>();
     QFuture<E> result = promise->future();
-    whenDone(guarded<E>(refreshFlow), this, [promise, clearTokens](QFuture<E> done) {
+    whenDone(guarded<E>(refreshFlow), this, [promise, current, superseded, endSession](QFuture<E> done) {
         try {
             promise->addResult(takeResult(done));
         } catch (const HttpError &error) {
             // A refresh the server refuses with 401 or 403 ends the session too.
-            if (error.statusCode() == 401 || error.statusCode() == 403) {
-                clearTokens();
+            if (!current()) {
+                promise->addResult(superseded());
+            } else if (error.statusCode() == 401 || error.statusCode() == 403) {
+                endSession();
                 promise->addResult(E::left(std::make_shared<LogicalFailure>(error.statusCode())));
             } else {
                 promise->addResult(E::left(std::make_shared<UnExpectedFailure>()));
             }
         } catch (...) {
+            // A store that cannot be read lands here too: the session is kept.
             promise->addResult(E::left(std::make_shared<UnExpectedFailure>()));
         }
         promise->finish();

@@ -106,11 +106,17 @@ QFuture<DioAuthTokenInterceptor::Outcome> DioAuthTokenInterceptor::decide(const 
                 std::optional<QString> refreshToken;
                 try {
                     refreshToken = takeResult(stored);
+                } catch (const std::exception &error) {
+                    // An unreadable store is no missing token: the session stays
+                    // as it is and the request fails saying why.
+                    info(QStringLiteral("on error - the refresh token could not be read"));
+                    return finish({Decision::StoreUnreadable, {}, QString::fromUtf8(error.what())});
                 } catch (...) {
+                    return finish({Decision::StoreUnreadable, {}, QStringLiteral("unknown error")});
                 }
                 if (!refreshToken || refreshToken->isEmpty()) {
                     info(QStringLiteral("on error - no refresh token, clearing the tokens"));
-                    auto clearing = guarded<void>([&] { return _storage->clearAuthToken(); });
+                    auto clearing = guarded<void>([&] { return _storage->endSession(); });
                     whenDone(clearing, this, [finish](QFuture<void>) { finish({Decision::PassOn, {}}); });
                     return;
                 }
@@ -150,6 +156,13 @@ QFuture<HttpResponse> DioAuthTokenInterceptor::onError(HttpError error)
         try {
             outcome = takeResult(decided);
         } catch (...) {
+        }
+        if (outcome.decision == Decision::StoreUnreadable) {
+            promise->setException(std::make_exception_ptr(
+                HttpError(error.kind(), error.requestOptions(), error.response(),
+                          QStringLiteral("the sign-in could not be read from the secure store"), outcome.reason)));
+            promise->finish();
+            return;
         }
         if (outcome.decision != Decision::Retry) {
             promise->setException(std::make_exception_ptr(error));

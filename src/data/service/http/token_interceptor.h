@@ -33,11 +33,12 @@ public:
     QFuture<HttpResponse> _retry(HttpRequestOptions options);
 
 private:
-    enum class Decision { PassOn, Retry };
+    enum class Decision { PassOn, Retry, StoreUnreadable };
     struct Outcome
     {
         Decision decision = Decision::PassOn;
         QString token;
+        QString reason; // why the store could not be read
     };
 
     QFuture<Outcome> decide(const QByteArray &sentAuthorization);
