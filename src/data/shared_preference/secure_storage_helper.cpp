@@ -46,10 +46,14 @@ QFuture<std::optional<QString>> SecureStorageHelper::read(const QString &key)
             _cache.insert(key, value);
             return value;
         })
-        .onFailed(this, [this, key](const std::exception &e) {
-            // Nothing is cached: the next read asks the store again.
+        .onFailed(this, [this, key, generation](const std::exception &e) -> std::optional<QString> {
+            // A write made while the read was in flight answers for the store.
+            if (_generation.value(key) != generation)
+                return _cache.value(key);
+            // An unreadable store is no absent value: the caller hears the
+            // error, nothing is cached, and the next read asks the store again.
             _fallBack(QString::fromUtf8(e.what()));
-            return _cache.value(key);
+            throw SecureStoreUnavailable(e.what());
         });
 }
 

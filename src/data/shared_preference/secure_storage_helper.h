@@ -16,7 +16,9 @@
 // not cross D-Bus. A value whose write fails lives in memory (never in a plain
 // file) and is written again with the next write; keys never held in memory
 // are still read from the store, so one failed call loses nothing that is
-// stored. storeUnavailable is emitted once so the user can be told.
+// stored. A read the store cannot answer fails with SecureStoreUnavailable
+// (it is not an absent value) and the next read asks the store again.
+// storeUnavailable is emitted once so the user can be told.
 class SecureStorageHelper : public QObject
 {
     Q_OBJECT

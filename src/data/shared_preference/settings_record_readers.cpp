@@ -70,16 +70,25 @@ QFuture<void> setTTSVoice(SecureStorageHelper &storage, const TextToSpeechVoiceM
     return storage.setTtsVoiceText(voice.toString());
 }
 
+namespace {
+// A language the store cannot answer for is the default for now; nothing is
+// written, so the stored choice comes back once the store answers again.
+QFuture<Language> languageOr(QFuture<std::optional<QString>> code, Language (*languageFor)(const std::optional<QString> &))
+{
+    return code.then(QtFuture::Launch::Sync, [languageFor](const std::optional<QString> &stored) { return languageFor(stored); })
+        .onFailed([languageFor](const std::exception &error) {
+            Log::e(QStringLiteral("The stored language could not be read: ") + QString::fromUtf8(error.what()));
+            return languageFor(std::nullopt);
+        });
+}
+} // namespace
+
 QFuture<Language> nativeLanguage(SecureStorageHelper &storage)
 {
-    return storage.nativeLanguageCode().then(QtFuture::Launch::Sync, [](const std::optional<QString> &code) {
-        return Languages::nativeLanguageFor(code);
-    });
+    return languageOr(storage.nativeLanguageCode(), &Languages::nativeLanguageFor);
 }
 
 QFuture<Language> learnLanguage(SecureStorageHelper &storage)
 {
-    return storage.learnLanguageCode().then(QtFuture::Launch::Sync, [](const std::optional<QString> &code) {
-        return Languages::learnLanguageFor(code);
-    });
+    return languageOr(storage.learnLanguageCode(), &Languages::learnLanguageFor);
 }

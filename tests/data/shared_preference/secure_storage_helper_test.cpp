@@ -114,7 +114,10 @@ TEST(SecureStorageHelper, NoStoreChild)
     EXPECT_TRUE(secure.isMemoryOnly());
     EXPECT_EQ(resultOf(secure.jwtToken()), QStringLiteral("kept-in-memory"));
     ASSERT_TRUE(waitFor(secure.setRefreshToken(QStringLiteral("r")), 20000));
-    EXPECT_EQ(resultOf(secure.userId()), std::nullopt);
+    // A key it never held is not read as absent: the store could not say.
+    auto unheld = secure.userId();
+    ASSERT_TRUE(waitFor(unheld, 20000));
+    EXPECT_THROW(unheld.result(), SecureStoreUnavailable);
     ASSERT_TRUE(waitFor(secure.clearAuthToken(), 20000));
     EXPECT_EQ(resultOf(secure.jwtToken()), std::nullopt);
     EXPECT_EQ(unavailable.count(), 1) << "the user is told once";
