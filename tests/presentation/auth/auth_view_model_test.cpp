@@ -7,6 +7,7 @@
 #include "presentation/resource/strings.h"
 
 #include <QJsonObject>
+#include <QPromise>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -227,6 +228,76 @@ TEST(AuthViewModelTest, RequestOutlivingItsPageStillNavigates)
     EXPECT_EQ(stack.router->location(), RouteTable::locationOf(QStringLiteral("auth_verify"), {}));
     EXPECT_EQ(stack.userId(), QStringLiteral("client-5"));
 }
+
+// An answer that arrives after the learner left its page (for a film, say)
+// does not take over the page on top; what the answer stored stays stored.
+// One that arrives after a link of the flow replaced its page still leads on.
+struct LateCase
+{
+    const char *name;
+    Op op;
+    bool leftTheFlow; // else a link of the flow replaced the asking page
+    QString expectedPage; // route name, or location; "" = the page the learner went to
+};
+
+void PrintTo(const LateCase &c, std::ostream *os) { *os << c.name; }
+
+class LateAnswer : public ::testing::TestWithParam<LateCase>
+{
+};
+
+TEST_P(LateAnswer, NavigatesOnlyWhileItsPageIsOnTop)
+{
+    const LateCase &c = GetParam();
+    SnackBars snacks;
+    AccountStack stack;
+    QPromise<void> release;
+    release.start();
+    const QFuture<void> held = release.future();
+    stack.server.on("POST", QString::fromLatin1(pathOf(c.op)), [&c, held](const FakeRequest &) {
+        FakeReply reply = replyFor(c.op, Answer::Verified);
+        reply.heldUntil = held;
+        return reply;
+    });
+    await(stack.storage->setUserId(QStringLiteral("client-9")));
+    stack.router->go(RouteTable::locationOf(QString::fromLatin1(pageOf(c.op)), {}));
+    auto vm = std::make_shared<AuthViewModel>(stack.authRepository, stack.router);
+    QFuture<void> done = run(*vm, c.op);
+    ASSERT_TRUE(waitUntil([&] { return stack.server.countOf(QString::fromLatin1(pathOf(c.op))) == 1; }, 20000));
+
+    QString elsewhere;
+    if (c.leftTheFlow) {
+        elsewhere = QStringLiteral("/player?subtitleId=3000000000&movieTitle=Late");
+        stack.router->push(elsewhere);
+    } else {
+        vm->openPage(QStringLiteral("auth_login"));
+        elsewhere = RouteTable::locationOf(QStringLiteral("auth_login"), {});
+    }
+    ASSERT_EQ(stack.router->location(), elsewhere);
+    // The asking page's view model goes with its page.
+    vm->dispose();
+    vm.reset();
+
+    release.finish();
+    ASSERT_TRUE(waitFor(done, 20000));
+    const QString expected = c.expectedPage.isEmpty()        ? elsewhere
+        : c.expectedPage.startsWith(QLatin1Char('/'))        ? c.expectedPage
+                                                             : RouteTable::locationOf(c.expectedPage, {});
+    EXPECT_EQ(stack.router->location(), expected);
+    if (answersLogin(c.op))
+        EXPECT_TRUE(stack.jwt().has_value()) << "the answer's tokens are stored all the same";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, LateAnswer,
+    ::testing::Values(LateCase{"login_after_leaving", Op::Login, true, ""},
+                      LateCase{"signup_after_leaving", Op::Signup, true, ""},
+                      LateCase{"verify_after_leaving", Op::Verify, true, ""},
+                      LateCase{"forget_after_leaving", Op::Forget, true, ""},
+                      LateCase{"reset_after_leaving", Op::Reset, true, ""},
+                      LateCase{"login_after_a_link", Op::Login, false, "/account"},
+                      LateCase{"signup_after_a_link", Op::Signup, false, "auth_verify"}),
+    [](const ::testing::TestParamInfo<LateCase> &info) { return std::string(info.param.name); });
 
 // clearError and the link rows.
 TEST(AuthViewModelTest, LinkHandsTheRecordOnEnabled)

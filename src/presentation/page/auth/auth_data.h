@@ -18,10 +18,14 @@ public:
     bool resendVerifyCodeLoading = false;
     // Shown under the form; empty shows none.
     QString errorMessage;
+    // The account flow the record belongs to, handed on from page to page, so a
+    // late answer knows the page of its flow that took the asking page's place.
+    quint64 flow = 0;
 
     bool operator==(const AuthData &o) const
     {
-        return resendVerifyCodeLoading == o.resendVerifyCodeLoading && errorMessage == o.errorMessage && sameFlags(o);
+        return resendVerifyCodeLoading == o.resendVerifyCodeLoading && errorMessage == o.errorMessage && flow == o.flow
+               && sameFlags(o);
     }
 };
 Q_DECLARE_METATYPE(AuthData)

@@ -12,8 +12,25 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+namespace {
+// Tells apart the account flows a learner starts: each page of one flow hands
+// its record (and so this number) to the next.
+quint64 nextFlow()
+{
+    static quint64 flows = 0;
+    return ++flows;
+}
+
+AuthData firstRecord()
+{
+    AuthData record;
+    record.flow = nextFlow();
+    return record;
+}
+} // namespace
+
 AuthViewModel::AuthViewModel(std::shared_ptr<AuthRepository> repository, std::shared_ptr<AppRouter> router)
-    : ViewModel(AuthData{}), _repository(std::move(repository)), _router(std::move(router))
+    : ViewModel(firstRecord()), _repository(std::move(repository)), _router(std::move(router))
 {
 }
 
@@ -31,9 +48,21 @@ void AuthViewModel::_updateState(std::optional<bool> isLoading, std::optional<QS
     setStateData(next);
 }
 
+
+bool AuthViewModel::askerOnTop(const AppRouter *router, int askingKey, quint64 flow)
+{
+    const PageStackModel::Page *top = router ? router->top() : nullptr;
+    if (!top)
+        return false;
+    if (top->key == askingKey)
+        return true;
+    // A page of the same flow that took the asking page's place through a link.
+    return flow != 0 && top->extra.canConvert<AuthData>() && top->extra.value<AuthData>().flow == flow;
+}
+
 template <class T>
 QFuture<void> AuthViewModel::_run(const std::function<QFuture<Result<T>>()> &call,
-                                  std::function<void(AuthViewModel *, const AuthData &, const Result<T> &)> done)
+                                  std::function<void(AuthViewModel *, AppRouter *, const AuthData &, const Result<T> &)> done)
 {
     QFuture<Result<T>> pending;
     try {
@@ -44,10 +73,14 @@ QFuture<void> AuthViewModel::_run(const std::function<QFuture<Result<T>>()> &cal
     }
     // The application is the context: the answer is handled even when the page
     // and its view model are gone. The view model is then null and the record
-    // the one it had when the request started.
+    // the one it had when the request started. The answer navigates only while
+    // the page that asked (or the flow's page that replaced it) is on top: a
+    // late answer never takes over a page the learner went on to.
     QPointer<AuthViewModel> self(this);
     const AuthData started = value();
-    return pending.then(QCoreApplication::instance(), [self, started, done = std::move(done)](QFuture<Result<T>> answer) {
+    const int askingKey = _router ? _router->topKey() : 0;
+    return pending.then(QCoreApplication::instance(),
+                        [self, started, askingKey, router = _router, done = std::move(done)](QFuture<Result<T>> answer) {
         Result<T> result;
         try {
             result = answer.result();
@@ -56,7 +89,8 @@ QFuture<void> AuthViewModel::_run(const std::function<QFuture<Result<T>>()> &cal
             result = Result<T>::caught();
         }
         AuthViewModel *vm = self && !self->isDisposed() ? self.data() : nullptr;
-        done(vm, vm ? vm->value() : started, result);
+        AppRouter *navigator = askerOnTop(router.get(), askingKey, started.flow) ? router.get() : nullptr;
+        done(vm, navigator, vm ? vm->value() : started, result);
     });
 }
 
@@ -111,8 +145,8 @@ QFuture<void> AuthViewModel::login(const QString &username, const QString &passw
     auto repository = _repository;
     return _run<ResponseModelLogin>(
         [=] { return repository->login(username, password); },
-        [router = _router](AuthViewModel *vm, const AuthData &record, const Result<ResponseModelLogin> &result) {
-            takeLogin(router.get(), vm, record, result);
+        [](AuthViewModel *vm, AppRouter *router, const AuthData &record, const Result<ResponseModelLogin> &result) {
+            takeLogin(router, vm, record, result);
         });
 }
 
@@ -123,11 +157,11 @@ QFuture<void> AuthViewModel::signup(int loginType, const QString &name, const QS
     auto repository = _repository;
     return _run<ResponseModelSignup>(
         [=] { return repository->signup(name, username, password, loginType); },
-        [router = _router](AuthViewModel *vm, const AuthData &record, const Result<ResponseModelSignup> &result) {
+        [](AuthViewModel *vm, AppRouter *router, const AuthData &record, const Result<ResponseModelSignup> &result) {
             if (result.isSuccess) {
                 if (vm)
                     vm->_updateState(false);
-                replacePage(router.get(), QStringLiteral("auth_verify"), record);
+                replacePage(router, QStringLiteral("auth_verify"), record);
             } else if (vm) {
                 vm->_updateState(false, refusal(result.message));
             }
@@ -140,14 +174,14 @@ QFuture<void> AuthViewModel::signupVerify(const QString &code)
     auto repository = _repository;
     return _run<ResponseModelLogin>(
         [=] { return repository->signupVerify(code); },
-        [router = _router](AuthViewModel *vm, const AuthData &, const Result<ResponseModelLogin> &result) {
+        [](AuthViewModel *vm, AppRouter *router, const AuthData &, const Result<ResponseModelLogin> &result) {
             // An answer that still calls the account unverified stored no tokens:
             // the user stays here and is told why.
             if (result.isSuccess && result.value && !result.value->isNotVerified) {
                 SnackBarHelper::showSuccessSnackbar(Strings::login_success());
                 if (vm)
                     vm->_updateState(false);
-                leaveFlow(router.get());
+                leaveFlow(router);
             } else if (vm) {
                 vm->_updateState(false, refusal(result.message));
             }
@@ -159,7 +193,7 @@ QFuture<void> AuthViewModel::resendVerifyCode()
     _updateState(std::nullopt, QString(), true);
     auto repository = _repository;
     return _run<Empty>([=] { return repository->resendVerifyCode(); },
-                       [](AuthViewModel *vm, const AuthData &, const Result<Empty> &result) {
+                       [](AuthViewModel *vm, AppRouter *, const AuthData &, const Result<Empty> &result) {
                            // Only the resend's own flag and the error line: a submit may still be running.
                            if (result.isSuccess)
                                SnackBarHelper::showSuccessSnackbar(Strings::success_message_send_code());
@@ -180,12 +214,12 @@ QFuture<void> AuthViewModel::forgetPassword(const QString &username)
     auto repository = _repository;
     return _run<ResponseModelSignup>(
         [=] { return repository->forgetPassword(username); },
-        [router = _router](AuthViewModel *vm, const AuthData &record, const Result<ResponseModelSignup> &result) {
+        [](AuthViewModel *vm, AppRouter *router, const AuthData &record, const Result<ResponseModelSignup> &result) {
             if (result.isSuccess) {
                 SnackBarHelper::showSuccessSnackbar(Strings::success_message_send_code());
                 if (vm)
                     vm->_updateState(false);
-                replacePage(router.get(), QStringLiteral("auth_resetPassword"), record);
+                replacePage(router, QStringLiteral("auth_resetPassword"), record);
             } else if (vm) {
                 vm->_updateState(false, refusal(result.message));
             }
@@ -198,8 +232,8 @@ QFuture<void> AuthViewModel::resetPassword(const QString &verifyCode, const QStr
     auto repository = _repository;
     return _run<ResponseModelLogin>(
         [=] { return repository->resetPassword(verifyCode, newPassword); },
-        [router = _router](AuthViewModel *vm, const AuthData &record, const Result<ResponseModelLogin> &result) {
-            takeLogin(router.get(), vm, record, result);
+        [](AuthViewModel *vm, AppRouter *router, const AuthData &record, const Result<ResponseModelLogin> &result) {
+            takeLogin(router, vm, record, result);
         });
 }
 

@@ -19,8 +19,9 @@ class AuthRepository;
 
 // The account flows: login, sign-up, verification, forgotten password and
 // reset. Each page gets a fresh one seeded with the record it was handed. A
-// request still running when its page goes completes all the same, and its
-// navigation still takes place.
+// request still running when its page goes completes all the same; its
+// navigation takes place only while its page (or the page of the same flow
+// that replaced it) is still the one on top.
 class AuthViewModel : public ViewModel<AuthData>
 {
     Q_OBJECT
@@ -65,9 +66,11 @@ private:
                       std::optional<QString> errorMessage = std::nullopt,
                       std::optional<bool> resendVerifyCodeLoading = std::nullopt);
 
+    // `done` gets the router only while the page that asked is on top.
     template <class T>
     QFuture<void> _run(const std::function<QFuture<Result<T>>()> &call,
-                       std::function<void(AuthViewModel *, const AuthData &, const Result<T> &)> done);
+                       std::function<void(AuthViewModel *, AppRouter *, const AuthData &, const Result<T> &)> done);
+    static bool askerOnTop(const AppRouter *router, int askingKey, quint64 flow);
 
     // The record handed to the next page.
     static AuthData handOn(AuthData record);
