@@ -7,7 +7,7 @@ using namespace JsonRead;
 DictionaryDefinition DictionaryDefinition::fromJson(const JsonValue &json)
 {
     object(json);
-    DictionaryDefinition d(requireInt(json, QStringLiteral("i")), optionalString(json, QStringLiteral("ot")),
+    DictionaryDefinition d(requireInt64(json, QStringLiteral("i")), optionalString(json, QStringLiteral("ot")),
                            requireString(json, QStringLiteral("t")));
     d.partOfSpeech = optionalEnum<PartOfSpeech>(json, QStringLiteral("ps"));
     d.superlativeForm = optionalString(json, QStringLiteral("sf"));

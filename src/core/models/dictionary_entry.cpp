@@ -7,7 +7,7 @@ using namespace JsonRead;
 DictionaryEntry DictionaryEntry::fromJson(const JsonValue &json)
 {
     object(json);
-    DictionaryEntry e(requireInt(json, QStringLiteral("i")), requireString(json, QStringLiteral("t")));
+    DictionaryEntry e(requireInt64(json, QStringLiteral("i")), requireString(json, QStringLiteral("t")));
     e.pronunciationUs = optionalString(json, QStringLiteral("ps"));
     e.pronunciationUk = optionalString(json, QStringLiteral("pk"));
     e.shortDefinition = optionalString(json, QStringLiteral("s"));

@@ -5,7 +5,7 @@
 DictionaryExample DictionaryExample::fromJson(const JsonValue &json)
 {
     JsonRead::object(json);
-    return DictionaryExample(JsonRead::requireInt(json, QStringLiteral("i")),
+    return DictionaryExample(JsonRead::requireInt64(json, QStringLiteral("i")),
                              JsonRead::requireString(json, QStringLiteral("t")),
                              JsonRead::requireString(json, QStringLiteral("tt")));
 }

@@ -9,17 +9,17 @@
 class DictionaryExample
 {
     Q_GADGET
-    Q_PROPERTY(int id MEMBER id)
+    Q_PROPERTY(qint64 id MEMBER id)
     Q_PROPERTY(QString text MEMBER text)
     Q_PROPERTY(QString translatedText MEMBER translatedText)
 
 public:
-    int id = 0;
+    qint64 id = 0;
     QString text;
     QString translatedText;
 
     DictionaryExample() = default;
-    DictionaryExample(int id, QString text, QString translatedText)
+    DictionaryExample(qint64 id, QString text, QString translatedText)
         : id(id), text(std::move(text)), translatedText(std::move(translatedText)) {}
 
     static DictionaryExample fromJson(const JsonValue &json);

@@ -5,7 +5,7 @@
 DictionaryPreposition DictionaryPreposition::fromJson(const JsonValue &json)
 {
     JsonRead::object(json);
-    return DictionaryPreposition(JsonRead::requireInt(json, QStringLiteral("i")),
+    return DictionaryPreposition(JsonRead::requireInt64(json, QStringLiteral("i")),
                                  JsonRead::requireString(json, QStringLiteral("t")),
                                  JsonRead::requireString(json, QStringLiteral("tt")),
                                  JsonRead::requireInt(json, QStringLiteral("p")),

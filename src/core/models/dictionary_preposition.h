@@ -8,21 +8,21 @@
 class DictionaryPreposition
 {
     Q_GADGET
-    Q_PROPERTY(int id MEMBER id)
+    Q_PROPERTY(qint64 id MEMBER id)
     Q_PROPERTY(QString text MEMBER text)
     Q_PROPERTY(QString translatedText MEMBER translatedText)
     Q_PROPERTY(int position MEMBER position)
     Q_PROPERTY(QList<DictionaryExample> examples READ examplesValue)
 
 public:
-    int id = 0;
+    qint64 id = 0;
     QString text;
     QString translatedText;
     int position = 0;
     QList<DictionaryExample> examples;
 
     DictionaryPreposition() = default;
-    DictionaryPreposition(int id, QString text, QString translatedText, int position,
+    DictionaryPreposition(qint64 id, QString text, QString translatedText, int position,
                           QList<DictionaryExample> examples = {})
         : id(id), text(std::move(text)), translatedText(std::move(translatedText)), position(position),
           examples(std::move(examples)) {}

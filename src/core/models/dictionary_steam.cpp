@@ -5,9 +5,9 @@
 DictionarySteam DictionarySteam::fromJson(const JsonValue &json)
 {
     JsonRead::object(json);
-    return DictionarySteam(JsonRead::requireInt(json, QStringLiteral("i")),
+    return DictionarySteam(JsonRead::requireInt64(json, QStringLiteral("i")),
                            JsonRead::requireString(json, QStringLiteral("t")),
-                           JsonRead::optionalInt(json, QStringLiteral("ei")));
+                           JsonRead::optionalInt64(json, QStringLiteral("ei")));
 }
 
 JsonValue DictionarySteam::toJson() const

@@ -8,7 +8,7 @@ DiscountCode DiscountCode::fromJson(const JsonValue &json)
 {
     object(json);
     DiscountCode d;
-    d.id = requireInt(json, QStringLiteral("i"));
+    d.id = requireInt64(json, QStringLiteral("i"));
     d.code = requireString(json, QStringLiteral("c"));
     d.presenterShare = requireInt(json, QStringLiteral("o"));
     d.customerDiscount = requireInt(json, QStringLiteral("b"));

@@ -9,7 +9,7 @@
 class DiscountCode
 {
     Q_GADGET
-    Q_PROPERTY(int id MEMBER id)
+    Q_PROPERTY(qint64 id MEMBER id)
     Q_PROPERTY(QString code MEMBER code)
     Q_PROPERTY(int presenterShare MEMBER presenterShare)
     Q_PROPERTY(int customerDiscount MEMBER customerDiscount)
@@ -18,7 +18,7 @@ class DiscountCode
     Q_PROPERTY(bool e MEMBER e)
 
 public:
-    int id = 0;
+    qint64 id = 0;
     QString code;
     // Percent.
     int presenterShare = 0;

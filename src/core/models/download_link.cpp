@@ -13,7 +13,7 @@ DownloadLink DownloadLink::fromJson(const JsonValue &json)
     d.quality = requireString(json, QStringLiteral("q"));
     d.size = requireString(json, QStringLiteral("s"));
     d.link = requireString(json, QStringLiteral("l"));
-    d.addressCode = requireInt(json, QStringLiteral("t"));
+    d.addressCode = requireInt64(json, QStringLiteral("t"));
     return d;
 }
 

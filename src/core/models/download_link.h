@@ -14,7 +14,7 @@ class DownloadLink
     Q_PROPERTY(QString quality MEMBER quality)
     Q_PROPERTY(QString size MEMBER size)
     Q_PROPERTY(QString link MEMBER link)
-    Q_PROPERTY(int addressCode MEMBER addressCode)
+    Q_PROPERTY(qint64 addressCode MEMBER addressCode)
 
 public:
     // Matched with the chosen subtitle's season and episode.
@@ -26,7 +26,7 @@ public:
     // the full plain address once decrypted.
     QString link;
     // Selects the movie-source base address whose code equals it.
-    int addressCode = 0;
+    qint64 addressCode = 0;
 
     static DownloadLink fromJson(const JsonValue &json);
     JsonValue toJson() const;

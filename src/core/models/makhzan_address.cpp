@@ -7,7 +7,7 @@ using namespace JsonRead;
 MakhzanAddress MakhzanAddress::fromJson(const JsonValue &json)
 {
     object(json);
-    return MakhzanAddress(requireInt(json, QStringLiteral("o")), requireInt(json, QStringLiteral("c")),
+    return MakhzanAddress(requireInt64(json, QStringLiteral("o")), requireInt64(json, QStringLiteral("c")),
                           requireString(json, QStringLiteral("a")));
 }
 

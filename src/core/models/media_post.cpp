@@ -173,7 +173,7 @@ Genre Genre::fromJson(const JsonValue &json)
 {
     object(json);
     Genre g;
-    g.id = requireInt(json, QStringLiteral("i"));
+    g.id = requireInt64(json, QStringLiteral("i"));
     g.name = requireString(json, QStringLiteral("n"));
     g.s = requireString(json, QStringLiteral("s"));
     return g;
@@ -193,7 +193,7 @@ Person Person::fromJson(const JsonValue &json)
 {
     object(json);
     Person p;
-    p.id = requireInt(json, QStringLiteral("i"));
+    p.id = requireInt64(json, QStringLiteral("i"));
     p.name = optionalString(json, QStringLiteral("n"));
     p.d = optionalString(json, QStringLiteral("d"));
     p.image = requireRecord<ImageFile>(json, QStringLiteral("m"));
@@ -239,7 +239,7 @@ MediaPost MediaPost::fromJson(const JsonValue &json)
 {
     object(json);
     MediaPost m;
-    m.id = requireInt(json, QStringLiteral("i"));
+    m.id = requireInt64(json, QStringLiteral("i"));
     m.title = requireRecord<Title>(json, QStringLiteral("t"));
     m.plot = requireRecord<Plot>(json, QStringLiteral("p"));
     m.info = requireRecord<Info>(json, QStringLiteral("f"));

@@ -122,7 +122,7 @@ public:
 class Genre
 {
 public:
-    int id = 0;
+    qint64 id = 0;
     QString name;
     QString s;
 
@@ -134,7 +134,7 @@ public:
 class Person
 {
 public:
-    int id = 0;
+    qint64 id = 0;
     std::optional<QString> name;
     std::optional<QString> d;
     ImageFile image;
@@ -161,7 +161,7 @@ public:
 class MediaPost
 {
     Q_GADGET
-    Q_PROPERTY(int id MEMBER id)
+    Q_PROPERTY(qint64 id MEMBER id)
     Q_PROPERTY(QString englishTitle READ englishTitle)
     Q_PROPERTY(QString localTitle READ localTitle)
     Q_PROPERTY(QString posterPath READ posterPath)
@@ -174,7 +174,7 @@ class MediaPost
     Q_PROPERTY(QList<VeskSubtitle> subtitles READ subtitlesValue)
 
 public:
-    int id = 0;
+    qint64 id = 0;
     Title title;
     Plot plot;
     Info info;

@@ -8,7 +8,7 @@ Presenter Presenter::fromJson(const JsonValue &json)
 {
     object(json);
     Presenter p;
-    p.id = requireInt(json, QStringLiteral("i"));
+    p.id = requireInt64(json, QStringLiteral("i"));
     p.ci = requireString(json, QStringLiteral("ci"));
     p.displayName = requireString(json, QStringLiteral("n"));
     p.accountNumber = requireString(json, QStringLiteral("bs"));

@@ -12,7 +12,7 @@
 class Presenter
 {
     Q_GADGET
-    Q_PROPERTY(int id MEMBER id)
+    Q_PROPERTY(qint64 id MEMBER id)
     Q_PROPERTY(QString displayName MEMBER displayName)
     Q_PROPERTY(QString accountNumber MEMBER accountNumber)
     Q_PROPERTY(QString accountHolder MEMBER accountHolder)
@@ -23,7 +23,7 @@ class Presenter
     Q_PROPERTY(QList<DiscountCode> discountCodes MEMBER discountCodes)
 
 public:
-    int id = 0;
+    qint64 id = 0;
     // Carried and re-encoded unchanged.
     QString ci;
     QString displayName;

@@ -7,7 +7,7 @@ using namespace JsonRead;
 VeskLinkModel VeskLinkModel::fromJson(const JsonValue &json)
 {
     object(json);
-    return VeskLinkModel(requireString(json, QStringLiteral("code")), optionalInt(json, QStringLiteral("id")),
+    return VeskLinkModel(requireString(json, QStringLiteral("code")), optionalInt64(json, QStringLiteral("id")),
                          optionalString(json, QStringLiteral("video")), optionalString(json, QStringLiteral("image")));
 }
 

@@ -18,12 +18,12 @@ class VeskLinkModel
 
 public:
     QString code;
-    std::optional<int> id;
+    std::optional<qint64> id;
     std::optional<QString> video;
     std::optional<QString> image;
 
     VeskLinkModel() = default;
-    VeskLinkModel(QString code, std::optional<int> id = std::nullopt, std::optional<QString> video = std::nullopt,
+    VeskLinkModel(QString code, std::optional<qint64> id = std::nullopt, std::optional<QString> video = std::nullopt,
                   std::optional<QString> image = std::nullopt)
         : code(std::move(code)), id(id), video(std::move(video)), image(std::move(image)) {}
 

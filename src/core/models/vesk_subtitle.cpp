@@ -8,7 +8,7 @@ VeskSubtitle VeskSubtitle::fromJson(const JsonValue &json)
 {
     object(json);
     VeskSubtitle s;
-    s.id = optionalInt(json, QStringLiteral("i")).value_or(0);
+    s.id = optionalInt64(json, QStringLiteral("i")).value_or(0);
     s.d = optionalString(json, QStringLiteral("d")).value_or(QString());
     s.c = optionalString(json, QStringLiteral("c")).value_or(QString());
     s.language = optionalEnum<LanguageType>(json, QStringLiteral("l")).value_or(LanguageType::En);

@@ -13,7 +13,7 @@
 class VeskSubtitle
 {
     Q_GADGET
-    Q_PROPERTY(int id MEMBER id)
+    Q_PROPERTY(qint64 id MEMBER id)
     Q_PROPERTY(QString d MEMBER d)
     Q_PROPERTY(QString c MEMBER c)
     Q_PROPERTY(int languageCode READ languageCode)
@@ -27,7 +27,7 @@ class VeskSubtitle
     Q_PROPERTY(QList<VeskSentence> sentences MEMBER sentences)
 
 public:
-    int id = 0;
+    qint64 id = 0;
     QString d;
     QString c;
     LanguageType language = LanguageType::En;

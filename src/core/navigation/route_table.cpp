@@ -125,7 +125,7 @@ PlayerRouteArgs PlayerRouteArgs::fromQuery(const QUrlQuery &query)
     args.movieTitle = value("movieTitle");
     bool ok = false;
     const QString id = value("subtitleId");
-    const int number = id.toInt(&ok, 10);
+    const qint64 number = id.toLongLong(&ok, 10);
     if (ok && !id.trimmed().isEmpty())
         args.subtitleId = number;
     if (const QString v = value("videoUrl"); !v.isEmpty())

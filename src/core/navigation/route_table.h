@@ -61,7 +61,7 @@ QString locationOf(const QString &name, const QList<QPair<QString, QString>> &qu
 struct PlayerRouteArgs
 {
     QString movieTitle;                 // "" when the location carries none (deep links)
-    std::optional<int> subtitleId;      // decimal integer, else none
+    std::optional<qint64> subtitleId;   // decimal integer, else none
     std::optional<QString> videoUrl;    // missing or empty gives none
     std::optional<QString> backgroundImage;
 

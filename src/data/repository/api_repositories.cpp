@@ -36,7 +36,7 @@ QFuture<Result<QList<MediaPost>>> CinemaRepositoryImpl::getPagedPosts(EpisodeCon
         this, vesk_future::guarded<Result<QList<MediaPost>>>([&] { return _remote->getPagedPosts(type, page); }));
 }
 
-QFuture<Result<VeskSubtitle>> CinemaRepositoryImpl::getSubtitle(int id)
+QFuture<Result<VeskSubtitle>> CinemaRepositoryImpl::getSubtitle(qint64 id)
 {
     return confirmed<VeskSubtitle>(this, vesk_future::guarded<Result<VeskSubtitle>>([&] { return _remote->getSubtitle(id); }));
 }

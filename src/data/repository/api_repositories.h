@@ -11,7 +11,7 @@ public:
     virtual QFuture<Result<QList<MediaPost>>> search(const QString &text) = 0;
     virtual QFuture<Result<GetRecentPostResponseModel>> getRecentPosts() = 0;
     virtual QFuture<Result<QList<MediaPost>>> getPagedPosts(EpisodeContentType type, int page) = 0;
-    virtual QFuture<Result<VeskSubtitle>> getSubtitle(int id) = 0;
+    virtual QFuture<Result<VeskSubtitle>> getSubtitle(qint64 id) = 0;
 };
 
 // Success with a value becomes a new result with code 200; anything else a
@@ -24,7 +24,7 @@ public:
     QFuture<Result<QList<MediaPost>>> search(const QString &text) override;
     QFuture<Result<GetRecentPostResponseModel>> getRecentPosts() override;
     QFuture<Result<QList<MediaPost>>> getPagedPosts(EpisodeContentType type, int page) override;
-    QFuture<Result<VeskSubtitle>> getSubtitle(int id) override;
+    QFuture<Result<VeskSubtitle>> getSubtitle(qint64 id) override;
 
 private:
     std::shared_ptr<CinemaRemoteDataSource> _remote;

@@ -12,7 +12,7 @@ public:
     virtual ~DictionaryRepository() = default;
 
     // The full entry from the server.
-    virtual QFuture<Result<DictionaryEntry>> getEntry(int id) = 0;
+    virtual QFuture<Result<DictionaryEntry>> getEntry(qint64 id) = 0;
     // Offline entries with a word form equal to the (cleaned) text, ignoring case.
     virtual QList<DictionaryEntry> findWord(const QString &text) = 0;
     // Offline word forms beginning with the (cleaned) text.

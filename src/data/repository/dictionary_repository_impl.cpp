@@ -15,7 +15,7 @@ using namespace repository_support;
 
 namespace {
 
-using EntryList = QList<std::pair<int, std::shared_ptr<DictionaryEntry>>>;
+using EntryList = QList<std::pair<qint64, std::shared_ptr<DictionaryEntry>>>;
 
 struct Imported
 {
@@ -63,7 +63,7 @@ EntryList readAsset(const QString &path, const QByteArray &password, const std::
     EntryList list;
     list.reserve(qsizetype(entries.size()));
     for (auto &e : entries) {
-        const int id = e.id;
+        const qint64 id = e.id;
         list.append({id, std::make_shared<DictionaryEntry>(std::move(e))});
     }
     progress(80);
@@ -80,7 +80,7 @@ DictionaryRepositoryImpl::DictionaryRepositoryImpl(
 {
 }
 
-QFuture<Result<DictionaryEntry>> DictionaryRepositoryImpl::getEntry(int id)
+QFuture<Result<DictionaryEntry>> DictionaryRepositoryImpl::getEntry(qint64 id)
 {
     return guardCall<DictionaryEntry>(this, OnError::Standard, [&] {
         if (!_dictionaryRemoteDataSource)

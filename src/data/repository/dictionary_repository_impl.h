@@ -18,7 +18,7 @@ public:
                              std::shared_ptr<EntriesDbService> entriesDbService, LocalDbSettings settings,
                              QObject *parent = nullptr);
 
-    QFuture<Result<DictionaryEntry>> getEntry(int id) override;
+    QFuture<Result<DictionaryEntry>> getEntry(qint64 id) override;
     QList<DictionaryEntry> findWord(const QString &text) override;
     QList<DictionarySteam> searchSteam(const QString &text) override;
     QFuture<Result<Empty>> initLiteDb() override;

@@ -103,7 +103,7 @@ QFuture<Result<MakhzanBaseInfo>> MakhzanRepositoryImpl::updateMakhzan()
     });
 }
 
-QFuture<Result<QList<DownloadLink>>> MakhzanRepositoryImpl::getDownloadLinks(int id)
+QFuture<Result<QList<DownloadLink>>> MakhzanRepositoryImpl::getDownloadLinks(qint64 id)
 {
     using R = Result<QList<DownloadLink>>;
     std::optional<MakhzanBaseInfo> saved;

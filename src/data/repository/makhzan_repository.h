@@ -21,7 +21,7 @@ public:
     virtual QFuture<std::optional<MakhzanBaseInfo>> getSavedMakhzan() = 0;
     virtual QFuture<Result<MakhzanBaseInfo>> updateMakhzan() = 0;
     virtual QFuture<Result<MakhzanBaseInfo>> checkMakhzan(const QString &serverAddress) = 0;
-    virtual QFuture<Result<QList<DownloadLink>>> getDownloadLinks(int id) = 0;
+    virtual QFuture<Result<QList<DownloadLink>>> getDownloadLinks(qint64 id) = 0;
 };
 
 // The movie-source server's information lives under key 1 of the box
@@ -45,7 +45,7 @@ public:
     QFuture<std::optional<MakhzanBaseInfo>> getSavedMakhzan() override;
     QFuture<Result<MakhzanBaseInfo>> updateMakhzan() override;
     QFuture<Result<MakhzanBaseInfo>> checkMakhzan(const QString &serverAddress) override;
-    QFuture<Result<QList<DownloadLink>>> getDownloadLinks(int id) override;
+    QFuture<Result<QList<DownloadLink>>> getDownloadLinks(qint64 id) override;
 
 private:
     QFuture<Result<MakhzanBaseInfo>> storeAnswer(const Result<MakhzanBaseInfo> &answer, std::optional<QString> serverAddress);

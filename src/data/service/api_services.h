@@ -21,14 +21,14 @@ public:
     virtual QFuture<Result<GetRecentPostResponseModel>> getRecentPosts() = 0;
     virtual QFuture<Result<QList<MediaPost>>> search(const QString &text) = 0;
     virtual QFuture<Result<QList<MediaPost>>> getPagedPosts(EpisodeContentType type, int page) = 0;
-    virtual QFuture<Result<VeskSubtitle>> getSubtitle(int id) = 0;
+    virtual QFuture<Result<VeskSubtitle>> getSubtitle(qint64 id) = 0;
 };
 
 class DictionaryService
 {
 public:
     virtual ~DictionaryService() = default;
-    virtual QFuture<Result<DictionaryEntry>> getEntry(int id) = 0;
+    virtual QFuture<Result<DictionaryEntry>> getEntry(qint64 id) = 0;
 };
 
 class DiscountService
@@ -50,7 +50,7 @@ class MakhzanService
 public:
     virtual ~MakhzanService() = default;
     virtual QFuture<Result<MakhzanBaseInfo>> getBaseInfo(const QString &serverAddress) = 0;
-    virtual QFuture<Result<QList<DownloadLink>>> getDownloadLinks(const QString &serverAddress, int id) = 0;
+    virtual QFuture<Result<QList<DownloadLink>>> getDownloadLinks(const QString &serverAddress, qint64 id) = 0;
 };
 
 // Without operations.

@@ -25,14 +25,14 @@ QFuture<Result<QList<MediaPost>>> CinemaServiceImpl::getPagedPosts(EpisodeConten
         listConverter<MediaPost>());
 }
 
-QFuture<Result<VeskSubtitle>> CinemaServiceImpl::getSubtitle(int id)
+QFuture<Result<VeskSubtitle>> CinemaServiceImpl::getSubtitle(qint64 id)
 {
     return fetchResult<VeskSubtitle>(_client,
                                      get(QStringLiteral("/api/cinema/subtitle/getdetails"), {{"id", QString::number(id)}}),
                                      recordConverter<VeskSubtitle>());
 }
 
-QFuture<Result<DictionaryEntry>> DictionaryServiceImpl::getEntry(int id)
+QFuture<Result<DictionaryEntry>> DictionaryServiceImpl::getEntry(qint64 id)
 {
     return fetchResult<DictionaryEntry>(_client, get(QStringLiteral("/api/dictionary/entry?id=") + QString::number(id)),
                                         recordConverter<DictionaryEntry>());
@@ -57,7 +57,7 @@ QFuture<Result<MakhzanBaseInfo>> MakhzanServiceImpl::getBaseInfo(const QString &
                                         recordConverter<MakhzanBaseInfo>(), Body::JsonInText);
 }
 
-QFuture<Result<QList<DownloadLink>>> MakhzanServiceImpl::getDownloadLinks(const QString &serverAddress, int id)
+QFuture<Result<QList<DownloadLink>>> MakhzanServiceImpl::getDownloadLinks(const QString &serverAddress, qint64 id)
 {
     return fetchResult<QList<DownloadLink>>(_client,
                                             get(serverAddress + QStringLiteral("/content/") + QString::number(id)),

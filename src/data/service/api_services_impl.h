@@ -11,7 +11,7 @@ public:
     QFuture<Result<GetRecentPostResponseModel>> getRecentPosts() override;
     QFuture<Result<QList<MediaPost>>> search(const QString &text) override;
     QFuture<Result<QList<MediaPost>>> getPagedPosts(EpisodeContentType type, int page) override;
-    QFuture<Result<VeskSubtitle>> getSubtitle(int id) override;
+    QFuture<Result<VeskSubtitle>> getSubtitle(qint64 id) override;
 
 private:
     HttpClient *_client;
@@ -21,7 +21,7 @@ class DictionaryServiceImpl : public DictionaryService
 {
 public:
     explicit DictionaryServiceImpl(HttpClient *client) : _client(client) {}
-    QFuture<Result<DictionaryEntry>> getEntry(int id) override;
+    QFuture<Result<DictionaryEntry>> getEntry(qint64 id) override;
 
 private:
     HttpClient *_client;
@@ -56,7 +56,7 @@ class MakhzanServiceImpl : public MakhzanService
 public:
     explicit MakhzanServiceImpl(HttpClient *makhzanDio) : _client(makhzanDio) {}
     QFuture<Result<MakhzanBaseInfo>> getBaseInfo(const QString &serverAddress) override;
-    QFuture<Result<QList<DownloadLink>>> getDownloadLinks(const QString &serverAddress, int id) override;
+    QFuture<Result<QList<DownloadLink>>> getDownloadLinks(const QString &serverAddress, qint64 id) override;
 
 private:
     HttpClient *_client;

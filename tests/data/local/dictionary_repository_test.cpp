@@ -79,6 +79,36 @@ TEST_F(DictionaryRepositoryTest, ImportOutcomes)
     EXPECT_FALSE(b->steams[0].entryId.has_value());
 }
 
+// An entry id past 32 bits (as the records hold ids) imports under its own key,
+// with its word forms found by the searches; it does not fail the import.
+TEST_F(DictionaryRepositoryTest, AnIdPast32BitsImportsUnderItsOwnKey)
+{
+    const QByteArray json = R"([{"i":1,"t":"walk","st":[{"i":1,"t":"walk","ei":1}]},
+        {"i":3000000000,"t":"run","d":[{"i":3000000001,"t":"go fast","e":[{"i":3000000002,"t":"Run!","tt":"x"}]}],
+         "st":[{"i":3000000003,"t":"ran","ei":3000000000}]}])";
+    auto repo = repositoryWith(aesZipOf(json));
+    const Result<Empty> r = awaitFuture(repo->initLiteDb());
+    ASSERT_TRUE(r.isSuccess);
+    ASSERT_EQ(entriesBox->length(), 2);
+    awaitFuture(entries->indexReady());
+    const QList<DictionaryEntry> found = entries->searchWord(QStringLiteral("ran"));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].id, 3000000000LL);
+    const QList<DictionarySteam> forms = entries->searchSteam(QStringLiteral("r"));
+    ASSERT_EQ(forms.size(), 1);
+    EXPECT_EQ(forms[0].entryId, 3000000000LL);
+
+    reopen();
+    const auto run = entries->get(3000000000LL);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->text, QStringLiteral("run"));
+    ASSERT_EQ(run->definitions.size(), 1);
+    EXPECT_EQ(run->definitions[0].id, 3000000001LL);
+    ASSERT_EQ(run->steams.size(), 1);
+    EXPECT_EQ(run->steams[0].id, 3000000003LL);
+    EXPECT_EQ(entries->walkSearchWord(QStringLiteral("ran")).size(), 1) << "the walk finds it too";
+}
+
 TEST_F(DictionaryRepositoryTest, MissingAssetFailsAndEmptyBoxAsksForImport)
 {
     LocalDbSettings s = settings;

@@ -6,11 +6,12 @@
 namespace {
 
 using Sources = std::vector<DictionarySearchIndex::Source>;
+using Keys = std::vector<DictionarySearchIndex::EntryKey>;
 
 // The searches as plain walks over the entries in key order.
-std::vector<int> walkWord(const Sources &lowered, const QString &word)
+Keys walkWord(const Sources &lowered, const QString &word)
 {
-    std::vector<int> out;
+    Keys out;
     const QString w = word.toLower();
     for (const auto &e : lowered)
         for (const auto &f : e.forms)
@@ -21,9 +22,9 @@ std::vector<int> walkWord(const Sources &lowered, const QString &word)
     return out;
 }
 
-std::vector<int> walkSteam(const Sources &s, const QString &prefix)
+Keys walkSteam(const Sources &s, const QString &prefix)
 {
-    std::vector<int> out;
+    Keys out;
     for (const auto &e : s) {
         for (const auto &f : e.forms)
             if (f.startsWith(prefix)) {
@@ -54,7 +55,7 @@ Sources smallTable()
     s.push_back({5, {""}});
     // Lower cases beyond ASCII, one of them longer than its form.
     s.push_back({6, {QStringLiteral("Äpfel"), QStringLiteral("İstanbul"), QStringLiteral("دویدن")}});
-    for (int k = 10; k < 40; ++k)
+    for (DictionarySearchIndex::EntryKey k = 10; k < 40; ++k)
         s.push_back({k, {QStringLiteral("ab%1").arg(k)}});
     return s;
 }
@@ -75,7 +76,7 @@ TEST(DictionarySearchIndex, SmallTableAnswersLikeTheWalk)
 TEST(DictionarySearchIndex, LargeTableAnswersLikeTheWalk)
 {
     Sources s;
-    for (int k = 0; k < 30000; ++k) {
+    for (DictionarySearchIndex::EntryKey k = 0; k < 30000; ++k) {
         const QString stem = QStringLiteral("w%1").arg(k % 997);
         s.push_back({k * 2 + 1, {stem, stem.toUpper() + QStringLiteral("s"), QStringLiteral("x%1").arg(k)}});
     }

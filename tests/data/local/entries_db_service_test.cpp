@@ -20,7 +20,7 @@ class EntriesDbServiceTest : public LocalStoreFixture
 protected:
     void fill()
     {
-        QList<std::pair<int, std::shared_ptr<DictionaryEntry>>> all;
+        QList<std::pair<qint64, std::shared_ptr<DictionaryEntry>>> all;
         auto add = [&](DictionaryEntry e) { all.append({e.id, std::make_shared<DictionaryEntry>(std::move(e))}); };
         add(entry(1, {"run", "runs", "ran"}));
         add(entry(2, {"Run"}));
@@ -251,7 +251,7 @@ TEST_F(EntriesDbServiceTest, ListWritesInBatchesIndexWhatTheBoxHolds)
 {
     // Two and a half batches: the index of a first write is built from the values.
     const int n = int(EntriesDbServiceImpl::kWriteBatch * 5 / 2);
-    QList<std::pair<int, std::shared_ptr<DictionaryEntry>>> first;
+    QList<std::pair<qint64, std::shared_ptr<DictionaryEntry>>> first;
     for (int i = 0; i < n; ++i)
         first.append({i, std::make_shared<DictionaryEntry>(entry(i, {QStringLiteral("w%1").arg(i)}))});
     QFuture<void> write = entries->insertOrUpdateListAsync(first);
@@ -264,7 +264,7 @@ TEST_F(EntriesDbServiceTest, ListWritesInBatchesIndexWhatTheBoxHolds)
     EXPECT_EQ(ids(entries->searchWord(QStringLiteral("W%1").arg(n - 1))), QList<int>{n - 1});
 
     // Into a box that holds entries the index covers the old ones and the new ones.
-    const QList<std::pair<int, std::shared_ptr<DictionaryEntry>>> second{
+    const QList<std::pair<qint64, std::shared_ptr<DictionaryEntry>>> second{
         {1, std::make_shared<DictionaryEntry>(entry(1, {"replaced"}))},
         {n, std::make_shared<DictionaryEntry>(entry(n, {"w2", "added"}))}};
     awaitFuture(entries->insertOrUpdateListAsync(second));

@@ -41,7 +41,7 @@ void appendLower(std::vector<char16_t> &out, std::u16string_view text)
     out.insert(out.end(), p, p + lower.size());
 }
 
-void insertTop(std::vector<int> &top, size_t limit, int key)
+void insertTop(std::vector<DictionarySearchIndex::EntryKey> &top, size_t limit, DictionarySearchIndex::EntryKey key)
 {
     auto pos = std::lower_bound(top.begin(), top.end(), key);
     if (pos != top.end() && *pos == key)
@@ -178,7 +178,7 @@ void DictionarySearchIndex::buildPrefixes(size_t lo, size_t hi, qsizetype depth)
 {
     if (hi - lo <= kScanLimit)
         return;
-    std::vector<int> top;
+    std::vector<EntryKey> top;
     top.reserve(kSteamLimit);
     for (size_t i = lo; i < hi; ++i)
         insertTop(top, kSteamLimit, _byText[i].key);
@@ -202,27 +202,27 @@ void DictionarySearchIndex::buildPrefixes(size_t lo, size_t hi, qsizetype depth)
     }
 }
 
-std::vector<int> DictionarySearchIndex::wordKeys(const QString &lowerWord) const
+std::vector<DictionarySearchIndex::EntryKey> DictionarySearchIndex::wordKeys(const QString &lowerWord) const
 {
     const std::u16string_view word = u16(lowerWord);
     auto it = std::lower_bound(_byLower.begin(), _byLower.end(), word,
                                [this](const Form &f, std::u16string_view w) { return lowerOf(f) < w; });
-    std::vector<int> keys;
+    std::vector<EntryKey> keys;
     for (; it != _byLower.end() && lowerOf(*it) == word; ++it)
         if (keys.empty() || keys.back() != it->key)
             keys.push_back(it->key);
     return keys;
 }
 
-std::vector<int> DictionarySearchIndex::steamEntryKeys(const QString &prefix) const
+std::vector<DictionarySearchIndex::EntryKey> DictionarySearchIndex::steamEntryKeys(const QString &prefix) const
 {
     auto heavy = _heavyPrefixes.constFind(prefix);
     if (heavy != _heavyPrefixes.constEnd())
-        return std::vector<int>(heavy->keys.begin(), heavy->keys.begin() + heavy->count);
+        return std::vector<EntryKey>(heavy->keys.begin(), heavy->keys.begin() + heavy->count);
     const std::u16string_view start = u16(prefix);
     auto it = std::lower_bound(_byText.begin(), _byText.end(), start,
                                [this](const Form &f, std::u16string_view p) { return textOf(f) < p; });
-    std::vector<int> top;
+    std::vector<EntryKey> top;
     for (; it != _byText.end() && textOf(*it).starts_with(start); ++it)
         insertTop(top, kSteamLimit, it->key);
     return top;

@@ -20,10 +20,12 @@ class DictionarySearchIndex
 {
 public:
     static constexpr int kSteamLimit = 20;
+    // An entry's key in its box: integer keys there run from 0 to 0xFFFFFFFF, past what an int holds.
+    using EntryKey = quint32;
 
     struct Source
     {
-        int key = 0;
+        EntryKey key = 0;
         QStringList forms; // the entry's word forms, in stored order
     };
 
@@ -32,7 +34,7 @@ public:
     {
     public:
         // The forms added next are this entry's.
-        void addEntry(int key)
+        void addEntry(EntryKey key)
         {
             _key = key;
             ++_entries;
@@ -45,12 +47,12 @@ public:
         {
             quint32 at;
             quint32 size;
-            int key;
+            EntryKey key;
         };
         std::vector<char16_t> _text;
         std::vector<Item> _items;
         qsizetype _entries = 0;
-        int _key = 0;
+        EntryKey _key = 0;
     };
 
     // Runs in key order, the forms of each entry in stored order.
@@ -58,10 +60,10 @@ public:
     static std::shared_ptr<const DictionarySearchIndex> build(const std::vector<Source> &entries);
 
     // Keys, ascending and distinct, of the entries with a form whose lower case is lowerWord.
-    std::vector<int> wordKeys(const QString &lowerWord) const;
+    std::vector<EntryKey> wordKeys(const QString &lowerWord) const;
 
     // At most 20 keys, ascending, of the entries with a form that begins with prefix.
-    std::vector<int> steamEntryKeys(const QString &prefix) const;
+    std::vector<EntryKey> steamEntryKeys(const QString &prefix) const;
 
     qsizetype entryCount() const { return _entryCount; }
 
@@ -71,11 +73,11 @@ private:
         quint64 head; // the first four UTF-16 units, so most comparisons in the sorts need no text
         quint32 at;   // in the buffer of its list
         quint32 size;
-        int key;
+        EntryKey key;
     };
     struct Top
     {
-        std::array<int, kSteamLimit> keys;
+        std::array<EntryKey, kSteamLimit> keys;
         int count = 0;
     };
 

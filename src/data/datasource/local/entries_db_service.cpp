@@ -124,7 +124,7 @@ QList<DictionaryEntry> EntriesDbServiceImpl::searchWord(const QString &word) con
         return walkSearchWord(word);
     const auto box = openedBox();
     QList<DictionaryEntry> out;
-    for (int key : index->wordKeys(cleaned.toLower()))
+    for (const qint64 key : index->wordKeys(cleaned.toLower()))
         if (auto entry = box->get(KestoKey(key)))
             out.append(*entry);
     return out;
@@ -152,13 +152,13 @@ QList<DictionaryEntry> EntriesDbServiceImpl::walkSearchWord(const QString &word)
 QList<DictionarySteam> EntriesDbServiceImpl::walkSearchSteam(const QString &word) const
 {
     const QString cleaned = DictionaryHelper::getCorrectWord(word);
-    std::vector<int> keys;
+    std::vector<DictionarySearchIndex::EntryKey> keys;
     const auto box = openedBox();
     const QList<KestoKey> all = box->keys();
     for (const auto &key : all) {
         auto entry = box->get(key);
         if (entry && hasFormStartingWith(*entry, cleaned)) {
-            keys.push_back(int(key.toInt()));
+            keys.push_back(DictionarySearchIndex::EntryKey(key.toInt()));
             if (keys.size() == size_t(DictionarySearchIndex::kSteamLimit))
                 break;
         }
@@ -166,13 +166,13 @@ QList<DictionarySteam> EntriesDbServiceImpl::walkSearchSteam(const QString &word
     return _steamsOf(keys, cleaned);
 }
 
-QList<DictionarySteam> EntriesDbServiceImpl::_steamsOf(const std::vector<int> &keys, const QString &cleaned) const
+QList<DictionarySteam> EntriesDbServiceImpl::_steamsOf(const std::vector<DictionarySearchIndex::EntryKey> &keys, const QString &cleaned) const
 {
     // The forms are marked on copies: the box's records are shared with its
     // writer thread and are not changed in place.
     const auto box = openedBox();
     QList<DictionarySteam> out;
-    for (int key : keys) {
+    for (const qint64 key : keys) {
         auto entry = box->get(KestoKey(key));
         if (!entry)
             continue;
@@ -195,7 +195,7 @@ QFuture<void> EntriesDbServiceImpl::insertAsync(const DictionaryEntry &value)
     return _afterWrite(BaseDbServiceImpl::insertAsync(value));
 }
 
-QFuture<void> EntriesDbServiceImpl::insertOrUpdateAsync(const std::optional<int> &key, const DictionaryEntry &value)
+QFuture<void> EntriesDbServiceImpl::insertOrUpdateAsync(const std::optional<qint64> &key, const DictionaryEntry &value)
 {
     // Without a key the base adds through insertAsync, which is ours and already
     // counts the write.
@@ -204,7 +204,7 @@ QFuture<void> EntriesDbServiceImpl::insertOrUpdateAsync(const std::optional<int>
     return _afterWrite(BaseDbServiceImpl::insertOrUpdateAsync(key, value));
 }
 
-QFuture<void> EntriesDbServiceImpl::insertOrUpdateListAsync(const QList<std::pair<int, Handle>> &values)
+QFuture<void> EntriesDbServiceImpl::insertOrUpdateListAsync(const QList<std::pair<qint64, Handle>> &values)
 {
     // Into an empty box the values are all it will hold: their index is built
     // from them now, beside the write, instead of from the box afterwards.
@@ -216,7 +216,7 @@ QFuture<void> EntriesDbServiceImpl::insertOrUpdateListAsync(const QList<std::pai
         for (const auto &[key, entry] : values) {
             if (!entry)
                 continue;
-            DictionarySearchIndex::Source source{key, {}};
+            DictionarySearchIndex::Source source{DictionarySearchIndex::EntryKey(key), {}};
             source.forms.reserve(entry->steams.size());
             for (const auto &steam : entry->steams)
                 source.forms.append(steam.text);
@@ -256,7 +256,7 @@ QFuture<void> EntriesDbServiceImpl::insertOrUpdateListAsync(const QList<std::pai
     return _endWrite(all, generation, prebuilt, out);
 }
 
-QFuture<void> EntriesDbServiceImpl::removeAsync(const int &key)
+QFuture<void> EntriesDbServiceImpl::removeAsync(const qint64 &key)
 {
     return _afterWrite(BaseDbServiceImpl::removeAsync(key));
 }
@@ -365,11 +365,11 @@ void EntriesDbServiceImpl::_rebuildIndex(std::shared_ptr<IndexState> state, std:
                     DictionarySearchIndex::Forms &forms = runs[run];
                     if (encoded) {
                         const QStringList texts = DictionaryEntryAdapter::readWordForms(*encoded);
-                        forms.addEntry(int(key.toInt()));
+                        forms.addEntry(DictionarySearchIndex::EntryKey(key.toInt()));
                         for (const QString &text : texts)
                             forms.addForm(text);
                     } else if (const auto entry = decoded->toObject<DictionaryEntry>()) {
-                        forms.addEntry(int(key.toInt()));
+                        forms.addEntry(DictionarySearchIndex::EntryKey(key.toInt()));
                         for (const auto &steam : entry->steams)
                             forms.addForm(steam.text);
                     }

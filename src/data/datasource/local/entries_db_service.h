@@ -10,7 +10,8 @@
 #include <atomic>
 #include <mutex>
 
-class EntriesDbService : public BaseDbService<int, DictionaryEntry>
+// Keyed by the entries' own ids (64-bit in the record; the box holds keys up to 0xFFFFFFFF).
+class EntriesDbService : public BaseDbService<qint64, DictionaryEntry>
 {
 public:
     // Entries with a word form equal to the cleaned word, ignoring case, in key order.
@@ -32,7 +33,7 @@ public:
 // next batch is encoded while the store writes the previous one; the future's
 // progress counts written batches. A failed batch fails the future, and the
 // batches already written stay (a later import puts every entry again).
-class EntriesDbServiceImpl : public BaseDbServiceImpl<int, DictionaryEntry, EntriesDbService>
+class EntriesDbServiceImpl : public BaseDbServiceImpl<qint64, DictionaryEntry, EntriesDbService>
 {
 public:
     // Entries per batch of a list write.
@@ -47,9 +48,9 @@ public:
     QList<DictionarySteam> searchSteam(const QString &word) const override;
 
     QFuture<void> insertAsync(const DictionaryEntry &value) override;
-    QFuture<void> insertOrUpdateAsync(const std::optional<int> &key, const DictionaryEntry &value) override;
-    QFuture<void> insertOrUpdateListAsync(const QList<std::pair<int, Handle>> &values) override;
-    QFuture<void> removeAsync(const int &key) override;
+    QFuture<void> insertOrUpdateAsync(const std::optional<qint64> &key, const DictionaryEntry &value) override;
+    QFuture<void> insertOrUpdateListAsync(const QList<std::pair<qint64, Handle>> &values) override;
+    QFuture<void> removeAsync(const qint64 &key) override;
 
     QFuture<void> opened() const override;
     std::shared_ptr<Box<DictionaryEntry>> openedBox() const override;
@@ -68,7 +69,7 @@ private:
     // Raises the box's error when it is closed; otherwise the index in use, or none
     // while it is being built.
     std::shared_ptr<const DictionarySearchIndex> _indexOfOpenBox() const;
-    QList<DictionarySteam> _steamsOf(const std::vector<int> &keys, const QString &cleaned) const;
+    QList<DictionarySteam> _steamsOf(const std::vector<DictionarySearchIndex::EntryKey> &keys, const QString &cleaned) const;
     using IndexFuture = QFuture<std::shared_ptr<const DictionarySearchIndex>>;
     QFuture<void> _afterWrite(QFuture<void> write);
     // Drops the index for a write; the generation it returns is handed to _endWrite.

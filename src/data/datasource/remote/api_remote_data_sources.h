@@ -13,7 +13,7 @@ public:
     virtual QFuture<Result<QList<MediaPost>>> search(const QString &text) = 0;
     virtual QFuture<Result<GetRecentPostResponseModel>> getRecentPosts() = 0;
     virtual QFuture<Result<QList<MediaPost>>> getPagedPosts(EpisodeContentType type, int page) = 0;
-    virtual QFuture<Result<VeskSubtitle>> getSubtitle(int id) = 0;
+    virtual QFuture<Result<VeskSubtitle>> getSubtitle(qint64 id) = 0;
 };
 
 class CinemaRemoteDataSourceImpl : public CinemaRemoteDataSource
@@ -26,7 +26,7 @@ public:
     {
         return _service->getPagedPosts(type, page);
     }
-    QFuture<Result<VeskSubtitle>> getSubtitle(int id) override { return _service->getSubtitle(id); }
+    QFuture<Result<VeskSubtitle>> getSubtitle(qint64 id) override { return _service->getSubtitle(id); }
 
 private:
     std::shared_ptr<CinemaService> _service;
@@ -36,14 +36,14 @@ class DictionaryRemoteDataSource
 {
 public:
     virtual ~DictionaryRemoteDataSource() = default;
-    virtual QFuture<Result<DictionaryEntry>> getEntry(int id) = 0;
+    virtual QFuture<Result<DictionaryEntry>> getEntry(qint64 id) = 0;
 };
 
 class DictionaryRemoteDataSourceImpl : public DictionaryRemoteDataSource
 {
 public:
     explicit DictionaryRemoteDataSourceImpl(std::shared_ptr<DictionaryService> service) : _service(std::move(service)) {}
-    QFuture<Result<DictionaryEntry>> getEntry(int id) override { return _service->getEntry(id); }
+    QFuture<Result<DictionaryEntry>> getEntry(qint64 id) override { return _service->getEntry(id); }
 
 private:
     std::shared_ptr<DictionaryService> _service;
@@ -71,7 +71,7 @@ class MakhzanRemoteDataSource
 public:
     virtual ~MakhzanRemoteDataSource() = default;
     virtual QFuture<Result<MakhzanBaseInfo>> getBaseInfo(const QString &serverAddress) = 0;
-    virtual QFuture<Result<QList<DownloadLink>>> getDownloadLinks(const QString &serverAddress, int id) = 0;
+    virtual QFuture<Result<QList<DownloadLink>>> getDownloadLinks(const QString &serverAddress, qint64 id) = 0;
 };
 
 class MakhzanRemoteDataSourceImpl : public MakhzanRemoteDataSource
@@ -82,7 +82,7 @@ public:
     {
         return _service->getBaseInfo(serverAddress);
     }
-    QFuture<Result<QList<DownloadLink>>> getDownloadLinks(const QString &serverAddress, int id) override
+    QFuture<Result<QList<DownloadLink>>> getDownloadLinks(const QString &serverAddress, qint64 id) override
     {
         return _service->getDownloadLinks(serverAddress, id);
     }

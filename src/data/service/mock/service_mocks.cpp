@@ -110,7 +110,7 @@ QFuture<Result<QList<MediaPost>>> CinemaServiceMock::getPagedPosts(EpisodeConten
         listConverter<MediaPost>());
 }
 
-QFuture<Result<VeskSubtitle>> CinemaServiceMock::getSubtitle(int id)
+QFuture<Result<VeskSubtitle>> CinemaServiceMock::getSubtitle(qint64 id)
 {
     // The canned path keeps the capital S of the server's route.
     return answer<VeskSubtitle>(_parts, QStringLiteral("cinema/api_cinema_subtitle_getdetails.json"),
@@ -118,7 +118,7 @@ QFuture<Result<VeskSubtitle>> CinemaServiceMock::getSubtitle(int id)
                                 recordConverter<VeskSubtitle>());
 }
 
-QFuture<Result<DictionaryEntry>> DictionaryServiceMock::getEntry(int id)
+QFuture<Result<DictionaryEntry>> DictionaryServiceMock::getEntry(qint64 id)
 {
     return answer<DictionaryEntry>(_parts, QStringLiteral("dictionary/get_entry.json"),
                                    QStringLiteral("/api/dictionary/entry?id=") + QString::number(id), {},
@@ -149,7 +149,7 @@ QFuture<Result<MakhzanBaseInfo>> MakhzanServiceMock::getBaseInfo(const QString &
                                    });
 }
 
-QFuture<Result<QList<DownloadLink>>> MakhzanServiceMock::getDownloadLinks(const QString &serverAddress, int id)
+QFuture<Result<QList<DownloadLink>>> MakhzanServiceMock::getDownloadLinks(const QString &serverAddress, qint64 id)
 {
     return answer<QList<DownloadLink>>(_parts, QStringLiteral("makhzan/api_makhzan_getdownloadlinks.json"),
                                        serverAddress + QStringLiteral("/content/") + QString::number(id), {},

@@ -56,7 +56,7 @@ public:
     QFuture<Result<GetRecentPostResponseModel>> getRecentPosts() override;
     QFuture<Result<QList<MediaPost>>> search(const QString &text) override;
     QFuture<Result<QList<MediaPost>>> getPagedPosts(EpisodeContentType type, int page) override;
-    QFuture<Result<VeskSubtitle>> getSubtitle(int id) override;
+    QFuture<Result<VeskSubtitle>> getSubtitle(qint64 id) override;
 
 private:
     MockParts _parts;
@@ -66,7 +66,7 @@ class DictionaryServiceMock : public DictionaryService
 {
 public:
     explicit DictionaryServiceMock(MockParts parts) : _parts(std::move(parts)) {}
-    QFuture<Result<DictionaryEntry>> getEntry(int id) override;
+    QFuture<Result<DictionaryEntry>> getEntry(qint64 id) override;
 
 private:
     MockParts _parts;
@@ -98,7 +98,7 @@ class MakhzanServiceMock : public MakhzanService
 public:
     explicit MakhzanServiceMock(MockParts parts) : _parts(std::move(parts)) {}
     QFuture<Result<MakhzanBaseInfo>> getBaseInfo(const QString &serverAddress) override;
-    QFuture<Result<QList<DownloadLink>>> getDownloadLinks(const QString &serverAddress, int id) override;
+    QFuture<Result<QList<DownloadLink>>> getDownloadLinks(const QString &serverAddress, qint64 id) override;
 
 private:
     MockParts _parts;

@@ -263,7 +263,7 @@ QFuture<void> CinemaViewModel::onSubtitleSelect(const VeskSubtitle &subtitle)
 QFuture<void> CinemaViewModel::showSelectVideoQualityDialog(const VeskSubtitle &subtitle)
 {
     _updateState({.isLoading = true});
-    const int id = value().selectedItem ? value().selectedItem->id : 0;
+    const qint64 id = value().selectedItem ? value().selectedItem->id : 0;
     auto answer = guarded<Result<QList<DownloadLink>>>([&] { return _makhzanRepository->getDownloadLinks(id); });
     return thenAsync<void>(answer, this, [this, subtitle](const Result<QList<DownloadLink>> &result) -> QFuture<void> {
         if (_disposed)

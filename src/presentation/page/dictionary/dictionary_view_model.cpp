@@ -61,7 +61,7 @@ void DictionaryViewModel::search(const QString &text)
     emit suggestionsChanged();
 }
 
-QFuture<void> DictionaryViewModel::getWord(int entryId)
+QFuture<void> DictionaryViewModel::getWord(qint64 entryId)
 {
     // Each pick supersedes the one before: a late answer for an earlier pick is
     // dropped, and the loading overlay ends with the latest pick's answer.

@@ -40,7 +40,7 @@ public:
     // Searches for the field's text and publishes its suggestions.
     Q_INVOKABLE void search(const QString &text);
     // Loads the entry; only the latest request's answer is shown.
-    QFuture<void> getWord(int entryId);
+    QFuture<void> getWord(qint64 entryId);
     // A picked suggestion: loads its entry when it has one; a form without
     // an entry id only fills the field.
     Q_INVOKABLE void pick(const QVariant &entryId, const QString &text);

@@ -238,7 +238,7 @@ void LeitnerViewModel::startReview(int reviewType)
         return;
     _reviewType = LeitnerReviewTypes::getByValue(reviewType);
     QVariantList items;
-    auto item = [](int id, const QString &text) {
+    auto item = [](qint64 id, const QString &text) {
         return QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("text"), text}};
     };
     if (*_reviewType == LeitnerReviewType::ReviewLitner) {
@@ -327,7 +327,7 @@ QFuture<void> LeitnerViewModel::setReviewingCategoryWord()
         });
 }
 
-QFuture<void> LeitnerViewModel::setReviewDictionaryWord(int entryId)
+QFuture<void> LeitnerViewModel::setReviewDictionaryWord(qint64 entryId)
 {
     const quint64 serial = ++_entrySerial;
     _updateState({.isLoading = true});

@@ -71,8 +71,8 @@ public:
     Q_INVOKABLE void startReview(int reviewType);
     QFuture<void> setReviwingLeitnerWord();
     QFuture<void> setReviewingCategoryWord();
-    QFuture<void> setReviewDictionaryWord(int entryId);
-    Q_INVOKABLE void showEntry(int entryId) { setReviewDictionaryWord(entryId); }
+    QFuture<void> setReviewDictionaryWord(qint64 entryId);
+    Q_INVOKABLE void showEntry(qint64 entryId) { setReviewDictionaryWord(entryId); }
     // Loads the entry of the word under review again (after its load failed).
     Q_INVOKABLE void retryReviewingEntry();
     // Stores the answer before moving on; true when stored. An answer for a

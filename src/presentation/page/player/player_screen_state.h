@@ -128,7 +128,7 @@ private:
     QPointer<QQuickWindow> _window;
     WakeLock *_wakeLock = nullptr;
     QString _movieTitle;
-    std::optional<int> _subtitleId;
+    std::optional<qint64> _subtitleId;
     std::optional<QString> _videoUrl;
     QString _backgroundImageUrl;
     bool _hasVideoUrl = false;

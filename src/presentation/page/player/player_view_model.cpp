@@ -73,7 +73,7 @@ void PlayerViewModel::_updateState(const Change &change)
     setStateData(next);
 }
 
-QFuture<void> PlayerViewModel::getVeskSubtitle(int subtitleId, bool goFirst)
+QFuture<void> PlayerViewModel::getVeskSubtitle(qint64 subtitleId, bool goFirst)
 {
     _updateState({.isLoading = true, .loadingMessage = subtitleLoadingText()});
     if (!_repository) {

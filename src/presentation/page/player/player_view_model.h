@@ -30,7 +30,7 @@ public:
     // Loads the subtitle under its loading message. A failure shows the error
     // dialog, whose closing asks to leave the player (leaveRequested). An
     // answer that arrives after dispose() changes nothing.
-    QFuture<void> getVeskSubtitle(int subtitleId, bool goFirst);
+    QFuture<void> getVeskSubtitle(qint64 subtitleId, bool goFirst);
     Q_INVOKABLE void goFirstSentence();
     // positionMs is the player's position less the delay.
     void refreshSubtitle(qint64 positionMs);

@@ -101,7 +101,7 @@ QFuture<void> PlayerEnglishSubtitleViewModel::_translate(const QString &text, qu
         });
 }
 
-QFuture<void> PlayerEnglishSubtitleViewModel::getDictionaryEntry(int entryId)
+QFuture<void> PlayerEnglishSubtitleViewModel::getDictionaryEntry(qint64 entryId)
 {
     const quint64 serial = ++_entrySerial;
     const quint64 selection = _selectionSerial;

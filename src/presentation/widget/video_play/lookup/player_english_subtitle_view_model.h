@@ -32,7 +32,7 @@ public:
 
     QFuture<void> searchWordInLiteDb(const QString &text);
     QFuture<void> translate(const QString &text);
-    QFuture<void> getDictionaryEntry(int entryId);
+    QFuture<void> getDictionaryEntry(qint64 entryId);
     // False when the word could not be stored (an error snack bar is shown then).
     QFuture<bool> addWordToLeitner(const DictionaryEntry &entry);
     void addWordToSavedWords(const QList<int> &categoryKeys, const DictionaryEntry &entry);

@@ -65,7 +65,7 @@ QFuture<void> PlayerEnglishSubtitleWidgetState::selectAsync(const QString &text)
     });
 }
 
-void PlayerEnglishSubtitleWidgetState::showDetails(int entryId)
+void PlayerEnglishSubtitleWidgetState::showDetails(qint64 entryId)
 {
     auto *vm = lookup();
     if (!vm)

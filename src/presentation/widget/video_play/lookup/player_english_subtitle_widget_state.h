@@ -37,7 +37,7 @@ public:
     Q_INVOKABLE void select(const QString &text);
     QFuture<void> selectAsync(const QString &text);
     // The details bar of an entries page: the server's full entry.
-    Q_INVOKABLE void showDetails(int entryId);
+    Q_INVOKABLE void showDetails(qint64 entryId);
     // The lines of an entries page, definitions by position (absent counts
     // as 0): {text: "1- ...", secondary (absent when the entry has none)}.
     Q_INVOKABLE static QVariantList definitionLines(const QVariantMap &entry);
