@@ -10,6 +10,7 @@
 #include "core/util/localization.h"
 #include "core/util/log.h"
 #include "core/util/dialog_helper.h"
+#include "core/util/snack_bar_helper.h"
 #include "data/datasource/local/entries_db_service.h"
 #include "data/datasource/local/local_database.h"
 #include "data/datasource/local/local_db_settings.h"
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QPromise>
 #include <QQmlApplicationEngine>
@@ -235,6 +237,17 @@ void StartUp::_runRootView()
         throw std::runtime_error("The root view is not a window");
     auto router = locator().get<AppRouter>();
     router->go(RouteTable::initialLocation);
+
+    // A compaction that failed after a write is the store's own affair, except a full disk,
+    // which the learner can mend. The store reports it once per run of failures.
+    Kesto.setProblemListener([w = QPointer<QQuickWindow>(_window)](const KestoProblem &problem) {
+        if (!problem.diskFull)
+            return;
+        QMetaObject::invokeMethod(qApp, [w] {
+            if (w)
+                SnackBarHelper::showErrorSnackbar(Strings::error_message_disk_full());
+        }, Qt::QueuedConnection);
+    });
 
     auto secure = locator().get<SecureStorageHelper>();
     connect(secure.get(), &SecureStorageHelper::storeUnavailable, _window, [w = _window] {

@@ -62,6 +62,7 @@ TEST_F(BoxBatches, LargeBatchReopensWholeAndTornCopiesKeepTheWholeFrames)
     for (const qint64 cut : {ends[0] + 3, qint64(1 << 20) + 5, ends[ends.size() - 2] + (1 << 20), full.size() - 1}) {
         SCOPED_TRACE(cut);
         writeFileBytes(file("big.kesto"), full.left(cut));
+        QFile::remove(file("big.kestotail"));
         auto box = open<KestoValue>("big");
         const qsizetype whole = std::count_if(ends.begin(), ends.end(), [&](qint64 e) { return e <= cut; });
         EXPECT_EQ(box->length(), whole);

@@ -3,7 +3,11 @@
 #include "test_file_ops.h"
 
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QThread>
+
+#include <atomic>
+#include <mutex>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -369,4 +373,140 @@ TEST_F(BoxFaults, ClosingTheStoreWhileABoxOpensClosesItOnceOpen)
     restart();
     auto again = open<QString>("slow");
     EXPECT_EQ(again->get(1).value(), "two");
+}
+
+// A compaction that keeps failing (here its rename, on a full disk) is tried once, reported once,
+// and not tried again at every write, each try copying the whole box; the writes go on. Once the
+// obsolete frames have doubled it is tried again, and then it can succeed.
+TEST_F(BoxFaults, AFailedCompactionBacksOffAndIsReportedOnce)
+{
+    useFaultyOps();
+    std::atomic<bool> full = true;
+    std::atomic<int> attempts = 0;
+    ops->fault = [&](const QString &op, const QString &path) {
+        if (op == "open" && path.endsWith(".kestoc"))
+            ++attempts;
+        return op == "rename" && path.endsWith(".kestoc") && full ? ENOSPC : 0;
+    };
+    std::mutex reported;
+    QList<KestoProblem> problems;
+    kesto->setProblemListener([&](const KestoProblem &p) {
+        std::lock_guard lock(reported);
+        problems.append(p);
+    });
+    auto box = open<QString>("full");
+    int writes = 0;
+    auto put = [&] {
+        const int i = writes++;
+        return futureError(box->put(i % 10, QString("v%1").arg(i)));
+    };
+    // Ten live keys; the 62nd put leaves 61 obsolete frames and asks for a compaction.
+    while (attempts == 0 && writes < 200)
+        ASSERT_EQ(put(), QString());
+    ASSERT_EQ(attempts, 1);
+    EXPECT_FALSE(QFile::exists(file("full.kestoc")));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(put(), QString()) << "a write succeeds whatever the compaction did";
+    EXPECT_EQ(attempts, 1) << "no copy of the whole box at every write";
+    {
+        std::lock_guard lock(reported);
+        ASSERT_EQ(problems.size(), 1);
+        EXPECT_EQ(problems[0].box, "full");
+        EXPECT_TRUE(problems[0].diskFull);
+        EXPECT_TRUE(problems[0].message.contains("full.kesto")) << problems[0].message.toStdString();
+    }
+
+    // Space again: once the obsolete frames have doubled, the next try runs and succeeds.
+    full = false;
+    const qint64 sizeBefore = QFileInfo(file("full.kesto")).size();
+    while (attempts == 1 && writes < 400)
+        ASSERT_EQ(put(), QString());
+    EXPECT_EQ(attempts, 2);
+    EXPECT_LT(QFileInfo(file("full.kesto")).size(), sizeBefore);
+    EXPECT_EQ(box->keystore().deletedEntries(), 0);
+    {
+        std::lock_guard lock(reported);
+        EXPECT_EQ(problems.size(), 1);
+    }
+    const int written = writes;
+    kestoAwait(box->close());
+    restart();
+    auto again = open<QString>("full");
+    ASSERT_EQ(again->length(), 10);
+    for (int k = 0; k < 10; ++k) {
+        int last = written - 1;
+        while (last % 10 != k)
+            --last;
+        EXPECT_EQ(again->get(k).value(), QString("v%1").arg(last)) << k;
+    }
+}
+
+// Each recovery keeps the tail it cuts off in a file of its own: a second damaged tail never
+// replaces the first one's bytes.
+TEST_F(BoxFaults, EveryRecoveredTailIsKept)
+{
+    writeFrames("twice", {"one", "two"});
+    const QByteArray good = readFileBytes(file("twice.kesto"));
+    const QByteArray firstTail("\x13\x37\xde\xad\xbe\xef\x00\x01\x02\x03", 10);
+    writeFileBytes(file("twice.kesto"), good + firstTail);
+    {
+        auto box = open<QString>("twice");
+        EXPECT_EQ(box->length(), 2);
+        kestoAwait(box->put(2, QString("three")));
+        kestoAwait(box->close());
+    }
+    const QByteArray afterPut = readFileBytes(file("twice.kesto"));
+    const QByteArray secondTail("\x0f\x00\x00\x00 torn", 9);
+    writeFileBytes(file("twice.kesto"), afterPut + secondTail);
+    {
+        auto box = open<QString>("twice");
+        EXPECT_EQ(box->length(), 3);
+        EXPECT_EQ(box->get(2).value(), "three");
+        kestoAwait(box->close());
+    }
+    EXPECT_EQ(readFileBytes(file("twice.kestotail")), firstTail);
+    EXPECT_EQ(readFileBytes(file("twice.kestotail.2")), secondTail);
+    EXPECT_EQ(readFileBytes(file("twice.kesto")), afterPut);
+    EXPECT_EQ(QDir(dir.path()).entryList({"twice.kestotail*"}, QDir::Files).size(), 2);
+}
+
+// A box opened again while its close is still under way in this process waits for the close,
+// then opens from the file: the close, not another process, holds the lock.
+TEST_F(BoxFaults, ReopeningWhileTheCloseIsUnderWayWaitsForIt)
+{
+    useFaultyOps();
+    QSemaphore closing, letGo, touched;
+    std::atomic<bool> hold = true, held = false;
+    ops->fault = [&](const QString &op, const QString &path) {
+        if (op == "unlink" && path.endsWith("again.lock") && hold.exchange(false)) {
+            held = true;
+            closing.release();
+            letGo.acquire();
+            held = false;
+        } else if (op == "open" && path.endsWith("again.lock") && held) {
+            touched.release(); // an opening reached for the lock the close still holds
+        }
+        return 0;
+    };
+    auto box = open<QString>("again");
+    kestoAwait(box->put(1, QString("kept")));
+    QFuture<void> closed = box->close();
+    ASSERT_TRUE(closing.tryAcquire(1, 30000)) << "the close is holding the lock";
+    QFuture<std::shared_ptr<Box<QString>>> reopening = kesto->openBox<QString>("again");
+    QFuture<std::shared_ptr<Box<QString>>> joining = kesto->openBox<QString>("Again");
+    // An opening that went ahead would reach for the lock at once: give it the chance to.
+    EXPECT_FALSE(touched.tryAcquire(1, 500)) << "the opening went ahead of the close";
+    EXPECT_FALSE(reopening.isFinished()) << "it waits for the close";
+    letGo.release();
+    kestoAwait(closed);
+    auto again = kestoAwait(reopening);
+    ASSERT_TRUE(again);
+    EXPECT_NE(again.get(), box.get());
+    EXPECT_EQ(kestoAwait(joining).get(), again.get()) << "one opening for both";
+    EXPECT_TRUE(again->isOpen());
+    EXPECT_EQ(again->get(1).value(), "kept");
+    kestoAwait(again->put(2, QString("more")));
+    EXPECT_TRUE(QFile::exists(file("again.lock")));
+    kestoAwait(again->close());
+    EXPECT_FALSE(QFile::exists(file("again.lock")));
 }

@@ -149,6 +149,10 @@ KEYS = [
     ("dialog_box_moved_aside_message",
      "Some of your saved data could not be read. The damaged file was kept as %1 and an empty one was started in its place.",
      "بخشی از داده‌های ذخیره‌شدهٔ شما خوانده نشد. پروندهٔ آسیب‌دیده با نام %1 نگه داشته شد و پرونده‌ای خالی به جای آن آغاز شد."),
+    # The disk filled up while the saved data was being tidied
+    ("error_message_disk_full",
+     "The disk is full. Your changes are saved, but free some space so that the application can keep saving them.",
+     "دیسک پر است. تغییرات شما ذخیره شد، اما کمی فضا آزاد کنید تا برنامه بتواند ذخیرهٔ آن‌ها را ادامه دهد."),
 ]
 
 # C++ member names that differ from their keys (keywords of the language, and

@@ -140,6 +140,7 @@ const char *const Strings::kKeys[Strings::kKeyCount] = {
     "try_again",
     "error_message_makhzan_address_invalid",
     "dialog_box_moved_aside_message",
+    "error_message_disk_full",
 };
 
 QString Strings::get(const char *key) { return Localization::instance().translate(QString::fromLatin1(key)); }

@@ -49,8 +49,10 @@ public:
     void close() override;
 
     qint64 writeOffset() const { return _writeOffset; }
-    // Side file holding the last tail cut off by recovery.
+    // Side file of the first tail cut off by recovery; later recoveries add ".2", ".3", ...
     QString tailPath() const;
+    // Where this opening kept the damaged tail it cut off; empty when it cut nothing.
+    const QString &recoveredTail() const { return _recoveredTail; }
     QString compactionPath() const;
     const std::shared_ptr<KestoCipher> &cipher() const { return _cipher; }
 
@@ -66,6 +68,7 @@ private:
     int _lockFd = -1; // holds the exclusive lock while the box is open
     qint64 _writeOffset = 0;
     bool _broken = false; // a failed append could not be undone; writes are refused
+    QString _recoveredTail;
     const TypeRegistry *_registry = nullptr;
 };
 

@@ -44,10 +44,10 @@ void writeAll(KestoFileOps &ops, int fd, const char *data, qint64 count, qint64 
     while (count > 0) {
         const qint64 n = ops.pwrite(fd, data, count, offset);
         if (n < 0)
-            throw KestoError(QStringLiteral("Write failed: ") + errnoText(), KestoError::Kind::Io);
+            throw KestoError(QStringLiteral("Write failed: ") + errnoText(), KestoError::Kind::Io, errno);
         if (n == 0) {
             errno = EIO;
-            throw KestoError(QStringLiteral("Write failed: ") + errnoText(), KestoError::Kind::Io);
+            throw KestoError(QStringLiteral("Write failed: ") + errnoText(), KestoError::Kind::Io, errno);
         }
         data += n;
         count -= n;
@@ -88,7 +88,9 @@ QString StorageBackendVm::compactionPath() const { return withExtension(_path, Q
 
 void StorageBackendVm::_fail(const QString &what, const QString &path) const
 {
-    throw KestoError(what + QStringLiteral(" \"") + path + QStringLiteral("\": ") + errnoText(), KestoError::Kind::Io);
+    const int error = errno;
+    throw KestoError(what + QStringLiteral(" \"") + path + QStringLiteral("\": ") + errnoText(), KestoError::Kind::Io,
+                     error);
 }
 
 void StorageBackendVm::open()
@@ -291,11 +293,16 @@ void StorageBackendVm::initialize(std::shared_ptr<const FrameDecoding> decoding,
     }
     QByteArray buffer(std::min<qint64>(kReadChunk, std::max<qint64>(size - stop, 16)), Qt::Uninitialized);
     qInfo().noquote() << "Recovering corrupted box.";
-    // Keep what is cut off beside the box, so nothing is destroyed without a trace.
-    const QString tail = tailPath();
-    const int tfd = _ops->open(tail, O_WRONLY | O_CREAT | O_TRUNC, kFileMode);
-    if (tfd < 0)
-        _fail(QStringLiteral("Could not save the damaged tail of the box to"), tail);
+    // Keep what is cut off beside the box, so nothing is destroyed without a trace: every
+    // recovery in a file of its own, never over the tail an earlier recovery kept.
+    QString tail;
+    int tfd = -1;
+    for (int n = 1; tfd < 0; ++n) {
+        tail = n == 1 ? tailPath() : tailPath() + QLatin1Char('.') + QString::number(n);
+        tfd = _ops->open(tail, O_WRONLY | O_CREAT | O_EXCL, kFileMode);
+        if (tfd < 0 && errno != EEXIST)
+            _fail(QStringLiteral("Could not save the damaged tail of the box to"), tail);
+    }
     try {
         for (qint64 at = stop; at < size;) {
             const qint64 n = std::min<qint64>(buffer.size(), size - at);
@@ -309,6 +316,7 @@ void StorageBackendVm::initialize(std::shared_ptr<const FrameDecoding> decoding,
             _fail(QStringLiteral("Could not flush"), tail);
     } catch (...) {
         _ops->close(tfd);
+        _ops->unlink(tail);
         throw;
     }
     _ops->close(tfd);
@@ -316,6 +324,9 @@ void StorageBackendVm::initialize(std::shared_ptr<const FrameDecoding> decoding,
         _fail(QStringLiteral("Could not truncate box file"), _path);
     _ops->fsync(_fd);
     _writeOffset = stop;
+    _recoveredTail = tail;
+    qInfo().noquote() << "The damaged tail of the box (" + QString::number(size - stop) + " bytes from offset "
+                             + QString::number(stop) + ") was kept in " + tail;
 }
 
 qint64 StorageBackendVm::writeFrames(QByteArrayView bytes)
@@ -333,7 +344,7 @@ qint64 StorageBackendVm::writeFrames(QByteArrayView bytes)
         if (_ops->ftruncate(_fd, start) != 0)
             _broken = true;
         throw KestoError(QStringLiteral("Could not write to box file \"") + _path + QStringLiteral("\": ") + e.message(),
-                         KestoError::Kind::Io);
+                         KestoError::Kind::Io, e.osError());
     }
     _writeOffset = start + bytes.size();
     return start;

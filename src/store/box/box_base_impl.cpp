@@ -15,6 +15,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <numeric>
 #include <unordered_set>
@@ -568,18 +569,40 @@ bool BoxBaseImpl::_commitBatch(std::vector<FramePtr> &frames, qint64 start)
         start += f->length;
     }
     _keystore.commitTransaction();
-    return _open && !_compactionScheduled && compactionStrategy(_keystore.length(), _keystore.deletedEntries());
+    const qint64 deleted = _keystore.deletedEntries();
+    return _open && !_compactionScheduled && deleted >= _compactionRetryAt
+           && compactionStrategy(_keystore.length(), deleted);
 }
 
 void BoxBaseImpl::_compactIfDue(bool due)
 {
     if (!due)
         return;
-    // The write itself is in the file: a failed compaction is only worth a log line.
+    // The write itself is in the file and its caller hears of success: a failed compaction is
+    // reported once (a full disk to the learner as well) and not tried again at every write,
+    // since each try copies the whole box. The next automatic try waits until the obsolete
+    // frames have doubled; a compaction that succeeds ends the back-off.
     try {
         _compactNow();
+        std::lock_guard lock(_mutex);
+        _compactionRetryAt = 0;
+        _compactionFailing = false;
     } catch (const std::exception &e) {
-        qWarning().noquote() << "Compaction of box" << _name << "failed:" << e.what();
+        bool first;
+        {
+            std::lock_guard lock(_mutex);
+            const qint64 deleted = _keystore.deletedEntries();
+            _compactionRetryAt = std::max<qint64>(2 * deleted, deleted + 1);
+            first = !std::exchange(_compactionFailing, true);
+        }
+        if (!first)
+            return;
+        qWarning().noquote() << "Compaction of box" << _name << "failed; writes go on and it is tried again later:"
+                             << e.what();
+        if (_kesto) {
+            const auto *error = dynamic_cast<const KestoError *>(&e);
+            _kesto->_report({_name, QString::fromUtf8(e.what()), error && error->osError() == ENOSPC});
+        }
     }
 }
 
@@ -726,6 +749,9 @@ QFuture<void> BoxBaseImpl::compact()
             }
         } clear{self.get()};
         self->_compactNow();
+        std::lock_guard lock(self->_mutex);
+        self->_compactionRetryAt = 0;
+        self->_compactionFailing = false;
     });
 }
 
@@ -739,11 +765,17 @@ QFuture<void> BoxBaseImpl::close()
         _closing = true;
         _keystore.close();
     }
+    // The name is free for a new opening at once; that opening waits until this box has let go
+    // of its files and its lock.
     if (_kesto)
-        _kesto->_unregisterIfSame(_name, this);
+        _kesto->_unregisterClosing(_name, this);
     auto self = shared_from_this();
     std::lock_guard lock(_mutex);
-    return _postInOrder([self] { self->_closeBackend(); });
+    return _postInOrder([self] {
+        self->_closeBackend();
+        if (self->_kesto)
+            self->_kesto->_closed(self->_name, self.get());
+    });
 }
 
 void BoxBaseImpl::_closeBackend()

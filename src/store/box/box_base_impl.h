@@ -149,6 +149,10 @@ private:
     mutable std::condition_variable_any _visitsDone;
     std::atomic<bool> _closing = false;
     bool _compactionScheduled = false;
+    // After a failed compaction: automatic ones wait until the obsolete frames reach this count,
+    // and a failure is reported only when the one before succeeded.
+    qint64 _compactionRetryAt = 0;
+    bool _compactionFailing = false;
     // The write group of the last task posted, while that task has not started: writes made
     // meanwhile join it and reach the file in one write.
     std::shared_ptr<WriteGroup> _openGroup;

@@ -27,6 +27,23 @@ void KestoImpl::init(const QString &path, std::shared_ptr<BackendManager> manage
     _managerOverride = manager ? std::move(manager) : BackendManager::select();
 }
 
+void KestoImpl::setProblemListener(std::function<void(const KestoProblem &)> listener)
+{
+    std::lock_guard lock(_mutex);
+    _problemListener = std::move(listener);
+}
+
+void KestoImpl::_report(const KestoProblem &problem) const
+{
+    std::function<void(const KestoProblem &)> listener;
+    {
+        std::lock_guard lock(_mutex);
+        listener = _problemListener;
+    }
+    if (listener)
+        listener(problem);
+}
+
 QString KestoImpl::homePath() const
 {
     std::lock_guard lock(_mutex);
@@ -60,6 +77,31 @@ void KestoImpl::_unregisterIfSame(const QString &name, const BoxBaseImpl *box)
     auto it = _boxes.find(name.toLower());
     if (it != _boxes.end() && it.value().get() == box)
         _boxes.erase(it);
+}
+
+void KestoImpl::_unregisterClosing(const QString &name, const BoxBaseImpl *box)
+{
+    const QString lname = name.toLower();
+    std::lock_guard lock(_mutex);
+    auto it = _boxes.find(lname);
+    if (it != _boxes.end() && it.value().get() == box)
+        _boxes.erase(it);
+    _closingBoxes[lname].box = box;
+}
+
+void KestoImpl::_closed(const QString &name, const BoxBaseImpl *box)
+{
+    std::vector<std::function<void()>> openings;
+    {
+        std::lock_guard lock(_mutex);
+        auto it = _closingBoxes.find(name.toLower());
+        if (it == _closingBoxes.end() || it->box != box)
+            return;
+        openings = std::move(it->openings);
+        _closingBoxes.erase(it);
+    }
+    for (auto &open : openings)
+        open();
 }
 
 std::shared_ptr<BoxBaseImpl> KestoImpl::getBoxWithoutCheckInternal(const QString &name) const
@@ -121,39 +163,51 @@ QFuture<std::shared_ptr<BoxBaseImpl>> KestoImpl::_openBox(const QString &name, s
     _openingBoxes.insert(lname, opening);
     const auto manager = _manager();
     const QString home = _homePath;
+    auto open = [this, box, opening, manager, home, lname, cipher] {
+        box->executor()->post([this, box, opening, manager, home, lname, cipher] { _openNow(box, opening, manager, home, lname, cipher); });
+    };
+    // A box of this name still closing holds its lock: the opening starts once it has let go.
+    if (auto closing = _closingBoxes.find(lname); closing != _closingBoxes.end()) {
+        closing->openings.push_back(std::move(open));
+        return future;
+    }
     lock.unlock();
-
-    box->executor()->post([this, box, opening, manager, home, lname, cipher] {
-        std::exception_ptr error;
-        try {
-            box->initialize(manager->open(lname, home, cipher));
-        } catch (...) {
-            error = std::current_exception();
-            box->abandonOpening();
-        }
-        decltype(opening->waiters) waiters;
-        {
-            std::lock_guard l(_mutex);
-            if (!error)
-                _boxes.insert(lname, box);
-            _openingBoxes.remove(lname);
-            waiters = std::move(opening->waiters);
-        }
-        for (auto &[waiter, wanted] : waiters) {
-            if (error) {
-                waiter->setException(error);
-            } else if (box->valueType() != wanted) {
-                waiter->setException(std::make_exception_ptr(
-                    KestoError(QStringLiteral("The box \"") + lname + QStringLiteral("\" is already open and of type Box<") +
-                               box->valueTypeName() + QStringLiteral(">."))));
-            } else {
-                waiter->addResult(box);
-            }
-            waiter->finish();
-        }
-        opening->settled->finish();
-    });
+    open();
     return future;
+}
+
+void KestoImpl::_openNow(const std::shared_ptr<BoxBaseImpl> &box, const std::shared_ptr<Opening> &opening,
+                         const std::shared_ptr<BackendManager> &manager, const QString &home, const QString &lname,
+                         const std::shared_ptr<KestoCipher> &cipher)
+{
+    std::exception_ptr error;
+    try {
+        box->initialize(manager->open(lname, home, cipher));
+    } catch (...) {
+        error = std::current_exception();
+        box->abandonOpening();
+    }
+    decltype(opening->waiters) waiters;
+    {
+        std::lock_guard l(_mutex);
+        if (!error)
+            _boxes.insert(lname, box);
+        _openingBoxes.remove(lname);
+        waiters = std::move(opening->waiters);
+    }
+    for (auto &[waiter, wanted] : waiters) {
+        if (error) {
+            waiter->setException(error);
+        } else if (box->valueType() != wanted) {
+            waiter->setException(std::make_exception_ptr(
+                KestoError(QStringLiteral("The box \"") + lname + QStringLiteral("\" is already open and of type Box<") +
+                           box->valueTypeName() + QStringLiteral(">."))));
+        } else {
+            waiter->addResult(box);
+        }
+        waiter->finish();
+    }
+    opening->settled->finish();
 }
 
 QFuture<void> KestoImpl::close()

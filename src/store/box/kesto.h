@@ -12,6 +12,15 @@
 class BackendManager;
 class KestoCipher;
 
+// A failure the store met on its own, with no caller to hand it to (a compaction after a write
+// that succeeded).
+struct KestoProblem
+{
+    QString box;
+    QString message;
+    bool diskFull = false;
+};
+
 // The store object: the home directory of all boxes, the type registry, and the open boxes by
 // lower-cased name. `Kesto` is the program's instance; tests may make their own.
 class KestoImpl : public TypeRegistryImpl
@@ -53,9 +62,17 @@ public:
     void unregisterBox(const QString &name);
     // Forgets the name only while it still refers to `box` (a closing box never drops a newer one).
     void _unregisterIfSame(const QString &name, const BoxBaseImpl *box);
+    // A closing box: its name is forgotten as above, and an opening of the name waits until
+    // `_closed` says the box has let go of its files.
+    void _unregisterClosing(const QString &name, const BoxBaseImpl *box);
+    void _closed(const QString &name, const BoxBaseImpl *box);
     std::shared_ptr<BoxBaseImpl> getBoxWithoutCheckInternal(const QString &name) const;
     // Closes every open box.
     QFuture<void> close();
+
+    // Hears of the problems above; called on the box's I/O thread.
+    void setProblemListener(std::function<void(const KestoProblem &)> listener);
+    void _report(const KestoProblem &problem) const;
 
     // BoxCollection initialises the store once.
     bool collectionInitialized = false;
@@ -65,6 +82,11 @@ private:
     QFuture<std::shared_ptr<BoxBaseImpl>> _openBox(const QString &name, std::shared_ptr<KestoCipher> cipher,
                                                    const std::type_info &type, BoxFactory factory);
     std::shared_ptr<BoxBaseImpl> _checkedBox(const QString &name, const std::type_info &type) const;
+    struct Opening;
+    // On the box's executor: opens its backend and answers everyone waiting for the opening.
+    void _openNow(const std::shared_ptr<BoxBaseImpl> &box, const std::shared_ptr<Opening> &opening,
+                  const std::shared_ptr<BackendManager> &manager, const QString &home, const QString &lname,
+                  const std::shared_ptr<KestoCipher> &cipher);
     std::shared_ptr<BackendManager> _manager() const;
 
     mutable std::mutex _mutex;
@@ -78,8 +100,16 @@ private:
         std::shared_ptr<QPromise<void>> settled;
     };
     QHash<QString, std::shared_ptr<Opening>> _openingBoxes;
+    // Boxes whose close is under way, with the openings of their names waiting for it.
+    struct Closing
+    {
+        const BoxBaseImpl *box = nullptr;
+        std::vector<std::function<void()>> openings;
+    };
+    QHash<QString, Closing> _closingBoxes;
     std::shared_ptr<BackendManager> _managerOverride;
     QString _homePath;
+    std::function<void(const KestoProblem &)> _problemListener;
 };
 
 using KestoInterface = KestoImpl;
