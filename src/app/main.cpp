@@ -3,6 +3,7 @@
 #include "app/single_instance.h"
 #include "app/stall_probe.h"
 #include "app/start_up.h"
+#include "core/config/package_info.h"
 #include "core/di/service_locator.h"
 #include "core/navigation/app_link_source.h"
 #include "core/util/error_text.h"
@@ -29,7 +30,7 @@ int runProgram(QGuiApplication &app, QElapsedTimer sinceLaunch, bool &storeClose
 {
     QGuiApplication::setApplicationName(QStringLiteral("vesk-player"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("V E S K Player"));
-    QGuiApplication::setApplicationVersion(QStringLiteral(VESK_VERSION));
+    QGuiApplication::setApplicationVersion(PackageInfo::ofThisBuild().version);
     // libmpv refuses to start with another numeric locale.
     std::setlocale(LC_NUMERIC, "C");
 

@@ -153,6 +153,8 @@ KEYS = [
     ("error_message_disk_full",
      "The disk is full. Your changes are saved, but free some space so that the application can keep saving them.",
      "دیسک پر است. تغییرات شما ذخیره شد، اما کمی فضا آزاد کنید تا برنامه بتواند ذخیرهٔ آن‌ها را ادامه دهد."),
+    # About page: the build's own number under the version
+    ("build_number", "Build %1", "ساخت %1"),
 ]
 
 # C++ member names that differ from their keys (keywords of the language, and

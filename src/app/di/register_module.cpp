@@ -14,9 +14,7 @@ QFuture<std::shared_ptr<PackageInfo>> RegisterModule::getPackageInfo()
 {
     QPromise<std::shared_ptr<PackageInfo>> info;
     info.start();
-    info.addResult(std::make_shared<PackageInfo>(PackageInfo{QStringLiteral(VESK_VERSION), QStringLiteral("1"),
-                                                             QStringLiteral("V E S K Player"),
-                                                             QStringLiteral("vesk-player"), QString(), QString()}));
+    info.addResult(std::make_shared<PackageInfo>(PackageInfo::ofThisBuild()));
     info.finish();
     return info.future();
 }

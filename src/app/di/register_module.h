@@ -1,23 +1,13 @@
 #pragma once
 
+#include "core/config/package_info.h"
+
 #include <QFuture>
 #include <QString>
 #include <memory>
 
 class PreferencesStore;
 class SecureCredentialStore;
-
-// The application's package information. On Linux there is no build
-// signature and no installer store: both are empty.
-struct PackageInfo
-{
-    QString version;
-    QString buildNumber;
-    QString appName;
-    QString packageName;
-    QString buildSignature;
-    QString installerStore;
-};
 
 // Builds the objects that are not made from the application's own classes
 // (platform objects, clients, the box store). Later members are added here by

@@ -141,6 +141,7 @@ const char *const Strings::kKeys[Strings::kKeyCount] = {
     "error_message_makhzan_address_invalid",
     "dialog_box_moved_aside_message",
     "error_message_disk_full",
+    "build_number",
 };
 
 QString Strings::get(const char *key) { return Localization::instance().translate(QString::fromLatin1(key)); }

@@ -15,7 +15,7 @@ public:
     static QString get(const char *key);
     static QString get(const QString &key);
 
-    static constexpr int kKeyCount = 136;
+    static constexpr int kKeyCount = 137;
     // Every key, in table order.
     static const char *const kKeys[kKeyCount];
 
@@ -155,4 +155,5 @@ public:
     static QString error_message_makhzan_address_invalid() { return get("error_message_makhzan_address_invalid"); }
     static QString dialog_box_moved_aside_message() { return get("dialog_box_moved_aside_message"); }
     static QString error_message_disk_full() { return get("error_message_disk_full"); }
+    static QString build_number() { return get("build_number"); }
 };

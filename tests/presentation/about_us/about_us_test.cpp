@@ -194,12 +194,18 @@ Window {
     QQuickItem *version = named("aboutVersion");
     ASSERT_TRUE(version);
     EXPECT_FALSE(version->isVisible());
+    QQuickItem *build = named("aboutBuild");
+    ASSERT_TRUE(build);
+    EXPECT_FALSE(build->isVisible());
 
     pending->addResult(PackageInfo{QStringLiteral("2.3.1"), QStringLiteral("41"), QStringLiteral("V E S K Player"),
                                    QStringLiteral("vesk-player"), QString(), QString()});
     pending->finish();
     ASSERT_TRUE(waitUntil([&] { return version->isVisible(); }));
     EXPECT_EQ(version->property("text").toString(), "V2.3.1");
+    ASSERT_TRUE(build->isVisible()) << "the build's own number shows under the version";
+    EXPECT_EQ(build->property("text").toString(), Strings::build_number().arg(QStringLiteral("41")));
+    EXPECT_TRUE(build->property("text").toString().contains(QStringLiteral("41")));
 
     QQuickItem *channel = named("contactTelegramChannel");
     ASSERT_TRUE(channel);

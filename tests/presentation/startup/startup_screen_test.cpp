@@ -591,6 +591,34 @@ TEST_F(StartupScreenTest, UpdateDialogs)
     }
 }
 
+// The check compares the server's version code with the number this build
+// carries (the CMake setting VESK_BUILD_NUMBER), as the container hands it out.
+TEST_F(StartupScreenTest, TheUpdateCheckUsesThisBuildsOwnNumber)
+{
+    package = *await(RegisterModule().getPackageInfo());
+    ASSERT_EQ(package.buildNumber, QStringLiteral(VESK_TEST_BUILD_NUMBER));
+    bool isNumber = false;
+    const int build = package.buildNumber.toInt(&isNumber);
+    ASSERT_TRUE(isNumber);
+    for (const int vc : {build, build + 1}) {
+        SCOPED_TRACE(vc);
+        storeEarlierStart(RemoteConfigModel(vc, true));
+        shown.clear();
+        locations.clear();
+        ASSERT_TRUE(runStart());
+        if (vc > build) {
+            ASSERT_TRUE(waitUntil([this] { return topDialog() != nullptr; }));
+            EXPECT_EQ(shown.size(), 1);
+            EXPECT_EQ(router->location(), QStringLiteral("/startup")) << "a forced update keeps the start here";
+        } else {
+            ASSERT_TRUE(waitUntil([this] { return router->location() == QLatin1String("/cinema"); }));
+            EXPECT_TRUE(shown.isEmpty()) << "a server at this build's own number offers no update";
+        }
+        window.reset();
+        newDialogHost();
+    }
+}
+
 TEST_F(StartupScreenTest, LinksAndFilesHandedOverDuringStartUpOpenAfterIt)
 {
     const QString film = dir.filePath(QStringLiteral("film.mp4"));

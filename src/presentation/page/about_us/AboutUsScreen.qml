@@ -21,6 +21,7 @@ Screen {
             width: parent.width
             viewModel: screen.viewModel
             versionText: screen.record ? screen.record.versionText : ""
+            buildText: screen.record ? screen.record.buildText : ""
         }
     }
 }

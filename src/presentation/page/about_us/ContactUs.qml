@@ -2,11 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import Vesk
 
-// The about card: logo, name, version once known, and the contact buttons.
+// The about card: logo, name, version and build once known, and the contact buttons.
 Column {
     id: card
     property var viewModel: null
     property string versionText: ""
+    property string buildText: ""
     readonly property color iconColor: AppTheme.onSecondaryContainer
 
     spacing: 0
@@ -45,6 +46,14 @@ Column {
         font.pixelSize: 20
         font.weight: 700
         font.letterSpacing: 2
+    }
+    Text {
+        objectName: "aboutBuild"
+        anchors.horizontalCenter: parent.horizontalCenter
+        visible: card.buildText !== ""
+        text: card.buildText
+        color: AppTheme.onSurfaceVariant
+        font.pixelSize: 13
     }
     Item { width: 1; height: 10 }
     Rectangle {

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "app/di/register_module.h"
+#include "core/config/package_info.h"
 #include "presentation/base/state_data.h"
 #include "presentation/base/view_model.h"
 #include "presentation/page/about_us/contact_links.h"
+#include "presentation/resource/strings.h"
 
 #include <QFuture>
 #include <QUrl>
@@ -20,11 +21,18 @@ struct AboutUsData : StateData
     Q_PROPERTY(bool hasPackageInfo READ hasPackageInfo)
     // "V" and the version; "" while the package information is absent.
     Q_PROPERTY(QString versionText READ versionText)
+    // The build's number in the current language ("Build 7"); "" while absent.
+    Q_PROPERTY(QString buildText READ buildText)
 public:
     std::optional<PackageInfo> packageInfo;
 
     bool hasPackageInfo() const { return packageInfo.has_value(); }
     QString versionText() const { return packageInfo ? QStringLiteral("V") + packageInfo->version : QString(); }
+    QString buildText() const
+    {
+        return packageInfo && !packageInfo->buildNumber.isEmpty() ? Strings::build_number().arg(packageInfo->buildNumber)
+                                                                  : QString();
+    }
 
     bool operator==(const AboutUsData &o) const
     {

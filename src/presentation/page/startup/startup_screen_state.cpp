@@ -2,7 +2,7 @@
 
 #include "core/config/app_config.h"
 #include "core/config/constants.h"
-#include "app/di/register_module.h"
+#include "core/config/package_info.h"
 #include "core/di/service_locator.h"
 #include "core/navigation/app_link_source.h"
 #include "core/navigation/app_router.h"
@@ -34,7 +34,7 @@ std::shared_ptr<PackageInfo> packageInfo()
 {
     if (locator().isRegistered<PackageInfo>())
         return locator().get<PackageInfo>();
-    return std::make_shared<PackageInfo>(PackageInfo{QCoreApplication::applicationVersion(), QStringLiteral("1")});
+    return std::make_shared<PackageInfo>(PackageInfo::ofThisBuild());
 }
 
 } // namespace
