@@ -165,13 +165,22 @@ protected:
 
     void TearDown() override
     {
-        window.reset();
+        closeWindow();
         StartupScreenState::setUrlOpener({});
         dialogs.reset();
         AppLinkSource::instance().release();
         AppLinkSource::instance().setInitialLink({});
         ServiceLocator::instance().reset();
         LocalStoreFixture::TearDown();
+    }
+
+    // The router's pages go with their window only at the next turn of the event loop (the
+    // page host's delegates are deleted later), and their animations (the start's spinner)
+    // keep running until then: they end here, while this case's engine still exists.
+    void closeWindow()
+    {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // A dialog host of its own that notes each dialog it is handed.
@@ -351,7 +360,7 @@ TEST_F(StartupScreenTest, SecondRunWithinADayNeitherFetchesNorImportsNorReportsA
     ASSERT_EQ(server.countOf(QStringLiteral("/api/config/setting")), 1);
     ASSERT_EQ(entriesBox->length(), 3);
     const qint64 checkedAt = prefs->lastRemoteConfigCheckDateTime().toMSecsSinceEpoch();
-    window.reset();
+    closeWindow();
 
     // The import must not run again: a changed asset would show it.
     writeAsset(dictionaryJson(5));
@@ -365,7 +374,7 @@ TEST_F(StartupScreenTest, SecondRunWithinADayNeitherFetchesNorImportsNorReportsA
     EXPECT_TRUE(analytics->names.isEmpty());
 
     // A mark over an emptied box imports again.
-    window.reset();
+    closeWindow();
     await(entriesBox->deleteAll(entriesBox->keys()));
     ASSERT_TRUE(runStart());
     EXPECT_EQ(entriesBox->length(), 5);
@@ -442,7 +451,7 @@ TEST_F(StartupScreenTest, FailedImportShowsTheErrorAndStaysAndTheNextStartTriesA
 
     // The next start imports (the mark was not set), then shows the message
     // and the update that the failed start held back.
-    window.reset();
+    closeWindow();
     shown.clear();
     writeAsset(dictionaryJson(3));
     startApplication();
@@ -487,7 +496,7 @@ TEST_F(StartupScreenTest, TheDatabaseStepWaitsForTheDictionaryBoxToOpen)
     EXPECT_EQ(entriesBox->length(), 1) << "the imported dictionary was not imported again";
     EXPECT_TRUE(shown.isEmpty());
 
-    window.reset();
+    closeWindow();
     auto failing = std::make_shared<QPromise<std::shared_ptr<Box<DictionaryEntry>>>>();
     failing->start();
     failing->setException(std::make_exception_ptr(KestoError(QStringLiteral("no room"), KestoError::Kind::Io)));
@@ -586,7 +595,7 @@ TEST_F(StartupScreenTest, UpdateDialogs)
         EXPECT_EQ(opened, c.opens.isEmpty() ? QStringList{} : QStringList{c.opens});
         if (c.fu && c.press == Press::Barrier)
             EXPECT_NE(topDialog(), nullptr) << "a forced dialog ignores the barrier";
-        window.reset();
+        closeWindow();
         newDialogHost(); // a forced dialog is still open
     }
 }
@@ -614,7 +623,7 @@ TEST_F(StartupScreenTest, TheUpdateCheckUsesThisBuildsOwnNumber)
             ASSERT_TRUE(waitUntil([this] { return router->location() == QLatin1String("/cinema"); }));
             EXPECT_TRUE(shown.isEmpty()) << "a server at this build's own number offers no update";
         }
-        window.reset();
+        closeWindow();
         newDialogHost();
     }
 }
@@ -638,7 +647,9 @@ TEST_F(StartupScreenTest, LinksAndFilesHandedOverDuringStartUpOpenAfterIt)
 
     QStringList heard;
     startApplication();
-    QObject::connect(&source, &AppLinkSource::linkReceived, &source, [&](const QString &l) {
+    // The stream outlives this case: the listener goes with it.
+    QObject listener;
+    QObject::connect(&source, &AppLinkSource::linkReceived, &listener, [&](const QString &l) {
         heard << router->location() + " " + l;
     });
     QSignalSpy onStartupScreen(screen(), &ScreenState::appLink);
