@@ -9,6 +9,7 @@
 #include "presentation/page/auth/code_countdown.h"
 #include "presentation/resource/strings.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -153,11 +154,16 @@ TEST_F(AuthPagesTest, PasswordsAreHiddenUntilTheirButtonIsPressed)
 TEST_F(AuthPagesTest, CountdownAndResend)
 {
     for (const char *page : {"auth_verify", "auth_resetPassword"}) {
+        QElapsedTimer opened;
+        opened.start();
         ASSERT_TRUE(open(page));
         await(stack.storage->setUserId(QStringLiteral("client-1")));
         CodeCountdown *timer = countdown();
         ASSERT_TRUE(timer);
-        EXPECT_EQ(timer->remainingSeconds(), 240) << page;
+        // It starts at 240 with the page and has counted a second for each that passed since.
+        const int counted = 240 - timer->remainingSeconds();
+        EXPECT_GE(counted, 0) << page;
+        EXPECT_LE(counted, opened.elapsed() / 1000 + 1) << page;
         EXPECT_TRUE(timer->running());
 
         const std::pair<int, const char *> moments[] = {{241, " 04:00 "}, {62, " 01:01 "}, {1, ""}};
@@ -187,11 +193,14 @@ TEST_F(AuthPagesTest, CountdownAndResend)
         stack.server.on("POST", "/api/client/ResendVerifyCode", [](const FakeRequest &) {
             return FakeReply::envelope(QJsonObject{});
         });
+        QElapsedTimer resent;
+        resent.start();
         window->click(window->item("resendLink"));
-        ASSERT_TRUE(waitUntil([&] { return timer->remainingSeconds() == 240; }, 20000)) << page;
-        EXPECT_TRUE(timer->running());
+        ASSERT_TRUE(waitUntil([&] { return timer->running(); }, 20000)) << page;
+        EXPECT_LE(240 - timer->remainingSeconds(), resent.elapsed() / 1000 + 1) << "from 240 again";
         EXPECT_FALSE(window->item("resendLink")->isVisible());
-        EXPECT_EQ(text("countdownText"), QStringLiteral(" 04:00 "));
+        EXPECT_EQ(text("countdownText"), timer->text());
+        EXPECT_TRUE(text("countdownText").startsWith(QStringLiteral(" 0"))) << text("countdownText").toStdString();
         EXPECT_FALSE(window->item("authErrorLine")->isVisible());
     }
 }

@@ -15,6 +15,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 namespace account_test {
@@ -39,6 +40,9 @@ Window {
         _window.reset(qobject_cast<QQuickWindow *>(component.create()));
         if (!_window)
             throw std::runtime_error(component.errorString().toStdString());
+        // Counted on the render thread, where the threaded render loop swaps.
+        QObject::connect(_window.get(), &QQuickWindow::frameSwapped, _window.get(), [this] { ++_frames; },
+                         Qt::DirectConnection);
         _window->show();
         _window->requestActivate();
         (void)QTest::qWaitForWindowExposed(_window.get());
@@ -75,7 +79,10 @@ Window {
                 return found;
         return nullptr;
     }
-    // Waits for the page of a location to be on top and loaded.
+    // Waits for the page of a location to be on top, loaded and laid out: its items have
+    // their places only once a frame has been drawn after it came (the columns and lists
+    // place their children when the frame is prepared), and a click before that lands
+    // wherever the unplaced item happens to be.
     ScreenState *waitForPage(const QString &location, int ms = 20000) const
     {
         ScreenState *found = nullptr;
@@ -83,7 +90,16 @@ Window {
             found = _router->location() == location ? top() : nullptr;
             return found && found->viewModel();
         }, ms);
+        if (found && !waitForFrame(ms))
+            return nullptr;
         return found;
+    }
+    // Waits until a frame drawn from now on has been shown.
+    bool waitForFrame(int ms = 20000) const
+    {
+        const int before = _frames;
+        _window->update();
+        return waitUntil([&] { return _frames > before; }, ms);
     }
 
     QQuickItem *item(const char *objectName) const
@@ -149,6 +165,7 @@ private:
     std::shared_ptr<AppRouter> _router;
     QQmlEngine _engine;
     std::unique_ptr<QQuickWindow> _window;
+    std::atomic<int> _frames = 0;
 };
 
 } // namespace account_test
