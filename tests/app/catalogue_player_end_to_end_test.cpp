@@ -180,7 +180,19 @@ TEST_F(CataloguePlayerEndToEnd, AnItemsSubtitleAndLinkOpenThePlayerWhoseLinesSte
     const QRect rail(820, 40, 80, 640);
     const QRect cinemaEntry = settledRegion(window, kActiveEntry, rail, 20000);
     ASSERT_FALSE(cinemaEntry.isNull()) << "no active menu entry";
-    const int entryPitch = 67;
+    // The entries are as tall as their labels' font makes them (the system's when the npm
+    // fonts are missing): the pitch is where the filled mark goes when the entry under the
+    // catalogue's, the player's, is chosen (60 below the catalogue's lies in it either way).
+    ASSERT_TRUE(clickUntil(window, cinemaEntry.center() + QPoint(0, 60),
+                           [&] { return app.said(QStringLiteral("destination : /videoPlay")); }, 30000))
+        << app.log();
+    QRect playerEntry;
+    ASSERT_TRUE(waitUntil([&] {
+        playerEntry = settledRegion(window, kActiveEntry, rail, 5000);
+        return playerEntry.center().y() > cinemaEntry.center().y() + 30;
+    }, 20000)) << "the filled mark did not move to the player's entry";
+    const int entryPitch = playerEntry.center().y() - cinemaEntry.center().y();
+    step(("menu pitch " + std::to_string(entryPitch)).c_str());
     ASSERT_TRUE(clickUntil(window, cinemaEntry.center() + QPoint(0, 4 * entryPitch),
                            [&] { return app.said(QStringLiteral("destination : /setting")); }, 30000))
         << app.log();
@@ -222,7 +234,13 @@ TEST_F(CataloguePlayerEndToEnd, AnItemsSubtitleAndLinkOpenThePlayerWhoseLinesSte
                                << poster.height() << "\n" << app.log();
     // Above the foot of the page, where the snack bar of the saved source may still show in a green near the button's.
     const QRect page(0, 40, 820, 520);
-    const QRect subtitleButton = settledRegion(window, kSubtitleButton, page, 30000);
+    // With the system's fonts the snack bar is taller and reaches into that band: the
+    // button is taken once it stands alone, as tall as a button.
+    QRect subtitleButton;
+    waitUntil([&] {
+        subtitleButton = settledRegion(window, kSubtitleButton, page, 5000);
+        return !subtitleButton.isNull() && subtitleButton.height() < 60;
+    }, 30000);
     const QImage details = shot(window);
     saveShot(details, kShots, "details.png");
     ASSERT_FALSE(subtitleButton.isNull()) << "no subtitle button on the details page";
