@@ -1,7 +1,9 @@
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
@@ -224,5 +226,46 @@ TEST_F(MpvPlayerTest, VideoItemShowsPicturesUnderQmlSubtitle)
         for (int x = 200; x < 440; ++x)
             white += qGray(shot.pixel(x, y)) > 230;
     EXPECT_GT(white, 100) << "no subtitle text over the video";
+    video->setPlayer(nullptr);
+}
+
+// The picture stands the right way up: a clip red above and blue below shows
+// red at the top of the item and blue at its foot.
+TEST(MpvVideoItemPicture, StandsTheRightWayUp)
+{
+    QTemporaryDir dir;
+    const QString halves = dir.filePath(QStringLiteral("halves.mp4"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-nostdin", "-v", "error", "-y", "-filter_complex",
+                  "color=c=0xE01010:s=320x90:r=25:d=3[a];color=c=0x1010E0:s=320x90:r=25:d=3[b];[a][b]vstack",
+                  "-c:v", "libx264", "-pix_fmt", "yuv420p", halves});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().toStdString();
+
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(640, 360);
+    QQmlComponent component(view.engine());
+    component.setData("import QtQuick\nimport Vesk\nMpvVideoItem {}", QUrl());
+    auto *video = qobject_cast<MpvVideoItem *>(component.create());
+    ASSERT_TRUE(video) << component.errorString().toStdString();
+    view.setContent(QUrl(), &component, video);
+    view.show();
+    MpvPlayer player;
+    video->setPlayer(&player);
+    player.open(halves);
+    ASSERT_TRUE(waitFor([&] { return video->framesRendered() > 3; }, 30000)) << player.errorString().toStdString();
+
+    QImage shot;
+    const auto isRed = [](QRgb c) { return qRed(c) > 160 && qBlue(c) < 80; };
+    const auto isBlue = [](QRgb c) { return qBlue(c) > 160 && qRed(c) < 80; };
+    // Looked at until a frame stands in the window (the first may be black).
+    EXPECT_TRUE(waitFor([&] {
+        shot = view.grabWindow();
+        return isRed(shot.pixel(320, 60)) || isBlue(shot.pixel(320, 60));
+    }, 10000));
+    EXPECT_TRUE(isRed(shot.pixel(320, 60))) << "top: " << std::hex << shot.pixel(320, 60);
+    EXPECT_TRUE(isBlue(shot.pixel(320, 300))) << "foot: " << std::hex << shot.pixel(320, 300);
     video->setPlayer(nullptr);
 }

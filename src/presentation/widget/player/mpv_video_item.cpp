@@ -114,8 +114,9 @@ private:
 
 MpvVideoItem::MpvVideoItem(QQuickItem *parent) : QQuickFramebufferObject(parent)
 {
-    // The render API draws with the origin at the bottom left.
-    setMirrorVertically(true);
+    // The render API draws into the framebuffer with OpenGL's origin at the
+    // bottom left (no flip asked), as Qt Quick shows a framebuffer's texture:
+    // mirroring it again would stand the picture on its head.
 }
 
 QQuickFramebufferObject::Renderer *MpvVideoItem::createRenderer() const
