@@ -91,7 +91,8 @@ QString launchEnvironment(QStringList &arguments, QString *error)
 QFuture<void> startAnalytics(const QString &appInstanceId)
 {
     auto config = locator().get<AppConfig>();
-    const AnalyticsSettings settings{config->analyticsHost(), config->analyticsApiSecret(), config->analyticsAppId()};
+    const AnalyticsSettings settings{config->analyticsHost(), config->analyticsApiSecret(), config->analyticsAppId(),
+                                     config->sendsAnalytics()};
     auto prefs = locator().get<SharedPreferencesHelper>();
     // A "userId" of its own for the installation; nothing reads it afterwards.
     auto ensureUserId = [prefs]() -> QFuture<void> {

@@ -30,6 +30,7 @@
 #include "data/service/http/future_support.h"
 #include "data/service/http/http_clients.h"
 #include "data/service/http/http_mock_adapter.h"
+#include "data/service/mock/canned_content_server.h"
 #include "data/service/mock/service_mocks.h"
 #include "core/util/json_file_helper.h"
 #include "data/service/http/secure_token_storage.h"
@@ -269,7 +270,9 @@ void registerData(std::vector<RegistrationStep> &steps)
         };
         c.registerLazySingleton<MakhzanService>(
             [parts](ServiceLocator &l) {
-                return std::make_shared<MakhzanServiceMock>(parts(l, QStringLiteral("makhzanDio"), QStringLiteral("makhzanDioAdapter")));
+                return std::make_shared<MakhzanServiceMock>(
+                    parts(l, QStringLiteral("makhzanDio"), QStringLiteral("makhzanDioAdapter")),
+                    l.get<CannedContentServer>()->address(), l.get<AppConfig>()->makhzanPrivateKeyFile());
             },
             test);
         c.registerLazySingleton<AuthTokenService>(

@@ -58,13 +58,15 @@ public:
     // The maker's image host: catalogue posters, covers, people's images and the
     // player's background image are this address followed by the record's path.
     // Always ends in exactly one slash.
-    QString imageHost() const
+    virtual QString imageHost() const
     {
         QString host = setting("IMAGE_HOST", QStringLiteral("https://image.veskplayer.ir/"));
         while (host.endsWith(QLatin1Char('/')))
             host.chop(1);
         return host + QLatin1Char('/');
     }
+    // Whether analytics events are posted; otherwise they are only logged.
+    virtual bool sendsAnalytics() const { return true; }
 
     // The largest answer body the HTTP clients read, in bytes (32 MB unless set):
     // a larger one is refused with an error instead of filling the memory.
@@ -95,7 +97,7 @@ public:
     QString telegramChannel() const { return setting("TELEGRAM_CHANNEL", QStringLiteral("veskplayer")); }
     QString telegramGroup() const { return setting("TELEGRAM_GROUP", QStringLiteral("veskplayer_group")); }
     QString instagramHandle() const { return setting("INSTAGRAM_HANDLE", QStringLiteral("veskplayer")); }
-    QString defaultMakhzanAddress() const
+    virtual QString defaultMakhzanAddress() const
     {
         return setting("DEFAULT_MAKHZAN_ADDRESS", QStringLiteral("https://veskplayer.ir/makhzan/"));
     }
@@ -150,9 +152,14 @@ public:
     QString environment() const override { return QStringLiteral("dev"); }
 };
 
+// The canned environment: every answer comes from this machine. Its images and
+// films are served by the program itself on a loopback port known only once
+// it listens (`cannedHost`, "http://127.0.0.1:<port>/"), and no setting sends
+// an image, an analytics event or a movie-source check anywhere else.
 class TestConfig : public AppConfig
 {
 public:
+    explicit TestConfig(QString cannedHost = QStringLiteral("http://127.0.0.1:0/")) : _cannedHost(std::move(cannedHost)) {}
     QString apiHost() const override { return setting("API_HOST", QStringLiteral("https://localhost:5001/")); }
     DownloadSource downloadSource() const override { return DownloadSource::WEBSITE; }
     QString environment() const override { return QStringLiteral("test"); }
@@ -163,4 +170,15 @@ public:
         return setting("MAKHZAN_PRIVATE_KEY_FILE",
                        QCoreApplication::applicationDirPath() + QStringLiteral("/makhzan_test_private_key.pem"));
     }
+    QString imageHost() const override { return _cannedHost; }
+    bool sendsAnalytics() const override { return false; }
+    // The canned movie source answers any address; this one only names it.
+    QString defaultMakhzanAddress() const override { return kCannedMakhzanAddress; }
+
+    // The movie-source address of the canned login and settings: a name that
+    // never resolves, for no request goes to it.
+    static inline const QString kCannedMakhzanAddress = QStringLiteral("https://makhzan.canned.invalid");
+
+private:
+    QString _cannedHost;
 };

@@ -126,6 +126,26 @@ TEST_F(AnalyticsTest, ServiceSendsActionsAndDropsReservedNames)
         << "an action's own parameter replaces the session's";
 }
 
+// The canned environment's session logs every event in place of its post: the
+// collection endpoint, though set and listening, hears nothing.
+TEST_F(AnalyticsTest, ASessionThatDoesNotSendOnlyLogsItsEvents)
+{
+    settings.send = false;
+    const qsizetype before = capturedLog().size();
+    await(initAnalytics(QStringLiteral("inst-1"), settings));
+    ASSERT_TRUE(isAnalyticsInitialised());
+    AnalyticService service({std::make_shared<MyAnalyticStrategy>()});
+    service.performAction(ScreenViewAction(QStringLiteral("/cinema")));
+    service.performAction(MovieViewAction());
+    EXPECT_TRUE(waitForEvents(1).isEmpty());
+    const QStringList log = capturedLog().mid(before);
+    for (const char *name : {"AppLaunch", "ScreenView", "MovieView"})
+        EXPECT_EQ(log.filter(QStringLiteral("sendEvent %1 not sent").arg(QLatin1String(name))).size(), 1)
+            << name << "\n" << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("response :")).isEmpty());
+    EXPECT_TRUE(log.filter(secrets()[4]).isEmpty());
+}
+
 TEST(UniqIdGeneratorTest, VersionAndVariantDigits)
 {
     const QRegularExpression form(QStringLiteral("^[0-9a-f]{14}4[0-9a-f]{4}[89ab][0-9a-f]{12}$"));

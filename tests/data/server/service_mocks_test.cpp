@@ -10,13 +10,18 @@
 #include "data/service/crypto/rsa_encrypter.h"
 #include "data/service/http/http_logger.h"
 #include "data/service/http/http_mock_adapter.h"
+#include "data/service/mock/canned_content_server.h"
 #include "data/service/mock/service_mocks.h"
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include "support/future_wait.h"
 
 namespace {
 
@@ -96,6 +101,8 @@ struct MockCase
 std::ostream &operator<<(std::ostream &os, const MockCase &c) { return os << c.name; }
 
 const QString kMakhzan = QStringLiteral("https://movies.example.org/makhzan");
+const QString kCannedHost = QStringLiteral("http://127.0.0.1:4321/");
+const QString kKeyFile = kAssetRoot + QStringLiteral("/makhzan_test_private_key.pem");
 
 class MockOperations : public ::testing::TestWithParam<MockCase>
 {
@@ -188,25 +195,26 @@ INSTANTIATE_TEST_SUITE_P(
                              return titles(r.movies) + QLatin1Char('|') + titles(r.series);
                          });
                  },
-                 "/api/cinema/post/GetRecent", {}, "Sample Film One,Sample Film Two|Sample Series"},
+                 "/api/cinema/post/GetRecent", {}, "The Quiet Harbour,Paper Lanterns|Night Shift Diaries"},
         MockCase{"search",
                  [](Mocks &m) {
                      return summary<QList<MediaPost>>(CinemaServiceMock(m.main).search(QStringLiteral("found")), titles);
                  },
-                 "/api/cinema/post/search", {{"text", "found"}}, "Found Film"},
+                 "/api/cinema/post/search", {{"text", "found"}}, "Paper Lanterns,The Fox and the Moon"},
         MockCase{"getPagedPosts",
                  [](Mocks &m) {
                      return summary<QList<MediaPost>>(
                          CinemaServiceMock(m.main).getPagedPosts(EpisodeContentType(1), 2), titles);
                  },
-                 "/api/cinema/post/pagedsearch", {{"type", "1"}, {"page", "2"}}, "Paged Film Five,Paged Film Six"},
+                 "/api/cinema/post/pagedsearch", {{"type", "1"}, {"page", "2"}},
+                 "The Quiet Harbour,Paper Lanterns,Night Shift Diaries,Morning Song,The Fox and the Moon,How to Use V E S K"},
         MockCase{"getSubtitleCapitalS",
                  [](Mocks &m) {
                      return summary<VeskSubtitle>(CinemaServiceMock(m.main).getSubtitle(7), [](const VeskSubtitle &s) {
                          return QString::number(s.id) + QLatin1Char('/') + QString::number(s.sentences.size());
                      });
                  },
-                 "/api/cinema/Subtitle/getdetails", {{"id", "7"}}, "7/2"},
+                 "/api/cinema/Subtitle/getdetails", {{"id", "7"}}, "7/7"},
         MockCase{"getEntry",
                  [](Mocks &m) {
                      return summary<DictionaryEntry>(DictionaryServiceMock(m.main).getEntry(12), [](const DictionaryEntry &e) {
@@ -225,16 +233,16 @@ INSTANTIATE_TEST_SUITE_P(
                      return summary<RemoteConfigModel>(AppServiceMock(m.main, 2).getRemoteConfig(),
                                                        [](const RemoteConfigModel &r) { return QString::number(r.vc); });
                  },
-                 "/api/config/setting?platform=2", {}, "1"},
+                 "/api/config/setting?platform=2", {}, "0"},
         MockCase{"getBaseInfo",
                  [](Mocks &m) {
-                     return summary<MakhzanBaseInfo>(MakhzanServiceMock(m.makhzan).getBaseInfo(kMakhzan),
+                     return summary<MakhzanBaseInfo>(MakhzanServiceMock(m.makhzan, kCannedHost, kKeyFile).getBaseInfo(kMakhzan),
                                                      [](const MakhzanBaseInfo &b) { return QString::number(b.addresses.size()); });
                  },
-                 kMakhzan + "/base/info", {}, "2"},
+                 kMakhzan + "/base/info", {}, "1"},
         MockCase{"getDownloadLinks",
                  [](Mocks &m) {
-                     return summary<QList<DownloadLink>>(MakhzanServiceMock(m.makhzan).getDownloadLinks(kMakhzan, 9),
+                     return summary<QList<DownloadLink>>(MakhzanServiceMock(m.makhzan, kCannedHost, kKeyFile).getDownloadLinks(kMakhzan, 9),
                                                          [](const QList<DownloadLink> &links) {
                                                              QStringList q;
                                                              for (const auto &l : links)
@@ -242,20 +250,25 @@ INSTANTIATE_TEST_SUITE_P(
                                                              return q.join(',');
                                                          });
                  },
-                 kMakhzan + "/content/9", {}, "720p,1080p"}),
+                 kMakhzan + "/content/9", {}, "360p,240p,360p,240p"}),
     [](const ::testing::TestParamInfo<MockCase> &info) { return std::string(info.param.name); });
 
-// The canned movie-source addresses were encrypted at build time for the key
-// the "test" environment reads; the repository decrypts them into full links.
-TEST(MockMovieSource, CannedLinksDecryptWithTheBuiltTestKey)
+// The canned movie source names the program's own film server: its base
+// address is encrypted for the built test key when it answers, the link tails
+// were at build time, and the repository joins them into addresses that the
+// server answers with the built films.
+TEST(MockMovieSource, CannedLinksDecryptToTheFilmsTheCannedServerServes)
 {
     Mocks mocks;
+    CannedContentServer films(kAssetRoot + QStringLiteral("/assets/canned"));
+    ASSERT_TRUE(films.start());
     std::optional<MakhzanBaseInfo> stored;
-    QFile keyFile(kAssetRoot + "/makhzan_test_private_key.pem");
+    QFile keyFile(kKeyFile);
     ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
     auto encrypter = std::make_shared<const RsaEncrypter>(keyFile.readAll());
     MakhzanRepositoryImpl repository(
-        std::make_shared<MakhzanRemoteDataSourceImpl>(std::make_shared<MakhzanServiceMock>(mocks.makhzan)),
+        std::make_shared<MakhzanRemoteDataSourceImpl>(
+            std::make_shared<MakhzanServiceMock>(mocks.makhzan, films.address(), kKeyFile)),
         [encrypter] { return vesk_future::ready(encrypter); },
         MakhzanInfoStore{[&] { return stored; },
                          [&](const MakhzanBaseInfo &info) {
@@ -266,12 +279,33 @@ TEST(MockMovieSource, CannedLinksDecryptWithTheBuiltTestKey)
     ASSERT_TRUE(checked.isSuccess);
     ASSERT_TRUE(stored && stored->serverAddress);
     EXPECT_EQ(*stored->serverAddress, kMakhzan);
+    ASSERT_EQ(stored->addresses.size(), 1);
+    EXPECT_NE(stored->addresses[0].address, QStringLiteral("films/")) << "stored as the server sends it, encrypted";
     const auto links = await(repository.getDownloadLinks(9));
     ASSERT_TRUE(links.isSuccess && links.value);
-    ASSERT_EQ(links.value->size(), 2);
-    EXPECT_EQ(links.value->at(0).link, "https://example.org/vesk-test/films/sample-720p.mp4");
-    EXPECT_EQ(links.value->at(1).link, "https://example.org/vesk-test/mirror/sample-1080p.mp4");
+    ASSERT_EQ(links.value->size(), 4);
+    QNetworkAccessManager network;
+    for (const DownloadLink &link : *links.value) {
+        SCOPED_TRACE(link.quality.toStdString());
+        const QString file = QStringLiteral("canned-%1.mp4").arg(link.quality);
+        EXPECT_EQ(link.link, films.address() + QStringLiteral("films/") + file);
+        QFile built(kAssetRoot + QStringLiteral("/assets/canned/films/") + file);
+        ASSERT_TRUE(built.open(QIODevice::ReadOnly));
+        QNetworkReply *reply = network.get(QNetworkRequest(QUrl(link.link)));
+        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, 10000));
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        EXPECT_TRUE(reply->readAll() == built.readAll());
+        reply->deleteLater();
+    }
     EXPECT_TRUE(mocks.stack.server.requests().isEmpty());
+}
+
+// A key that is missing fails the answer, as a broken canned file does.
+TEST(MockMovieSource, AMissingKeyFailsTheBaseInformation)
+{
+    Mocks mocks;
+    MakhzanServiceMock mock(mocks.makhzan, kCannedHost, QStringLiteral("/nonexistent/key.pem"));
+    EXPECT_THROW(await(mock.getBaseInfo(kMakhzan)), std::runtime_error);
 }
 
 // A canned file that is missing or not JSON reaches the repository as an

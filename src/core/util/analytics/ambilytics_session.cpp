@@ -70,7 +70,7 @@ AmbilyticsSession::AmbilyticsSession(QString appInstanceId, AnalyticsSettings se
     , _settings(std::move(settings))
     , _sessionStart(QDateTime::currentDateTimeUtc())
     , _sessionId(_sessionStart.toString(Qt::ISODateWithMs))
-    , _network(new QNetworkAccessManager(this))
+    , _network(_settings.send ? new QNetworkAccessManager(this) : nullptr)
 {
 }
 
@@ -96,6 +96,11 @@ QFuture<int> AmbilyticsSession::sendEvent(const QString &name, const QVariantMap
 {
     if (isReserved(name))
         return readyStatus(0);
+    if (!_network) {
+        Log::i(QStringLiteral("sendEvent ") + name + QStringLiteral(" not sent (canned environment) appInstanceId ")
+               + _appInstanceId + QStringLiteral(" params : ") + paramsText(params));
+        return readyStatus(0);
+    }
 
     // Written with the ordered writer: the keys leave in the order given here.
     JsonValue eventParams = JsonValue::object({

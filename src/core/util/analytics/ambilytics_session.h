@@ -18,6 +18,8 @@ struct AnalyticsSettings
     QString host;
     QString apiSecret;
     QString firebaseAppId;
+    // False in the canned environment: each event is logged in place of its post.
+    bool send = true;
 };
 
 // Posts one Measurement Protocol event per call.
@@ -34,6 +36,7 @@ public:
     static bool isReserved(const QString &name);
 
     // Completes with the response status (0 when nothing was sent or the request failed).
+    // Without `send` nothing leaves the machine: the event is logged as not sent.
     QFuture<int> sendEvent(const QString &name, const QVariantMap &params);
 
 private:
@@ -42,7 +45,8 @@ private:
     QDateTime _sessionStart;
     QString _sessionId;
     // Its own network access and no request logging: the query carries the API secret.
-    QNetworkAccessManager *_network;
+    // Made only for a session that sends.
+    QNetworkAccessManager *_network = nullptr;
 };
 
 // Process-wide session. `ensureUserId` stores a "userId" in the preferences when

@@ -5,6 +5,15 @@
 #include "data/service/http/http_mock_adapter.h"
 #include "data/service/service_support.h"
 
+#include <QFile>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+
+#include <memory>
+#include <stdexcept>
+
 using namespace service_support;
 
 namespace {
@@ -14,14 +23,17 @@ const QString kMockFolder = QStringLiteral("assets/json/mock/");
 // Reads the canned answer, registers it on the adapter for GET of `path`
 // (again on every call), sends the request through the client and decodes the
 // answer's envelope. A missing or malformed file fails the future.
+// `edit`, when given, changes the canned answer on the pool thread that read it.
 template<typename T>
 QFuture<Result<T>> answer(const MockParts &parts, const QString &asset, const QString &path,
                           QList<QPair<QString, QString>> query, typename Result<T>::Converter convert,
-                          std::function<void(const HttpResponse &)> onAnswer = {})
+                          std::function<void(const HttpResponse &)> onAnswer = {},
+                          std::function<JsonValue(const JsonValue &)> edit = {})
 {
     HttpClient *client = parts.client;
     HttpMockAdapter *adapter = parts.adapter;
     return parts.files->readFromFile(kMockFolder + asset)
+        .then([edit](const JsonValue &json) { return edit ? edit(json) : json; })
         .then(client,
               [client, adapter, path, query, convert, onAnswer](const JsonValue &json) {
                   adapter->reply("GET", path, 200, json);
@@ -138,15 +150,67 @@ QFuture<Result<RemoteConfigModel>> AppServiceMock::getRemoteConfig()
                                      recordConverter<RemoteConfigModel>());
 }
 
+JsonValue MakhzanServiceMock::sealBaseAddresses(const JsonValue &answer, const QString &cannedHost,
+                                               const QByteArray &keyPem)
+{
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(keyPem.constData(), int(keyPem.size())), &BIO_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr, &EVP_PKEY_free);
+    if (!key)
+        throw std::runtime_error("the canned movie source's key cannot be read");
+    auto seal = [&key](const QString &text) {
+        std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(key.get(), nullptr),
+                                                                        &EVP_PKEY_CTX_free);
+        const QByteArray plain = text.toUtf8();
+        const auto *in = reinterpret_cast<const unsigned char *>(plain.constData());
+        size_t length = 0;
+        if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) <= 0
+            || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0
+            || EVP_PKEY_encrypt(ctx.get(), nullptr, &length, in, size_t(plain.size())) <= 0)
+            throw std::runtime_error("the canned movie source's address cannot be encrypted");
+        QByteArray sealed(qsizetype(length), Qt::Uninitialized);
+        if (EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char *>(sealed.data()), &length, in,
+                             size_t(plain.size()))
+            <= 0)
+            throw std::runtime_error("the canned movie source's address cannot be encrypted");
+        sealed.truncate(qsizetype(length));
+        return QString::fromLatin1(sealed.toBase64());
+    };
+
+    JsonValue sealed = answer;
+    const JsonValue &value = answer[QStringLiteral("v")];
+    if (!value.isObject() || !value[QStringLiteral("s")].isArray())
+        return sealed;
+    JsonValue::Array addresses;
+    for (const JsonValue &address : value[QStringLiteral("s")].toArray()) {
+        JsonValue a = address;
+        if (address.isObject() && address[QStringLiteral("a")].isString())
+            a.insert(QStringLiteral("a"), seal(cannedHost + address[QStringLiteral("a")].toString()));
+        addresses.push_back(std::move(a));
+    }
+    JsonValue v = value;
+    v.insert(QStringLiteral("s"), JsonValue(std::move(addresses)));
+    sealed.insert(QStringLiteral("v"), std::move(v));
+    return sealed;
+}
+
 QFuture<Result<MakhzanBaseInfo>> MakhzanServiceMock::getBaseInfo(const QString &serverAddress)
 {
+    // Read and encrypted on the pool, like the asset itself.
+    auto edit = [host = _cannedHost, keyFile = _keyFile](const JsonValue &json) {
+        QFile key(keyFile);
+        if (!key.open(QIODevice::ReadOnly))
+            throw std::runtime_error("the canned movie source's key is missing: " + keyFile.toStdString());
+        return sealBaseAddresses(json, host, key.readAll());
+    };
     // The canned answer is the JSON object itself, not a text holding it.
     return answer<MakhzanBaseInfo>(_parts, QStringLiteral("makhzan/api_makhzan_base_info.json"),
                                    serverAddress + QStringLiteral("/base/info"), {}, recordConverter<MakhzanBaseInfo>(),
                                    [](const HttpResponse &response) {
                                        Log::i(response.isJson() ? QString::fromUtf8(response.json().toJsonText())
                                                                 : response.textBody);
-                                   });
+                                   },
+                                   edit);
 }
 
 QFuture<Result<QList<DownloadLink>>> MakhzanServiceMock::getDownloadLinks(const QString &serverAddress, qint64 id)

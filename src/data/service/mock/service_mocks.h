@@ -93,15 +93,31 @@ private:
     int _platformType;
 };
 
+// The canned movie source's films are served by the program itself on a
+// loopback port known only once it listens (CannedContentServer): the canned
+// base information holds each base address as a path on that server, and the
+// mock answers with the full address encrypted for the "test" key pair
+// (`keyFile`, made at build time), as the real server sends its addresses. The
+// link tails were encrypted at build time.
 class MakhzanServiceMock : public MakhzanService
 {
 public:
-    explicit MakhzanServiceMock(MockParts parts) : _parts(std::move(parts)) {}
+    MakhzanServiceMock(MockParts parts, QString cannedHost, QString keyFile)
+        : _parts(std::move(parts)), _cannedHost(std::move(cannedHost)), _keyFile(std::move(keyFile))
+    {
+    }
     QFuture<Result<MakhzanBaseInfo>> getBaseInfo(const QString &serverAddress) override;
     QFuture<Result<QList<DownloadLink>>> getDownloadLinks(const QString &serverAddress, qint64 id) override;
 
+    // The answer with each base address's "a" (a path on `cannedHost`) replaced
+    // by the Base64 of the full address encrypted for the key in `keyPem`
+    // (RSA, PKCS#1 v1.5). Throws std::runtime_error for a key it cannot use.
+    static JsonValue sealBaseAddresses(const JsonValue &answer, const QString &cannedHost, const QByteArray &keyPem);
+
 private:
     MockParts _parts;
+    QString _cannedHost;
+    QString _keyFile;
 };
 
 class SubtitleServiceMock : public SubtitleService
