@@ -80,6 +80,7 @@ KEYS = [
     ("select_native_subtitle", "Select the Persian subtitle", "انتخاب زیرنویس فارسی"),
     ("subtitle_delay", "Subtitle delay", "تأخیر زیرنویس"),
     ("details", "Details", "جزئیات"),
+    ("canned_translation", "Canned answer, not the translation service", "پاسخ آزمایشی، نه سرویس ترجمه"),
     ("example", "Example", "مثال"),
     ("dialog_save_word_in_leitner", "Add this word to the Leitner box?", "این لغت به جعبهٔ لایتنر اضافه شود؟"),
     ("dialog_save_word_in_category", "Save this word in a category", "ذخیرهٔ این لغت در یک دسته"),

@@ -11,6 +11,8 @@
 #include "presentation/base/home_view_model.h"
 #include "core/config/app_config.h"
 #include "data/service/translate/translator_impl.h"
+#include "data/service/translate/translator_mock.h"
+#include "core/util/json_file_helper.h"
 #include "presentation/page/startup/startup_view_model.h"
 #include "presentation/page/cinema/cinema_view_model.h"
 #include "presentation/page/cinema/content_view_model.h"
@@ -45,10 +47,16 @@ void registerPresentation(std::vector<RegistrationStep> &steps)
 
     // The English line's look-up and its translation client.
     steps.push_back(syncStep([](ServiceLocator &c, RegisterModule &) {
-        c.registerLazySingleton<Translator>([](ServiceLocator &l) {
-            const auto config = l.get<AppConfig>();
-            return std::make_shared<TranslatorImpl>(config->translateHost(), config->translateTokenKey());
-        });
+        c.registerLazySingleton<Translator>(
+            [](ServiceLocator &l) {
+                const auto config = l.get<AppConfig>();
+                return std::make_shared<TranslatorImpl>(config->translateHost(), config->translateTokenKey());
+            },
+            {QStringLiteral("prod"), QStringLiteral("dev")});
+        // The canned environment asks no translation service.
+        c.registerLazySingleton<Translator>(
+            [](ServiceLocator &) { return std::make_shared<TranslatorMock>(std::make_shared<JsonFileHelper>()); },
+            {QStringLiteral("test")});
         c.registerFactory<PlayerEnglishSubtitleViewModel>([](ServiceLocator &l) {
             auto optional = [&l]<class T>() { return l.isRegistered<T>() ? l.get<T>() : std::shared_ptr<T>(); };
             return std::make_shared<PlayerEnglishSubtitleViewModel>(

@@ -78,6 +78,7 @@ const char *const Strings::kKeys[Strings::kKeyCount] = {
     "select_native_subtitle",
     "subtitle_delay",
     "details",
+    "canned_translation",
     "example",
     "dialog_save_word_in_leitner",
     "dialog_save_word_in_category",

@@ -15,7 +15,7 @@ public:
     static QString get(const char *key);
     static QString get(const QString &key);
 
-    static constexpr int kKeyCount = 137;
+    static constexpr int kKeyCount = 138;
     // Every key, in table order.
     static const char *const kKeys[kKeyCount];
 
@@ -92,6 +92,7 @@ public:
     static QString select_native_subtitle() { return get("select_native_subtitle"); }
     static QString subtitle_delay() { return get("subtitle_delay"); }
     static QString details() { return get("details"); }
+    static QString canned_translation() { return get("canned_translation"); }
     static QString example() { return get("example"); }
     static QString dialog_save_word_in_leitner() { return get("dialog_save_word_in_leitner"); }
     static QString dialog_save_word_in_category() { return get("dialog_save_word_in_category"); }

@@ -1,5 +1,7 @@
 #include "data/service/translate/translate_token_generator.h"
 #include "data/service/translate/translator_impl.h"
+#include "data/service/translate/translator_mock.h"
+#include "core/util/json_file_helper.h"
 #include "support/fake_api_server.h"
 #include "support/future_wait.h"
 
@@ -151,4 +153,36 @@ TEST_F(TranslatorTest, FailuresEndTheRequest)
     TranslatorImpl keyless(host(), QStringLiteral("not a key"));
     EXPECT_FALSE(await(keyless.translate(QStringLiteral("x"), QStringLiteral("en"), QStringLiteral("fa"))).isSuccess);
     EXPECT_EQ(server.countOf(QStringLiteral("/translate_a/single")), 0);
+}
+
+// The canned environment's translation: every word of the canned table in
+// Persian, the rest as it stands, marked canned, and no service asked.
+TEST(TranslatorMockTest, AnswersFromTheCannedTableMarkedCanned)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QString translation;
+    };
+    const Case cases[] = {
+        {"a word with its space", QStringLiteral("today "), QStringLiteral("امروز")},
+        {"upper case and punctuation", QStringLiteral("Hello, "), QStringLiteral("سلام,")},
+        {"two words", QStringLiteral("next time! "), QStringLiteral("بعدی بار!")},
+        {"a word the table lacks", QStringLiteral("zebra "), QStringLiteral("zebra")},
+    };
+    auto files = std::make_shared<JsonFileHelper>(QStringLiteral(VESK_BINARY_DIR "/bin"));
+    TranslatorMock translator(files);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result<Translation> r = await(translator.translate(c.text, QStringLiteral("en"), QStringLiteral("fa")));
+        ASSERT_TRUE(r.isSuccess) << r.message.value_or(QString()).toStdString();
+        EXPECT_EQ(r.value->text, c.translation);
+        EXPECT_EQ(r.value->source, c.text);
+        EXPECT_TRUE(r.value->canned);
+    }
+    // No table beside the program: a failed answer, never the network.
+    TranslatorMock without(std::make_shared<JsonFileHelper>(QStringLiteral("/nonexistent")));
+    const Result<Translation> missing = await(without.translate(QStringLiteral("today "), QStringLiteral("en"), QStringLiteral("fa")));
+    EXPECT_FALSE(missing.isSuccess);
 }

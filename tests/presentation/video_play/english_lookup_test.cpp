@@ -13,6 +13,8 @@
 #include "data/service/api_services_impl.h"
 #include "data/service/http/http_clients.h"
 #include "data/service/translate/translator_impl.h"
+#include "data/service/translate/translator_mock.h"
+#include "core/util/json_file_helper.h"
 #include "widget/video_play/lookup/player_english_subtitle_view_model.h"
 #include "widget/video_play/lookup/player_english_subtitle_widget_state.h"
 
@@ -152,7 +154,7 @@ protected:
     HttpClient *apiClient = nullptr;
     std::shared_ptr<DictionaryRepositoryImpl> dictionary;
     std::shared_ptr<LeitnerRepositoryImpl> leitnerRepository;
-    std::shared_ptr<TranslatorImpl> translator;
+    std::shared_ptr<Translator> translator;
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
     std::unique_ptr<QObject> widget;
@@ -207,6 +209,7 @@ TEST_F(EnglishLookup, AMissShowsTheStripUntilTheServiceTranslatesThenHidesWithTh
     EXPECT_TRUE(isShown("translationStrip"));
     EXPECT_TRUE(isShown("translationText"));
     EXPECT_FALSE(isShown("translationProgress"));
+    EXPECT_FALSE(isShown("cannedMark")) << "the service's answer is not marked canned";
     EXPECT_FALSE(popupOpen("liteTooltip"));
     ASSERT_EQ(translateRequests(), 1);
     EXPECT_EQ(server.requestsTo(kPath)[0].query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
@@ -218,6 +221,25 @@ TEST_F(EnglishLookup, AMissShowsTheStripUntilTheServiceTranslatesThenHidesWithTh
     EXPECT_FALSE(state->showTranslationStrip());
     EXPECT_FALSE(isShown("translationStrip"));
     EXPECT_EQ(state->data().translationText(), QStringLiteral("گورخر"));
+}
+
+// The canned environment's translation shows as canned, and no service hears of it.
+TEST_F(EnglishLookup, ACannedAnswerIsMarkedAsCanned)
+{
+    translator = std::make_shared<TranslatorMock>(std::make_shared<JsonFileHelper>(QStringLiteral(VESK_BINARY_DIR "/bin")));
+    auto *state = mount(QStringLiteral("See you today"));
+    ASSERT_TRUE(state);
+    auto selection = state->selectAsync(QStringLiteral("today "));
+    EXPECT_TRUE(state->data().translationPending());
+    EXPECT_FALSE(isShown("cannedMark")) << "nothing is marked before the answer";
+    ASSERT_TRUE(waitFor(selection));
+    EXPECT_EQ(state->data().translationText(), QStringLiteral("امروز"));
+    EXPECT_TRUE(state->data().translationCanned());
+    EXPECT_TRUE(waitUntil([&] { return isShown("cannedMark"); }, 5000));
+    EXPECT_TRUE(isShown("translationText"));
+    EXPECT_EQ(translateRequests(), 0);
+    QDir().mkpath(QStringLiteral(VESK_BINARY_DIR "/screenshots/lookup"));
+    window->grabWindow().save(QStringLiteral(VESK_BINARY_DIR "/screenshots/lookup/canned_translation.png"));
 }
 
 TEST_F(EnglishLookup, EmptySelectionChangesNothing)

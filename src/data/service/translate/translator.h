@@ -10,8 +10,10 @@ struct Translation
 {
     QString source;
     QString text;
+    // A canned answer of the "test" environment, not the service's: the views say so.
+    bool canned = false;
 
-    bool operator==(const Translation &o) const { return source == o.source && text == o.text; }
+    bool operator==(const Translation &o) const { return source == o.source && text == o.text && canned == o.canned; }
 };
 
 // The online translation client of the players: one request per text. A failure

@@ -89,6 +89,7 @@ class StringsQml : public QObject
     Q_PROPERTY(QString select_native_subtitle READ select_native_subtitle NOTIFY changed)
     Q_PROPERTY(QString subtitle_delay READ subtitle_delay NOTIFY changed)
     Q_PROPERTY(QString details READ details NOTIFY changed)
+    Q_PROPERTY(QString canned_translation READ canned_translation NOTIFY changed)
     Q_PROPERTY(QString example READ example NOTIFY changed)
     Q_PROPERTY(QString dialog_save_word_in_leitner READ dialog_save_word_in_leitner NOTIFY changed)
     Q_PROPERTY(QString dialog_save_word_in_category READ dialog_save_word_in_category NOTIFY changed)
@@ -231,6 +232,7 @@ public:
     static QString select_native_subtitle() { return Strings::select_native_subtitle(); }
     static QString subtitle_delay() { return Strings::subtitle_delay(); }
     static QString details() { return Strings::details(); }
+    static QString canned_translation() { return Strings::canned_translation(); }
     static QString example() { return Strings::example(); }
     static QString dialog_save_word_in_leitner() { return Strings::dialog_save_word_in_leitner(); }
     static QString dialog_save_word_in_category() { return Strings::dialog_save_word_in_category(); }

@@ -71,6 +71,7 @@ PlayerEnglishSubtitleWidgetState {
             translation: root.record.translation
             pending: root.record.translationPending
             error: root.record.translationError
+            canned: root.record.translationCanned
         }
 
         // 2. The entries popup, anchored to an empty point and opening upwards.

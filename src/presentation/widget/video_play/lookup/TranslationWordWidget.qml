@@ -4,12 +4,14 @@ import Vesk
 
 // The online translation of a selection: the service's mark, then the Persian
 // text right to left, or the English source left to right while it is awaited.
+// A canned answer (the "test" environment) says so in place of the mark.
 Rectangle {
     id: root
     property string source: ""
     property string translation: ""
     property bool pending: true
     property string error: ""
+    property bool canned: false
 
     implicitWidth: flow.implicitWidth + 16
     implicitHeight: flow.implicitHeight + 8
@@ -23,7 +25,28 @@ Rectangle {
         spacing: 8
         layoutDirection: Qt.RightToLeft
 
-        VeskIcon { glyph: "\ue8e2"; size: 20; color: "#448AFF"; anchors.verticalCenter: parent.verticalCenter }
+        VeskIcon {
+            visible: !root.canned
+            glyph: "\ue8e2"; size: 20; color: "#448AFF"; anchors.verticalCenter: parent.verticalCenter
+        }
+        Rectangle {
+            objectName: "cannedMark"
+            visible: root.canned
+            anchors.verticalCenter: parent.verticalCenter
+            width: cannedText.implicitWidth + 12
+            height: cannedText.implicitHeight + 6
+            radius: 4
+            color: "#F59E0B"
+            Text {
+                id: cannedText
+                anchors.centerIn: parent
+                text: Strings.canned_translation
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                font.bold: true
+                color: "#111827"
+            }
+        }
         Text {
             objectName: "translationText"
             visible: !root.pending

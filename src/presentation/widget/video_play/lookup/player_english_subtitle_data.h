@@ -22,6 +22,8 @@ struct PlayerEnglishSubtitleData : StateData
     Q_PROPERTY(QString translatedSource READ translatedSource)
     Q_PROPERTY(bool translationPending READ translationPending)
     Q_PROPERTY(QString translation READ translationText)
+    // The translation is a canned answer, not the service's.
+    Q_PROPERTY(bool translationCanned READ translationCanned)
     Q_PROPERTY(QString translationError MEMBER translationError)
     // Entries in their JSON form, as the entry views read them.
     Q_PROPERTY(QVariantList dbDictionaryEntries READ dbDictionaryEntriesVariant)
@@ -40,6 +42,7 @@ public:
     QString translatedSource() const { return translatedText ? translatedText->text : QString(); }
     bool translationPending() const { return translatedText && translatedText->isPending(); }
     QString translationText() const { return translatedText ? translatedText->translationValue() : QString(); }
+    bool translationCanned() const { return translatedText && translatedText->canned; }
     QVariantList dbDictionaryEntriesVariant() const;
     QVariant searchedDictionaryEntryVariant() const;
 

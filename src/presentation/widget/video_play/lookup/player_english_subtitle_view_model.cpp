@@ -81,7 +81,7 @@ QFuture<void> PlayerEnglishSubtitleViewModel::_translate(const QString &text, qu
             return; // a newer selection owns the strip
         if (result.isSuccess && result.value) {
             _updateState({.translatedText = std::optional<TranslatedTextViewModel>(
-                              TranslatedTextViewModel(result.value->source, result.value->text))});
+                              TranslatedTextViewModel(result.value->source, result.value->text, result.value->canned))});
         } else {
             const QString message = result.message.value_or(SnackBarHelper::text("error"));
             Log::e(QStringLiteral("translation failed: ") + message.left(200));
