@@ -1,6 +1,7 @@
 // The real program on canned answers: "--env test" reaches the catalogue with
-// the API host set to a recording loopback server that sees no request, the
-// default "prod" asks that server, and an unknown environment is refused.
+// every outside host (API, images, analytics, translation, movie source) set to
+// a recording loopback server that sees no request, the default "prod" asks
+// that server, and an unknown environment is refused.
 
 #include "app_run_env.h"
 #include "data/local/lite_db_zip_fixture.h"
@@ -31,9 +32,11 @@ struct MockRun
         file.write(lite_db_fixture::aesZip(words, getLiteDbPassword(LocalDbSettings::fromConfig(TestConfig())).toUtf8()));
         file.close();
         env.env.insert(QStringLiteral("VESK_DICTIONARY_ASSET"), asset);
-        env.env.insert(QStringLiteral("VESK_API_HOST"), server.baseUrl());
-        // Analytics go nowhere: no server listens on port 9 of the loopback.
-        env.env.insert(QStringLiteral("VESK_ANALYTICS_HOST"), QStringLiteral("http://127.0.0.1:9"));
+        // Every outside host the settings name is the recording server: under
+        // "test" none of them may hear a request.
+        for (const char *name : {"VESK_API_HOST", "VESK_IMAGE_HOST", "VESK_ANALYTICS_HOST", "VESK_TRANSLATE_HOST",
+                                 "VESK_DEFAULT_MAKHZAN_ADDRESS"})
+            env.env.insert(QString::fromLatin1(name), server.baseUrl());
     }
     ~MockRun()
     {
@@ -61,6 +64,13 @@ TEST(MockEnvironment, TestRunsOnCannedAnswersWithoutAskingTheServers)
         ASSERT_TRUE(run.app.waitToSay(QStringLiteral("destination : /cinema"), 180000)) << run.app.log();
         // The start-up asked for the configuration, answered by the canned file a second later.
         ASSERT_TRUE(run.app.waitToSay(QStringLiteral("/api/config/setting?platform=2"), 30000)) << run.app.log();
+        // The home's rows came, and with them their posters from the program's own loopback server;
+        // the analytics events were logged, not posted.
+        ASSERT_TRUE(run.app.waitToSay(QStringLiteral("/api/cinema/post/GetRecent"), 30000)) << run.app.log();
+        EXPECT_TRUE(run.app.said(QStringLiteral("Canned images and films served at http://127.0.0.1:"))) << run.app.log();
+        ASSERT_TRUE(run.app.waitToSay(QStringLiteral("sendEvent ScreenView not sent"), 30000)) << run.app.log();
+        EXPECT_TRUE(run.app.said(QStringLiteral("sendEvent AppLaunch not sent"))) << run.app.log();
+        EXPECT_FALSE(run.app.said(QStringLiteral(" response : "))) << run.app.log();
         EXPECT_TRUE(run.server.requests().isEmpty()) << run.server.requests().first().path.toStdString();
     }
 }
