@@ -42,16 +42,14 @@ const QRgb kFilmBox = qRgb(0xF8, 0xB4, 0x00);
 
 // The program's own colours: the rail's active entry, the subtitle buttons of
 // the details page, the link buttons of the video choice, the English line's
-// strip and the Persian line's panel, the entries popup's header and its pink
-// bar, the question's confirming label, the canned translation's mark.
+// strip and the Persian line's panel, the entries popup's header, the canned
+// translation's mark.
 const QRgb kActiveEntry = qRgb(0x9D, 0xD6, 0x76);
 const QRgb kSubtitleButton = qRgb(0x15, 0x80, 0x3D);
 const QRgb kLinkButton = qRgb(0x87, 0xCA, 0xFE);
 const QRgb kEnglishStrip = qRgb(14, 20, 33);
 const QRgb kPersianPanel = qRgb(10, 16, 29);
 const QRgb kEntryHeader = qRgb(0x4C, 0xAF, 0x50);
-const QRgb kPinkBar = qRgb(0xF4, 0x8F, 0xB1);
-const QRgb kConfirm = qRgb(0x73, 0x67, 0xF0);
 const QRgb kCannedMark = qRgb(0xF5, 0x9E, 0x0B);
 constexpr int kEntryPitch = 67;
 
@@ -111,25 +109,6 @@ QRect patchOf(const QImage &image, QRgb colour, QRect within, int tolerance = 24
         }
     }
     return bestCount < 20 ? QRect() : best;
-}
-
-// The last word of a subtitle line: its letters up to the line's end, from
-// the last empty columns before them (words stand 6 apart).
-QRect lastWordOn(const QImage &image, QRect line)
-{
-    const QRect letters = regionOf(image, kLineLetters, line, 40, 4);
-    if (letters.isNull())
-        return {};
-    int left = letters.right();
-    for (int x = letters.right(), gap = 0; x >= letters.left() && gap < 5; --x) {
-        bool white = false;
-        for (int y = letters.top(); y <= letters.bottom() && !white; ++y)
-            white = near(image.pixel(x, y), kLineLetters, 40);
-        gap = white ? 0 : gap + 1;
-        if (white)
-            left = x;
-    }
-    return QRect(QPoint(left, letters.top()), QPoint(letters.right(), letters.bottom()));
 }
 
 class CannedEnvironmentEndToEnd : public ::testing::Test
@@ -377,18 +356,8 @@ TEST_F(CannedEnvironmentEndToEnd, EveryRoadIsWalkedWithNoNetworkAndNothingIsSent
     const QImage entry = shot(window);
     saveShot(entry, kShots, "entry.png");
     ASSERT_FALSE(header.isNull()) << "the entries popup did not open\n" << app.log();
-    const auto confirmIn = [&](const QImage &image) { return regionOf(image, kConfirm, kWhole, 40, 4); };
-    ASSERT_TRUE(waitUntil([&] {
-        const QImage now = shot(window);
-        const QRect popup = regionOf(now, kEntryHeader, kWhole);
-        const QRect bar = popup.isNull() ? QRect() : regionOf(now, kPinkBar, popup.adjusted(0, 0, 0, 120));
-        if (bar.isNull())
-            return false;
-        click(window, QPoint(bar.left() + 58, bar.center().y()));
-        return waitUntil([&] { return !confirmIn(shot(window)).isNull(); }, 5000);
-    }, 20000)) << "no question before saving";
-    const QRect confirm = settledRegion(window, kConfirm, kWhole, 20000, 40, 4);
-    ASSERT_FALSE(confirm.isNull());
+    const QRect confirm = askToSaveShownEntry(window, kWhole);
+    ASSERT_FALSE(confirm.isNull()) << "no question before saving";
     ASSERT_TRUE(clickUntil(window, confirm.center(), [&] { return app.said(QStringLiteral("addWordToLeitner ")); },
                            20000)) << app.log();
     saveShot(shot(window), kShots, "leitner_saved.png");
@@ -398,14 +367,7 @@ TEST_F(CannedEnvironmentEndToEnd, EveryRoadIsWalkedWithNoNetworkAndNothingIsSent
     // marked as such.
     QRect mark;
     for (int attempt = 0; attempt < 4 && mark.isNull(); ++attempt) {
-        QRect line, last;
-        waitUntil([&] {
-            const QRect now = regionOf(hoverShot(window, hover), kEnglishStrip, lowerBar, 6, 40);
-            line = !now.isNull() && now == last ? now : QRect();
-            last = now;
-            return !line.isNull();
-        }, 20000);
-        const QRect word = line.isNull() ? QRect() : lastWordOn(hoverShot(window, hover), line);
+        const QRect word = findLastWord(window, hover, kEnglishStrip, lowerBar);
         if (word.isNull())
             continue;
         const int y = word.center().y();

@@ -260,25 +260,11 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndReviewedADayLate
         step("entries shown");
         ASSERT_FALSE(header.isNull()) << "the entries popup did not open\n" << app.log();
 
-        // Add to Leitner (the second button of the pink bar), then confirm. The
-        // bar is looked for again before each click, where the popup is now.
+        // Add to Leitner (the second button of the pink bar), then confirm.
         const QRgb pink = qRgb(0xF4, 0x8F, 0xB1);
         ASSERT_FALSE(regionOf(entry, pink, header.adjusted(0, 0, 0, 120)).isNull()) << "no pink bar under the header";
-        // The confirming button's label is the only full-strength colour of the
-        // question: a thin Persian word, so a few of its pixels are enough.
-        const QRgb confirmColour = qRgb(0x73, 0x67, 0xF0);
-        const auto confirmIn = [&](const QImage &image) { return regionOf(image, confirmColour, whole, 40, 4); };
-        ASSERT_TRUE(waitUntil([&] {
-            const QImage now = shot(window);
-            const QRect popup = regionOf(now, qRgb(0x4C, 0xAF, 0x50), whole);
-            const QRect bar = popup.isNull() ? QRect() : regionOf(now, pink, popup.adjusted(0, 0, 0, 120));
-            if (bar.isNull())
-                return false;
-            click(window, QPoint(bar.left() + 58, bar.center().y()));
-            return waitUntil([&] { return !confirmIn(shot(window)).isNull(); }, 5000);
-        }, 20000)) << "no question before saving";
-        const QRect confirm = settledRegion(window, confirmColour, whole, 20000, 40, 4);
-        ASSERT_FALSE(confirm.isNull());
+        const QRect confirm = askToSaveShownEntry(window, whole);
+        ASSERT_FALSE(confirm.isNull()) << "no question before saving";
         step("asked to save");
         EXPECT_FALSE(app.said(QStringLiteral("addWordToLeitner "))) << "saved before the answer";
         ASSERT_TRUE(clickUntil(window, confirm.center(), [&] { return app.said(QStringLiteral("addWordToLeitner ")); },

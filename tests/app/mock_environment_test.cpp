@@ -81,6 +81,8 @@ TEST(MockEnvironment, ProdIsTheDefaultAndAsksTheServer)
     run.app.start(run.env);
     ASSERT_TRUE(waitUntil([&] { return run.server.countOf(QStringLiteral("/api/config/setting")) > 0; }, 180000))
         << run.app.log();
+    // The canned images and films are served under "test" only.
+    EXPECT_FALSE(run.app.said(QStringLiteral("Canned images and films served"))) << run.app.log();
 }
 
 TEST(MockEnvironment, AnUnknownEnvironmentIsRefused)

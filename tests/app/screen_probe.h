@@ -122,30 +122,34 @@ inline QImage hoverShot(qulonglong window, QPoint at)
 // The subtitle line's light letters.
 inline constexpr QRgb kLineLetters = qRgb(0xF9, 0xFA, 0xFB);
 
-// The first word of a subtitle line: its letters on the line's strip, up to
-// the first empty columns (words stand 6 apart). Empty when no letters show.
-inline QRect firstWordOn(const QImage &image, QRect line)
+// The first or the last word of a subtitle line: its letters on the line's
+// strip, from the line's start (or end) up to the first empty columns (words
+// stand 6 apart). Empty when no letters show.
+inline QRect endWordOn(const QImage &image, QRect line, bool last)
 {
     const QRect letters = regionOf(image, kLineLetters, line, 40, 4);
     if (letters.isNull())
         return {};
-    int right = letters.left();
-    for (int x = letters.left(), gap = 0; x <= letters.right() && gap < 5; ++x) {
+    const int from = last ? letters.right() : letters.left();
+    const int to = last ? letters.left() : letters.right();
+    const int step = last ? -1 : 1;
+    int reached = from;
+    for (int x = from, gap = 0; (x - to) * step <= 0 && gap < 5; x += step) {
         bool white = false;
         for (int y = letters.top(); y <= letters.bottom() && !white; ++y)
             white = near(image.pixel(x, y), kLineLetters, 40);
         gap = white ? 0 : gap + 1;
         if (white)
-            right = x;
+            reached = x;
     }
-    return QRect(QPoint(letters.left(), letters.top()), QPoint(right, letters.bottom()));
+    return QRect(QPoint(std::min(from, reached), letters.top()), QPoint(std::max(from, reached), letters.bottom()));
 }
 
-// The first word of the English line, with the pointer resting at `hover` as
-// it will when a drag begins. The strip must be seen at the same place twice
-// in a row and again with its letters: on a loaded machine the control bar
-// may hide (and the line drop) between two looks.
-inline QRect findFirstWord(qulonglong window, QPoint hover, QRgb strip, QRect area, int timeoutMs = 30000)
+// The first (or last) word of the English line, with the pointer resting at
+// `hover` as it will when a drag begins. The strip must be seen at the same
+// place twice in a row and again with its letters: on a loaded machine the
+// control bar may hide (and the line drop) between two looks.
+inline QRect findEndWord(qulonglong window, QPoint hover, QRgb strip, QRect area, bool lastWord, int timeoutMs = 30000)
 {
     QRect line, last;
     if (!waitUntil([&] {
@@ -158,7 +162,39 @@ inline QRect findFirstWord(qulonglong window, QPoint hover, QRgb strip, QRect ar
     const QImage lineShot = hoverShot(window, hover);
     if (regionOf(lineShot, strip, area, 6, 40) != line)
         return {};
-    return firstWordOn(lineShot, line);
+    return endWordOn(lineShot, line, lastWord);
+}
+inline QRect findFirstWord(qulonglong window, QPoint hover, QRgb strip, QRect area, int timeoutMs = 30000)
+{
+    return findEndWord(window, hover, strip, area, false, timeoutMs);
+}
+inline QRect findLastWord(qulonglong window, QPoint hover, QRgb strip, QRect area, int timeoutMs = 30000)
+{
+    return findEndWord(window, hover, strip, area, true, timeoutMs);
+}
+
+// Presses the add-to-Leitner button of the open entries popup (the second of
+// the pink bar under its green header, looked for again before each press:
+// the popup may still be moving) until the question before saving comes.
+// The question's confirming label, or empty when no question came.
+inline QRect askToSaveShownEntry(qulonglong window, QRect whole)
+{
+    const QRgb header = qRgb(0x4C, 0xAF, 0x50);
+    const QRgb bar = qRgb(0xF4, 0x8F, 0xB1);
+    // The confirming button's label is the only full-strength colour of the
+    // question: a thin Persian word, so a few of its pixels are enough.
+    const QRgb confirm = qRgb(0x73, 0x67, 0xF0);
+    const auto confirmIn = [&](const QImage &image) { return regionOf(image, confirm, whole, 40, 4); };
+    const bool asked = waitUntil([&] {
+        const QImage now = shot(window);
+        const QRect popup = regionOf(now, header, whole);
+        const QRect pink = popup.isNull() ? QRect() : regionOf(now, bar, popup.adjusted(0, 0, 0, 120));
+        if (pink.isNull())
+            return false;
+        click(window, QPoint(pink.left() + 58, pink.center().y()));
+        return waitUntil([&] { return !confirmIn(shot(window)).isNull(); }, 5000);
+    }, 20000);
+    return asked ? settledRegion(window, confirm, whole, 20000, 40, 4) : QRect();
 }
 
 // Keeps a screenshot under <build>/screenshots/<folder> for a look.
