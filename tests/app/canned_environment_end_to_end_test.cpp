@@ -51,11 +51,10 @@ const QRgb kEnglishStrip = qRgb(14, 20, 33);
 const QRgb kPersianPanel = qRgb(10, 16, 29);
 const QRgb kEntryHeader = qRgb(0x4C, 0xAF, 0x50);
 const QRgb kCannedMark = qRgb(0xF5, 0x9E, 0x0B);
-constexpr int kEntryPitch = 67;
 
 // The menu rail at the window's end (the pages are Persian, right to left).
 const QRect kRail(820, 40, 80, 640);
-enum RailEntry { Cinema = 0, Account = 6 };
+enum RailEntry { Cinema = 0, Player = 1, Account = 6 };
 
 // Why the namespace cannot be made, or "" when it can.
 QString namespaceRefusal()
@@ -183,13 +182,34 @@ protected:
         if (active.isNull())
             return false;
         const int before = countSaid(destination);
-        return clickUntil(window, active.center() + QPoint(0, (target - lit) * kEntryPitch),
+        return clickUntil(window, active.center() + QPoint(0, (target - lit) * entryPitch),
                           [&] { return countSaid(destination) > before; }, 30000);
+    }
+
+    // The entries are as tall as their labels' font makes them (the system's
+    // when the shipped fonts are missing): the pitch is where the lit mark goes
+    // when the entry under the catalogue's, the player's, is chosen (60 below
+    // the catalogue's lies in it either way). Leaves the player's page open.
+    bool measureEntryPitch(qulonglong window)
+    {
+        const QRect cinema = settledRegion(window, kActiveEntry, kRail, 20000);
+        if (cinema.isNull() || !clickUntil(window, cinema.center() + QPoint(0, 60),
+                                           [&] { return app.said(QStringLiteral("destination : /videoPlay")); }, 30000))
+            return false;
+        QRect player;
+        if (!waitUntil([&] {
+                player = settledRegion(window, kActiveEntry, kRail, 5000);
+                return player.center().y() > cinema.center().y() + 30;
+            }, 20000))
+            return false;
+        entryPitch = player.center().y() - cinema.center().y();
+        return true;
     }
 
     QElapsedTimer clock;
     RunEnv run;
     App app;
+    int entryPitch = 0;
 };
 
 } // namespace
@@ -219,7 +239,8 @@ TEST_F(CannedEnvironmentEndToEnd, EveryRoadIsWalkedWithNoNetworkAndNothingIsSent
     step("posters drawn");
 
     // The canned login: any address and password.
-    ASSERT_TRUE(openFromRail(window, Cinema, Account, QStringLiteral("auth_login"))) << app.log();
+    ASSERT_TRUE(measureEntryPitch(window)) << "the menu's entries are not where a click reaches them\n" << app.log();
+    ASSERT_TRUE(openFromRail(window, Player, Account, QStringLiteral("auth_login"))) << app.log();
     settledRegion(window, kActiveEntry, kRail, 20000);
     saveShot(shot(window), kShots, "login.png");
     xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)});
@@ -270,9 +291,10 @@ TEST_F(CannedEnvironmentEndToEnd, EveryRoadIsWalkedWithNoNetworkAndNothingIsSent
              QStringLiteral("450"), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"),
              QStringLiteral("5")});
         detailsPage = shot(window);
-        subtitleButton = regionOf(detailsPage, kSubtitleButton, page);
-        return !subtitleButton.isNull() && subtitleButton.bottom() < 660
-               && subtitleButton == regionOf(shot(window), kSubtitleButton, page);
+        // The button alone, as tall as a button: a snack bar of a green near its own may still show.
+        subtitleButton = patchOf(detailsPage, kSubtitleButton, page);
+        return !subtitleButton.isNull() && subtitleButton.bottom() < 660 && subtitleButton.height() < 60
+               && subtitleButton == patchOf(shot(window), kSubtitleButton, page);
     }, 30000);
     saveShot(detailsPage, kShots, "details.png");
     ASSERT_FALSE(subtitleButton.isNull()) << "no subtitle on the details page";
