@@ -138,9 +138,10 @@ Figures runBoxStore(const QString &dir)
         if (!e->steams.isEmpty())
             words << e->steams[rng.bounded(e->steams.size())].text;
     }
-    std::tie(f.wordP50, f.wordP99) = percentiles(words, [&](const QString &w) { return entries->searchWord(w); });
+    // With the index in use a search answers on the calling thread, its future already finished.
+    std::tie(f.wordP50, f.wordP99) = percentiles(words, [&](const QString &w) { return entries->searchWord(w).result(); });
     std::tie(f.steamP50, f.steamP99) =
-        percentiles(words, [&](const QString &w) { return entries->searchSteam(w.left(3)); });
+        percentiles(words, [&](const QString &w) { return entries->searchSteam(w.left(3)).result(); });
     const QStringList few = words.mid(0, 30);
     f.walkWordP50 = percentiles(few, [&](const QString &w) { return entries->walkSearchWord(w); }).first;
     f.walkSteamP50 = percentiles(few, [&](const QString &w) { return entries->walkSearchSteam(w.left(3)); }).first;

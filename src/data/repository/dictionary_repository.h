@@ -13,10 +13,11 @@ public:
 
     // The full entry from the server.
     virtual QFuture<Result<DictionaryEntry>> getEntry(qint64 id) = 0;
-    // Offline entries with a word form equal to the (cleaned) text, ignoring case.
-    virtual QList<DictionaryEntry> findWord(const QString &text) = 0;
-    // Offline word forms beginning with the (cleaned) text.
-    virtual QList<DictionarySteam> searchSteam(const QString &text) = 0;
+    // Offline entries with a word form equal to the (cleaned) text, ignoring case. At once while
+    // the dictionary's index is in use, else once it is ready; an error gives an empty list.
+    virtual QFuture<QList<DictionaryEntry>> findWord(const QString &text) = 0;
+    // Offline word forms beginning with the (cleaned) text, as findWord answers.
+    virtual QFuture<QList<DictionarySteam>> searchSteam(const QString &text) = 0;
     // Imports the offline dictionary asset into the box of entries. The future
     // reports progress from 0 to 100 while the import runs off the UI thread.
     virtual QFuture<Result<Empty>> initLiteDb() = 0;

@@ -89,24 +89,31 @@ QFuture<Result<DictionaryEntry>> DictionaryRepositoryImpl::getEntry(qint64 id)
     });
 }
 
-QList<DictionaryEntry> DictionaryRepositoryImpl::findWord(const QString &text)
+namespace {
+// A local search's answer; its error is reported on the context's thread and gives an empty list.
+template <class T>
+QFuture<QList<T>> emptyOnError(QObject *context, const std::function<QFuture<QList<T>>()> &search)
 {
-    try {
-        return _entriesDbService->searchWord(text);
-    } catch (...) {
+    const auto failed = [] {
         report(std::current_exception(), OnError::Standard);
-        return {};
+        return QList<T>();
+    };
+    try {
+        return search().onFailed(context, failed);
+    } catch (...) {
+        return QtFuture::makeReadyFuture(failed());
     }
 }
+} // namespace
 
-QList<DictionarySteam> DictionaryRepositoryImpl::searchSteam(const QString &text)
+QFuture<QList<DictionaryEntry>> DictionaryRepositoryImpl::findWord(const QString &text)
 {
-    try {
-        return _entriesDbService->searchSteam(text);
-    } catch (...) {
-        report(std::current_exception(), OnError::Standard);
-        return {};
-    }
+    return emptyOnError<DictionaryEntry>(this, [&] { return _entriesDbService->searchWord(text); });
+}
+
+QFuture<QList<DictionarySteam>> DictionaryRepositoryImpl::searchSteam(const QString &text)
+{
+    return emptyOnError<DictionarySteam>(this, [&] { return _entriesDbService->searchSteam(text); });
 }
 
 bool DictionaryRepositoryImpl::hasLiteDbEntries() const

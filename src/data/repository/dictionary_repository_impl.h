@@ -19,8 +19,8 @@ public:
                              QObject *parent = nullptr);
 
     QFuture<Result<DictionaryEntry>> getEntry(qint64 id) override;
-    QList<DictionaryEntry> findWord(const QString &text) override;
-    QList<DictionarySteam> searchSteam(const QString &text) override;
+    QFuture<QList<DictionaryEntry>> findWord(const QString &text) override;
+    QFuture<QList<DictionarySteam>> searchSteam(const QString &text) override;
     QFuture<Result<Empty>> initLiteDb() override;
     bool hasLiteDbEntries() const override;
     QFuture<void> liteDbOpened() const override;

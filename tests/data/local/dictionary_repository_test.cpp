@@ -91,10 +91,10 @@ TEST_F(DictionaryRepositoryTest, AnIdPast32BitsImportsUnderItsOwnKey)
     ASSERT_TRUE(r.isSuccess);
     ASSERT_EQ(entriesBox->length(), 2);
     awaitFuture(entries->indexReady());
-    const QList<DictionaryEntry> found = entries->searchWord(QStringLiteral("ran"));
+    const QList<DictionaryEntry> found = awaitFuture(entries->searchWord(QStringLiteral("ran")));
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0].id, 3000000000LL);
-    const QList<DictionarySteam> forms = entries->searchSteam(QStringLiteral("r"));
+    const QList<DictionarySteam> forms = awaitFuture(entries->searchSteam(QStringLiteral("r")));
     ASSERT_EQ(forms.size(), 1);
     EXPECT_EQ(forms[0].entryId, 3000000000LL);
 
@@ -136,7 +136,7 @@ TEST_F(DictionaryRepositoryTest, FailedWriteFailsTheImportAndTheNextImportStores
     EXPECT_EQ(entriesBox->length(), 0);
     EXPECT_FALSE(repo->hasLiteDbEntries());
     awaitFuture(entries->indexReady());
-    EXPECT_TRUE(repo->findWord("alpha").isEmpty());
+    EXPECT_TRUE(awaitFuture(repo->findWord("alpha")).isEmpty());
 
     *diskFull = false;
     snackBars.shown.clear();
@@ -145,7 +145,7 @@ TEST_F(DictionaryRepositoryTest, FailedWriteFailsTheImportAndTheNextImportStores
     EXPECT_TRUE(snackBars.shown.isEmpty());
     awaitFuture(entries->indexReady());
     EXPECT_TRUE(entries->isIndexed());
-    EXPECT_EQ(repo->findWord("alpha").size(), 1);
+    EXPECT_EQ(awaitFuture(repo->findWord("alpha")).size(), 1);
     reopen();
     EXPECT_EQ(entriesBox->length(), 2);
 }
@@ -181,10 +181,10 @@ TEST_F(DictionaryRepositoryTest, WholeGeneratedAssetImportsAndIndexedSearchesEqu
         return out;
     };
     for (const auto &w : words) {
-        EXPECT_EQ(ids(repo.findWord(w)), ids(entries->walkSearchWord(w))) << w.toStdString();
-        EXPECT_EQ(ids(repo.searchSteam(w)), ids(entries->walkSearchSteam(w))) << w.toStdString();
+        EXPECT_EQ(ids(awaitFuture(repo.findWord(w))), ids(entries->walkSearchWord(w))) << w.toStdString();
+        EXPECT_EQ(ids(awaitFuture(repo.searchSteam(w))), ids(entries->walkSearchSteam(w))) << w.toStdString();
     }
-    EXPECT_FALSE(repo.findWord("run").isEmpty());
+    EXPECT_FALSE(awaitFuture(repo.findWord("run")).isEmpty());
 }
 
 } // namespace

@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QPromise>
+#include <QThread>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -47,6 +52,8 @@ protected:
             out << s.text;
         return out;
     }
+    static QList<int> ids(QFuture<QList<DictionaryEntry>> search) { return ids(awaitFuture(search)); }
+    static QStringList texts(QFuture<QList<DictionarySteam>> search) { return texts(awaitFuture(search)); }
 };
 
 TEST_F(EntriesDbServiceTest, SearchesAnswerTheTableBothWalkedAndIndexed)
@@ -106,7 +113,7 @@ TEST_F(EntriesDbServiceTest, SearchesAnswerTheTableBothWalkedAndIndexed)
     }
 
     // Each form is marked with the entry that holds it.
-    const auto marked = entries->searchSteam("ran");
+    const auto marked = awaitFuture(entries->searchSteam("ran"));
     ASSERT_EQ(marked.size(), 1);
     EXPECT_EQ(marked[0].entryId, 1);
     EXPECT_EQ(marked[0].entryText, QStringLiteral("head1"));
@@ -122,20 +129,20 @@ TEST_F(EntriesDbServiceTest, TableOperationsAndTheIndexFollowWrites)
     EXPECT_EQ(entries->get(9), nullptr);
 
     awaitFuture(entries->indexReady());
-    EXPECT_EQ(entries->searchWord("gamma").size(), 1);
-    EXPECT_TRUE(entries->searchWord("beta").isEmpty());
+    EXPECT_EQ(ids(entries->searchWord("gamma")).size(), 1);
+    EXPECT_TRUE(ids(entries->searchWord("beta")).isEmpty());
     awaitFuture(entries->removeAsync(0));
     // Answers stay right while the index is rebuilt and after.
-    EXPECT_TRUE(entries->searchWord("alpha").isEmpty());
+    EXPECT_TRUE(ids(entries->searchWord("alpha")).isEmpty());
     awaitFuture(entries->indexReady());
-    EXPECT_TRUE(entries->searchWord("alpha").isEmpty());
+    EXPECT_TRUE(ids(entries->searchWord("alpha")).isEmpty());
     EXPECT_EQ(entries->getAll().size(), 1);
 
     reopen();
     ASSERT_EQ(entries->getAll().size(), 1);
     EXPECT_EQ(entries->get(1)->text, QStringLiteral("head7"));
     awaitFuture(entries->indexReady());
-    EXPECT_EQ(entries->searchSteam("gam").size(), 1);
+    EXPECT_EQ(texts(entries->searchSteam("gam")).size(), 1);
 }
 
 TEST_F(EntriesDbServiceTest, CallersContinuationOnAWriteLeavesTheIndexToFollow)
@@ -170,13 +177,13 @@ TEST_F(EntriesDbServiceTest, CallersContinuationOnAWriteLeavesTheIndexToFollow)
 TEST_F(EntriesDbServiceTest, ClosedBoxRaises)
 {
     awaitFuture(entriesBox->close());
-    EXPECT_ANY_THROW(entries->searchWord("run"));
-    EXPECT_ANY_THROW(entries->searchSteam("run"));
+    EXPECT_ANY_THROW(entries->searchWord("run").waitForFinished());
+    EXPECT_ANY_THROW(entries->searchSteam("run").waitForFinished());
 }
 
 // A table made while its box is still being opened (the program's window does not wait for the
-// dictionary's box): it refuses every call until the box is open, then answers as any table, and an
-// opening that fails is the error of its every call.
+// dictionary's box): its searches wait for the box and its index, every other call is refused until
+// the box is open, then it answers as any table; an opening that fails is the error of its every call.
 TEST_F(EntriesDbServiceTest, TableOverABoxStillOpeningWaitsForIt)
 {
     fill();
@@ -189,8 +196,9 @@ TEST_F(EntriesDbServiceTest, TableOverABoxStillOpeningWaitsForIt)
     QCoreApplication::processEvents();
     EXPECT_FALSE(opened.isFinished());
     EXPECT_FALSE(indexed.isFinished());
+    const QFuture<QList<DictionaryEntry>> early = table->searchWord("run");
+    const QFuture<QList<DictionarySteam>> earlySteams = table->searchSteam("ru");
     const std::function<void()> calls[] = {
-        [&] { table->searchWord("run"); },          [&] { table->searchSteam("ru"); },
         [&] { table->length(); },                   [&] { table->get(1); },
         [&] { table->getAll(); },                   [&] { table->insertAsync(entry(7, {"x"})); },
         [&] { table->insertOrUpdateListAsync({}); }, [&] { table->removeAsync(1); },
@@ -198,6 +206,8 @@ TEST_F(EntriesDbServiceTest, TableOverABoxStillOpeningWaitsForIt)
     for (const auto &call : calls)
         EXPECT_THROW(call(), KestoError);
     EXPECT_EQ(entriesBox->length(), stored) << "nothing was written while the box was opening";
+    EXPECT_FALSE(early.isFinished());
+    EXPECT_FALSE(earlySteams.isFinished());
 
     opening->addResult(entriesBox);
     opening->finish();
@@ -205,17 +215,20 @@ TEST_F(EntriesDbServiceTest, TableOverABoxStillOpeningWaitsForIt)
     awaitFuture(table->opened()); // asked again once open
     awaitFuture(indexed);
     EXPECT_TRUE(table->isIndexed());
+    EXPECT_EQ(ids(early), (QList<int>{1, 2}));
+    EXPECT_EQ(texts(earlySteams), (QStringList{"run", "runs"}));
     EXPECT_EQ(ids(table->searchWord("run")), (QList<int>{1, 2}));
     EXPECT_EQ(table->length(), stored);
     awaitFuture(table->insertAsync(entry(8, {"late"})));
     awaitFuture(table->indexReady());
-    EXPECT_EQ(table->searchWord("late").size(), 1);
+    EXPECT_EQ(ids(table->searchWord("late")).size(), 1);
 
     auto failing = std::make_shared<QPromise<std::shared_ptr<Box<DictionaryEntry>>>>();
     failing->start();
     auto broken = std::make_shared<EntriesDbServiceImpl>(failing->future());
     QFuture<void> brokenOpened = broken->opened();
     QFuture<void> brokenIndexed = broken->indexReady();
+    QFuture<QList<DictionaryEntry>> brokenEarly = broken->searchWord("run");
     failing->setException(std::make_exception_ptr(KestoError(QStringLiteral("the disk is gone"), KestoError::Kind::Io)));
     failing->finish();
     awaitFuture(brokenIndexed); // released, with no index to come
@@ -228,12 +241,71 @@ TEST_F(EntriesDbServiceTest, TableOverABoxStillOpeningWaitsForIt)
             EXPECT_EQ(e.message(), QStringLiteral("the disk is gone"));
         }
     }
-    try {
-        broken->searchWord("run");
-        ADD_FAILURE() << "a search over a box that failed to open answered";
-    } catch (const KestoError &e) {
-        EXPECT_EQ(e.kind(), KestoError::Kind::Io);
+    for (QFuture<QList<DictionaryEntry>> search : {brokenEarly, broken->searchWord("run")}) {
+        try {
+            search.waitForFinished();
+            ADD_FAILURE() << "a search over a box that failed to open answered";
+        } catch (const KestoError &e) {
+            EXPECT_EQ(e.kind(), KestoError::Kind::Io);
+        }
     }
+}
+
+// A search made while the index is not ready (here: a write to a stalled disk has dropped it) does
+// not walk the entries on the calling thread: it answers once the index is back, on the thread that
+// built it, with what a search after the index answers.
+TEST_F(EntriesDbServiceTest, ASearchBeforeTheIndexWaitsForItOffTheCallingThread)
+{
+    fill();
+    struct Gate
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool open = false, entered = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    auto ops = std::make_shared<TestFileOps>();
+    ops->fault = [gate](const QString &op, const QString &path) {
+        if (op == QLatin1String("pwrite") && path.endsWith(QLatin1String("entries.kesto"))) {
+            std::unique_lock lock(gate->mutex);
+            gate->entered = true;
+            gate->changed.notify_all();
+            gate->changed.wait(lock, [&] { return gate->open; });
+        }
+        return 0;
+    };
+    kesto->init(dir.path(), std::make_shared<BackendManager>(ops));
+    reopen();
+    awaitFuture(entries->indexReady());
+
+    std::thread writer([&] { entries->insertOrUpdateAsync(4, entry(4, {"word", "run"})); });
+    {
+        std::unique_lock lock(gate->mutex);
+        gate->changed.wait(lock, [&] { return gate->entered; });
+    }
+    ASSERT_FALSE(entries->isIndexed());
+    QThread *answeredOn = nullptr;
+    QFuture<QList<DictionaryEntry>> word = entries->searchWord("Run");
+    const QFuture<QList<DictionarySteam>> steams = entries->searchSteam("ru");
+    const QFuture<void> answered = word.then(QtFuture::Launch::Sync, [&](const QList<DictionaryEntry> &) {
+        answeredOn = QThread::currentThread();
+    });
+    EXPECT_FALSE(word.isFinished()) << "answered before the index, on the calling thread";
+    EXPECT_FALSE(steams.isFinished());
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->open = true;
+    }
+    gate->changed.notify_all();
+    writer.join();
+
+    awaitFuture(answered);
+    EXPECT_NE(answeredOn, QThread::currentThread());
+    EXPECT_EQ(ids(word), (QList<int>{1, 2, 4}));
+    EXPECT_EQ(texts(steams), (QStringList{"run", "runs", "run"}));
+    awaitFuture(entries->indexReady());
+    EXPECT_EQ(ids(entries->searchWord("Run")), ids(word));
+    EXPECT_EQ(texts(entries->searchSteam("ru")), texts(steams));
 }
 
 TEST_F(EntriesDbServiceTest, BoxFilesLieInTheGivenDirectory)
@@ -272,7 +344,7 @@ TEST_F(EntriesDbServiceTest, ListWritesInBatchesIndexWhatTheBoxHolds)
     for (const QString word : {"w1", "replaced", "w2", "added", "w0"})
         EXPECT_EQ(ids(entries->searchWord(word)), ids(entries->walkSearchWord(word))) << word.toStdString();
     EXPECT_EQ(ids(entries->searchWord("w2")), (QList<int>{2, n}));
-    EXPECT_TRUE(entries->searchWord("w1").isEmpty());
+    EXPECT_TRUE(ids(entries->searchWord("w1")).isEmpty());
 
     // An empty list writes nothing and still completes.
     awaitFuture(entries->insertOrUpdateListAsync({}));

@@ -109,71 +109,37 @@ bool hasFormStartingWith(const DictionaryEntry &entry, const QString &prefix)
 
 } // namespace
 
-std::shared_ptr<const DictionarySearchIndex> EntriesDbServiceImpl::_indexOfOpenBox() const
-{
-    openedBox()->checkOpen();
-    std::lock_guard lock(_state->mutex);
-    return _state->index;
-}
+namespace {
 
-QList<DictionaryEntry> EntriesDbServiceImpl::searchWord(const QString &word) const
+using EntryBox = Box<DictionaryEntry>;
+
+QList<DictionaryEntry> walkWord(const EntryBox &box, const QString &cleaned)
 {
-    const QString cleaned = DictionaryHelper::getCorrectWord(word);
-    const auto index = _indexOfOpenBox();
-    if (!index)
-        return walkSearchWord(word);
-    const auto box = openedBox();
+    const QString lower = cleaned.toLower();
     QList<DictionaryEntry> out;
-    for (const qint64 key : index->wordKeys(cleaned.toLower()))
-        if (auto entry = box->get(KestoKey(key)))
-            out.append(*entry);
-    return out;
-}
-
-QList<DictionarySteam> EntriesDbServiceImpl::searchSteam(const QString &word) const
-{
-    const QString cleaned = DictionaryHelper::getCorrectWord(word);
-    const auto index = _indexOfOpenBox();
-    if (!index)
-        return walkSearchSteam(word);
-    return _steamsOf(index->steamEntryKeys(cleaned), cleaned);
-}
-
-QList<DictionaryEntry> EntriesDbServiceImpl::walkSearchWord(const QString &word) const
-{
-    const QString lower = DictionaryHelper::getCorrectWord(word).toLower();
-    QList<DictionaryEntry> out;
-    for (const auto &entry : openedBox()->values())
+    for (const auto &entry : box.values())
         if (entry && hasFormIgnoringCase(*entry, lower))
             out.append(*entry);
     return out;
 }
 
-QList<DictionarySteam> EntriesDbServiceImpl::walkSearchSteam(const QString &word) const
+QList<DictionaryEntry> entriesOf(const EntryBox &box, const DictionarySearchIndex &index, const QString &cleaned)
 {
-    const QString cleaned = DictionaryHelper::getCorrectWord(word);
-    std::vector<DictionarySearchIndex::EntryKey> keys;
-    const auto box = openedBox();
-    const QList<KestoKey> all = box->keys();
-    for (const auto &key : all) {
-        auto entry = box->get(key);
-        if (entry && hasFormStartingWith(*entry, cleaned)) {
-            keys.push_back(DictionarySearchIndex::EntryKey(key.toInt()));
-            if (keys.size() == size_t(DictionarySearchIndex::kSteamLimit))
-                break;
-        }
-    }
-    return _steamsOf(keys, cleaned);
+    QList<DictionaryEntry> out;
+    for (const qint64 key : index.wordKeys(cleaned.toLower()))
+        if (auto entry = box.get(KestoKey(key)))
+            out.append(*entry);
+    return out;
 }
 
-QList<DictionarySteam> EntriesDbServiceImpl::_steamsOf(const std::vector<DictionarySearchIndex::EntryKey> &keys, const QString &cleaned) const
+QList<DictionarySteam> steamsOf(const EntryBox &box, const std::vector<DictionarySearchIndex::EntryKey> &keys,
+                                const QString &cleaned)
 {
     // The forms are marked on copies: the box's records are shared with its
     // writer thread and are not changed in place.
-    const auto box = openedBox();
     QList<DictionarySteam> out;
     for (const qint64 key : keys) {
-        auto entry = box->get(KestoKey(key));
+        auto entry = box.get(KestoKey(key));
         if (!entry)
             continue;
         for (const auto &s : entry->steams) {
@@ -190,9 +156,97 @@ QList<DictionarySteam> EntriesDbServiceImpl::_steamsOf(const std::vector<Diction
     return out;
 }
 
+QList<DictionarySteam> walkSteam(const EntryBox &box, const QString &cleaned)
+{
+    std::vector<DictionarySearchIndex::EntryKey> keys;
+    const QList<KestoKey> all = box.keys();
+    for (const auto &key : all) {
+        auto entry = box.get(key);
+        if (entry && hasFormStartingWith(*entry, cleaned)) {
+            keys.push_back(DictionarySearchIndex::EntryKey(key.toInt()));
+            if (keys.size() == size_t(DictionarySearchIndex::kSteamLimit))
+                break;
+        }
+    }
+    return steamsOf(box, keys, cleaned);
+}
+
+} // namespace
+
+template <class T>
+QFuture<T> EntriesDbServiceImpl::_whenIndexed(std::function<T(const DictionarySearchIndex *, const EntryBox &)> answer) const
+{
+    // Captures the shared state only: a table dropped while its search waits leaves the search whole.
+    auto state = _state;
+    const auto answerNow = [state, answer](const std::shared_ptr<const DictionarySearchIndex> &index) {
+        std::shared_ptr<EntryBox> box;
+        {
+            std::lock_guard lock(state->mutex);
+            if (state->openError)
+                std::rethrow_exception(state->openError);
+            box = state->box;
+        }
+        if (!box)
+            throw KestoError(QStringLiteral("The dictionary box is still being opened."));
+        box->checkOpen();
+        return answer(index.get(), *box);
+    };
+    std::unique_lock lock(state->mutex);
+    if (auto index = state->index) {
+        lock.unlock();
+        try {
+            return QtFuture::makeReadyFuture(answerNow(index));
+        } catch (...) {
+            return QtFuture::makeExceptionalFuture<T>(std::current_exception());
+        }
+    }
+    if (state->settled || state->openError) {
+        lock.unlock();
+        return QtConcurrent::run([answerNow] { return answerNow(nullptr); });
+    }
+    auto indexed = std::make_shared<QPromise<void>>();
+    indexed->start();
+    state->waiting.push_back(indexed);
+    lock.unlock();
+    return indexed->future().then(QtFuture::Launch::Sync, [state, answerNow] {
+        std::shared_ptr<const DictionarySearchIndex> index;
+        {
+            std::lock_guard lock(state->mutex);
+            index = state->index;
+        }
+        return answerNow(index);
+    });
+}
+
+QFuture<QList<DictionaryEntry>> EntriesDbServiceImpl::searchWord(const QString &word) const
+{
+    const QString cleaned = DictionaryHelper::getCorrectWord(word);
+    return _whenIndexed<QList<DictionaryEntry>>([cleaned](const DictionarySearchIndex *index, const EntryBox &box) {
+        return index ? entriesOf(box, *index, cleaned) : walkWord(box, cleaned);
+    });
+}
+
+QFuture<QList<DictionarySteam>> EntriesDbServiceImpl::searchSteam(const QString &word) const
+{
+    const QString cleaned = DictionaryHelper::getCorrectWord(word);
+    return _whenIndexed<QList<DictionarySteam>>([cleaned](const DictionarySearchIndex *index, const EntryBox &box) {
+        return index ? steamsOf(box, index->steamEntryKeys(cleaned), cleaned) : walkSteam(box, cleaned);
+    });
+}
+
+QList<DictionaryEntry> EntriesDbServiceImpl::walkSearchWord(const QString &word) const
+{
+    return walkWord(*openedBox(), DictionaryHelper::getCorrectWord(word));
+}
+
+QList<DictionarySteam> EntriesDbServiceImpl::walkSearchSteam(const QString &word) const
+{
+    return walkSteam(*openedBox(), DictionaryHelper::getCorrectWord(word));
+}
+
 QFuture<void> EntriesDbServiceImpl::insertAsync(const DictionaryEntry &value)
 {
-    return _afterWrite(BaseDbServiceImpl::insertAsync(value));
+    return _afterWrite([&] { return BaseDbServiceImpl::insertAsync(value); });
 }
 
 QFuture<void> EntriesDbServiceImpl::insertOrUpdateAsync(const std::optional<qint64> &key, const DictionaryEntry &value)
@@ -201,7 +255,7 @@ QFuture<void> EntriesDbServiceImpl::insertOrUpdateAsync(const std::optional<qint
     // counts the write.
     if (!key)
         return insertAsync(value);
-    return _afterWrite(BaseDbServiceImpl::insertOrUpdateAsync(key, value));
+    return _afterWrite([&] { return BaseDbServiceImpl::insertOrUpdateAsync(key, value); });
 }
 
 QFuture<void> EntriesDbServiceImpl::insertOrUpdateListAsync(const QList<std::pair<qint64, Handle>> &values)
@@ -258,12 +312,22 @@ QFuture<void> EntriesDbServiceImpl::insertOrUpdateListAsync(const QList<std::pai
 
 QFuture<void> EntriesDbServiceImpl::removeAsync(const qint64 &key)
 {
-    return _afterWrite(BaseDbServiceImpl::removeAsync(key));
+    return _afterWrite([&] { return BaseDbServiceImpl::removeAsync(key); });
 }
 
-QFuture<void> EntriesDbServiceImpl::_afterWrite(QFuture<void> write)
+QFuture<void> EntriesDbServiceImpl::_afterWrite(const std::function<QFuture<void>()> &write)
 {
-    return _endWrite(write, _beginWrite());
+    // The index is dropped before the box shows the write, so no search answers from an index
+    // that no longer matches the box; a box not open refuses before anything changes.
+    openedBox();
+    const quint64 generation = _beginWrite();
+    QFuture<void> written;
+    try {
+        written = write();
+    } catch (...) {
+        written = QtFuture::makeExceptionalFuture(std::current_exception());
+    }
+    return _endWrite(written, generation);
 }
 
 quint64 EntriesDbServiceImpl::_beginWrite()

@@ -14,19 +14,22 @@
 class EntriesDbService : public BaseDbService<qint64, DictionaryEntry>
 {
 public:
+    // The searches answer from the table's index. While it is in use they answer at once, on the
+    // calling thread; before it is ready (the box still opening, its index being built, a write
+    // being indexed) they answer once it is, off the calling thread, with the same answer: the UI
+    // thread never walks the entries.
     // Entries with a word form equal to the cleaned word, ignoring case, in key order.
-    virtual QList<DictionaryEntry> searchWord(const QString &word) const = 0;
+    virtual QFuture<QList<DictionaryEntry>> searchWord(const QString &word) const = 0;
     // At most 20 word forms that begin with the cleaned word (case-sensitive), each
     // marked with its entry, from the first 20 matching entries in key order.
-    virtual QList<DictionarySteam> searchSteam(const QString &word) const = 0;
+    virtual QFuture<QList<DictionarySteam>> searchSteam(const QString &word) const = 0;
     // Finishes when the table's box is open, with the box's error when it could not be opened.
     // Until then every other call raises an error.
     virtual QFuture<void> opened() const { return QtFuture::makeReadyFuture(); }
 };
 
 // The table of dictionary entries. The searches answer from an index built off
-// the UI thread when the table is made and after each write through it; until the
-// index is ready they walk the entries, with the same answers.
+// the UI thread when the table is made and after each write through it.
 //
 // insertOrUpdateListAsync may be called from a worker thread (the import does):
 // the store encodes a write on the calling thread. It writes in batches, so the
@@ -44,8 +47,8 @@ public:
     explicit EntriesDbServiceImpl(QFuture<std::shared_ptr<Box<DictionaryEntry>>> opening);
     ~EntriesDbServiceImpl() override;
 
-    QList<DictionaryEntry> searchWord(const QString &word) const override;
-    QList<DictionarySteam> searchSteam(const QString &word) const override;
+    QFuture<QList<DictionaryEntry>> searchWord(const QString &word) const override;
+    QFuture<QList<DictionarySteam>> searchSteam(const QString &word) const override;
 
     QFuture<void> insertAsync(const DictionaryEntry &value) override;
     QFuture<void> insertOrUpdateAsync(const std::optional<qint64> &key, const DictionaryEntry &value) override;
@@ -66,12 +69,13 @@ public:
 private:
     struct IndexState;
 
-    // Raises the box's error when it is closed; otherwise the index in use, or none
-    // while it is being built.
-    std::shared_ptr<const DictionarySearchIndex> _indexOfOpenBox() const;
-    QList<DictionarySteam> _steamsOf(const std::vector<DictionarySearchIndex::EntryKey> &keys, const QString &cleaned) const;
+    // `answer` given the index in use, at once when there is one; otherwise once the index is
+    // ready, on the thread that readied it, or with none (it could not be built) on a worker, where
+    // the answer walks. The box's errors (closed, failed to open) fail the future.
+    template <class T>
+    QFuture<T> _whenIndexed(std::function<T(const DictionarySearchIndex *, const Box<DictionaryEntry> &)> answer) const;
     using IndexFuture = QFuture<std::shared_ptr<const DictionarySearchIndex>>;
-    QFuture<void> _afterWrite(QFuture<void> write);
+    QFuture<void> _afterWrite(const std::function<QFuture<void>()> &write);
     // Drops the index for a write; the generation it returns is handed to _endWrite.
     quint64 _beginWrite();
     // Takes the write's only continuation and returns a future of its own that

@@ -34,31 +34,49 @@ void DictionaryViewModel::_updateState(bool isLoading, const std::optional<Dicti
     setStateData(next);
 }
 
-QList<DictionarySteam> DictionaryViewModel::searchSteam(const QString &text)
+QFuture<QList<DictionarySteam>> DictionaryViewModel::searchSteam(const QString &text)
 {
-    const auto found = _dictionaryRepository->searchSteam(text);
-    qDebug().noquote() << "searchWord " + QString::number(found.size());
-    return found;
+    return _dictionaryRepository->searchSteam(text).then(this, [](const QList<DictionarySteam> &found) {
+        qDebug().noquote() << "searchWord " + QString::number(found.size());
+        return found;
+    });
 }
 
 void DictionaryViewModel::search(const QString &text)
 {
     qDebug().noquote() << "suggestionsCallback " + text;
-    QVariantList rows;
-    QString error;
+    // Until the answer comes the list shows its loading state (its text is not yet the field's);
+    // an answer overtaken by a later search is dropped.
+    const quint64 serial = ++_searchSerial;
+    const auto publish = [this, text](const QVariantList &rows, const QString &error) {
+        _suggestions = rows;
+        _suggestionsText = text;
+        _suggestionsError = error;
+        emit suggestionsChanged();
+    };
+    QFuture<QList<DictionarySteam>> found;
     try {
-        for (const DictionarySteam &steam : searchSteam(text))
-            rows.append(QVariantMap{{QStringLiteral("text"), steam.text},
-                                    {QStringLiteral("entryId"), steam.entryIdValue()},
-                                    {QStringLiteral("entryText"), steam.entryTextValue()}});
+        found = searchSteam(text);
     } catch (...) {
-        error = errorText(std::current_exception());
-        rows.clear();
+        publish({}, errorText(std::current_exception()));
+        return;
     }
-    _suggestions = rows;
-    _suggestionsText = text;
-    _suggestionsError = error;
-    emit suggestionsChanged();
+    found
+        .then(this,
+              [this, serial, publish](const QList<DictionarySteam> &steams) {
+                  if (serial != _searchSerial)
+                      return;
+                  QVariantList rows;
+                  for (const DictionarySteam &steam : steams)
+                      rows.append(QVariantMap{{QStringLiteral("text"), steam.text},
+                                              {QStringLiteral("entryId"), steam.entryIdValue()},
+                                              {QStringLiteral("entryText"), steam.entryTextValue()}});
+                  publish(rows, {});
+              })
+        .onFailed(this, [this, serial, publish] {
+            if (serial == _searchSerial)
+                publish({}, errorText(std::current_exception()));
+        });
 }
 
 QFuture<void> DictionaryViewModel::getWord(qint64 entryId)

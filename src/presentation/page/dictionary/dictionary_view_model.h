@@ -36,8 +36,9 @@ public:
 
     Q_INVOKABLE void init() {}
 
-    QList<DictionarySteam> searchSteam(const QString &text);
-    // Searches for the field's text and publishes its suggestions.
+    QFuture<QList<DictionarySteam>> searchSteam(const QString &text);
+    // Searches for the field's text and publishes its suggestions (at once while the dictionary's
+    // index is in use, once it is ready otherwise).
     Q_INVOKABLE void search(const QString &text);
     // Loads the entry; only the latest request's answer is shown.
     QFuture<void> getWord(qint64 entryId);
@@ -70,4 +71,5 @@ private:
     QString _suggestionsText;
     QString _suggestionsError;
     quint64 _wordSerial = 0;
+    quint64 _searchSerial = 0;
 };

@@ -48,18 +48,27 @@ QFuture<void> PlayerEnglishSubtitleViewModel::searchWordInLiteDb(const QString &
                   .searchingInDictionary = true,
                   .translatedText = std::optional<TranslatedTextViewModel>(TranslatedTextViewModel(QString())),
                   .translationError = QString()});
-    const QList<DictionaryEntry> entries = _dictionaryRepository ? _dictionaryRepository->findWord(text)
-                                                                 : QList<DictionaryEntry>{};
-    qDebug().noquote() << "searchWordInLiteDb res.isEmpty " << entries.isEmpty();
-    if (entries.isEmpty()) {
-        // The offline search has ended: the strip's own circle shows the wait.
-        _updateState({.searchingInDictionary = false});
-        return _translate(text, serial);
-    }
-    _updateState({.dbDictionaryEntries = entries});
-    _updateState({.searchingInDictionary = false});
-    qDebug().noquote() << "translation text: " + text + QLatin1Char(' ');
-    return QtFuture::makeReadyFuture();
+    // Answered at once while the dictionary's index is in use; before it is, the popup shows its
+    // searching state until the index is ready.
+    QFuture<QList<DictionaryEntry>> found = _dictionaryRepository ? _dictionaryRepository->findWord(text)
+                                                                  : QtFuture::makeReadyFuture(QList<DictionaryEntry>{});
+    return found
+        .then(this,
+              [this, text, serial](const QList<DictionaryEntry> &entries) {
+                  if (serial != _selectionSerial)
+                      return QtFuture::makeReadyFuture(); // a newer selection owns the popup
+                  qDebug().noquote() << "searchWordInLiteDb res.isEmpty " << entries.isEmpty();
+                  if (entries.isEmpty()) {
+                      // The offline search has ended: the strip's own circle shows the wait.
+                      _updateState({.searchingInDictionary = false});
+                      return _translate(text, serial);
+                  }
+                  _updateState({.dbDictionaryEntries = entries});
+                  _updateState({.searchingInDictionary = false});
+                  qDebug().noquote() << "translation text: " + text + QLatin1Char(' ');
+                  return QtFuture::makeReadyFuture();
+              })
+        .unwrap();
 }
 
 QFuture<void> PlayerEnglishSubtitleViewModel::translate(const QString &text)
