@@ -2,7 +2,9 @@
 #include "test_file_ops.h"
 #include "test_records.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QThread>
 
 #include <condition_variable>
 #include <mutex>
@@ -359,4 +361,86 @@ TEST_F(BoxBatches, PutsMadeDuringAWriteGoInOneWriteOrFailTogether)
         EXPECT_TRUE(again->valueList() == inMemory);
         kestoAwait(again->close());
     }
+}
+
+// A put made on the UI thread never writes the file itself, so a stalled disk never holds the
+// window: the box's executor writes it, with the same future. Other threads still write their own
+// puts when the box is idle, and the file takes the puts of every thread in the order memory did.
+TEST_F(BoxBatches, PutsOfTheUiThreadGoThroughTheExecutorInOrder)
+{
+    ASSERT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread()) << "the tests run on the UI thread";
+    restart(std::make_shared<BackendManager>(ops));
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<std::thread::id> writers;
+    bool stall = false, stalled = false;
+    ops->fault = [&](const QString &op, const QString &path) {
+        if (op != "pwrite" || !path.endsWith("ui.kesto"))
+            return 0;
+        std::unique_lock lock(m);
+        writers.push_back(std::this_thread::get_id());
+        if (stall) {
+            stalled = true;
+            cv.notify_all();
+            // Bounded, so a put that wrongly waits here ends and fails the test instead of hanging it.
+            cv.wait_for(lock, std::chrono::seconds(10), [&] { return !stall; });
+        }
+        return 0;
+    };
+    const auto writersSoFar = [&] {
+        std::lock_guard lock(m);
+        return writers;
+    };
+    auto box = open<KestoValue>("ui");
+    const std::thread::id ui = std::this_thread::get_id();
+
+    // An idle box: the UI thread's put is written on another thread, another thread's by itself.
+    kestoAwait(box->putValue(0, QString("ui")));
+    std::thread::id other;
+    std::thread([&] {
+        other = std::this_thread::get_id();
+        kestoAwait(box->putValue(1, QString("other")));
+    }).join();
+    ASSERT_EQ(writersSoFar().size(), 2u);
+    EXPECT_NE(writersSoFar()[0], ui);
+    EXPECT_EQ(writersSoFar()[1], other);
+
+    // A stalled disk: the UI thread's put comes back at once and its future waits; a put of another
+    // thread made after it, and a later one of the UI thread, follow it into the file.
+    {
+        std::lock_guard lock(m);
+        stall = true;
+    }
+    QFuture<void> first = box->putValue(2, QString("ui first"));
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return stalled; }));
+    }
+    EXPECT_FALSE(first.isFinished()) << "the UI thread waited for the disk";
+    QFuture<void> second;
+    std::thread([&] { second = box->putValue(2, QString("other second")); }).join();
+    QFuture<void> third = box->putValue(3, QString("ui third"));
+    EXPECT_EQ(box->getValue(2).toString(), "other second");
+    EXPECT_FALSE(second.isFinished());
+    EXPECT_FALSE(third.isFinished());
+    {
+        std::lock_guard lock(m);
+        stall = false;
+    }
+    cv.notify_all();
+    for (auto &f : {first, second, third})
+        EXPECT_TRUE(futureError(f).isEmpty());
+    const auto all = writersSoFar();
+    ASSERT_GE(all.size(), 3u);
+    for (size_t i = 2; i < all.size(); ++i)
+        EXPECT_NE(all[i], ui) << "write " << i;
+
+    const QList<KestoValue> inMemory = box->valueList();
+    kestoAwait(box->close());
+    ops->fault = nullptr;
+    auto again = open<KestoValue>("ui");
+    EXPECT_TRUE(again->valueList() == inMemory);
+    EXPECT_EQ(again->getValue(2).toString(), "other second");
+    EXPECT_EQ(again->getValue(3).toString(), "ui third");
+    kestoAwait(again->close());
 }

@@ -8,6 +8,7 @@
 #include "store/crypto/kesto_cipher.h"
 #include "store/object/kesto_object.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QThread>
 #include <QThreadPool>
@@ -22,6 +23,14 @@
 
 namespace {
 KestoError closedError() { return KestoError(QStringLiteral("Box has already been closed.")); }
+
+// The application's UI thread: it never waits for the disk, so its writes always go to the
+// box's executor.
+bool onUiThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
 } // namespace
 
 bool defaultCompactionStrategy(qsizetype entries, qint64 deletedEntries)
@@ -301,9 +310,10 @@ QFuture<void> BoxBaseImpl::_writeFrames(std::vector<FramePtr> frames)
             keepBuffer();
             return kestoReadyFuture();
         }
-        // Nothing on the executor: this thread writes the batch itself, with no hop and no copy of
-        // its bytes. The claim is taken under the lock, so later batches still follow this one.
-        if (!_openGroup && _executor->tryClaim()) {
+        // Nothing on the executor: a thread other than the UI thread writes the batch itself, with
+        // no hop and no copy of its bytes. The claim is taken under the lock, so later batches still
+        // follow this one.
+        if (!_openGroup && !onUiThread() && _executor->tryClaim()) {
             lock.unlock();
             QFuture<void> done = _writeClaimed(frames, writer.toBytes());
             keepBuffer();

@@ -22,7 +22,9 @@ bool defaultCompactionStrategy(qsizetype entries, qint64 deletedEntries);
 
 // A named box: every value in memory, every change appended to its file on the box's own serial
 // executor. Reads are synchronous and never touch the file; writes change memory at once and
-// complete when their frames are in the file. Safe to call from any thread.
+// complete when their frames are in the file. Safe to call from any thread. A write that finds the
+// executor idle is written by its calling thread, except on the application's UI thread, which
+// hands it to the executor.
 // When a box opened from its file decodes its values.
 enum class KestoDecoding : quint8 {
     WhenOpened, // all of them while it opens
