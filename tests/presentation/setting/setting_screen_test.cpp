@@ -37,6 +37,9 @@ namespace {
 using server_test::await;
 
 const QString kDefaultAddress = QStringLiteral("https://movies.example.org/makhzan/");
+// Each test process's engine asks the one speech daemon of the run for its thousands of voices:
+// with tests beside it, that can take a while.
+constexpr int kEngineReadyMs = 90000;
 
 QQuickItem *findNamed(QQuickItem *item, const QString &name)
 {
@@ -220,7 +223,7 @@ TEST_F(SettingScreenTest, FirstVisitShowsTheDefaults)
     EXPECT_TRUE(blueLine().isEmpty());
     // No voice is stored: the field names the voice that speaks once the engine knows it, and
     // nothing is stored for it.
-    ASSERT_TRUE(waitFor(engine.whenReady(), 20000));
+    ASSERT_TRUE(waitFor(engine.whenReady(), kEngineReadyMs));
     const QString inUse = engine.currentVoice().value("name").toString();
     ASSERT_FALSE(inUse.isEmpty());
     EXPECT_TRUE(waitUntil([&] { return named("voiceDropDown")->property("displayText").toString() == inUse; }))
@@ -293,7 +296,7 @@ TEST_F(SettingScreenTest, VoicesOfTheRealEngineAndAChosenVoiceShowsAtOnce)
     viewModel()->loadVoices();
     EXPECT_TRUE(viewModel()->voicesLoading());
     EXPECT_TRUE(named("voicesLoading")->isVisible());
-    ASSERT_TRUE(waitUntil([this] { return !viewModel()->voicesLoading(); }, 20000));
+    ASSERT_TRUE(waitUntil([this] { return !viewModel()->voicesLoading(); }, kEngineReadyMs));
     EXPECT_FALSE(named("voicesLoading")->isVisible());
     ASSERT_FALSE(engine.voices().isEmpty());
     const auto voices = await(viewModel()->getTextToSpeechVoices());
@@ -324,7 +327,7 @@ TEST_F(SettingScreenTest, VoicesOfTheRealEngineAndAChosenVoiceShowsAtOnce)
 // of its locale (the one a change of locale falls back to), stays the one the daemon speaks with.
 TEST_F(SettingScreenTest, ListingVoicesLeavesTheChosenVoiceInPlace)
 {
-    ASSERT_TRUE(waitFor(engine.whenReady(), 20000));
+    ASSERT_TRUE(waitFor(engine.whenReady(), kEngineReadyMs));
     QMap<QString, QList<QVariantMap>> byLocale;
     for (const QVariantMap &v : engine.voices())
         byLocale[v.value("locale").toString()].append(v);

@@ -14,6 +14,10 @@
 // (espeak-ng on a null sound device).
 namespace {
 
+// Each test process's engine asks the one speech daemon of the run for its thousands of voices:
+// with tests beside it, that can take a while.
+constexpr int kEngineReadyMs = 90000;
+
 bool waitFinished(const QFuture<void> &f, int ms)
 {
     QElapsedTimer t;
@@ -26,13 +30,14 @@ bool waitFinished(const QFuture<void> &f, int ms)
 template <class T>
 T awaited(const QFuture<T> &f)
 {
-    EXPECT_TRUE(waitFinished(QFuture<void>(f), 20000));
-    return f.result();
+    // Answered on this thread's event loop: an answer that never comes is not waited for here.
+    EXPECT_TRUE(waitFinished(QFuture<void>(f), kEngineReadyMs));
+    return f.isFinished() && f.resultCount() > 0 ? f.result() : T();
 }
 
 QVariantMap englishVoice(TextToSpeechEngine &engine)
 {
-    EXPECT_TRUE(waitFinished(engine.whenReady(), 20000)) << "the engine did not reach the speech daemon";
+    EXPECT_TRUE(waitFinished(engine.whenReady(), kEngineReadyMs)) << "the engine did not reach the speech daemon";
     for (const QVariantMap &v : engine.voices())
         if (v.value("locale").toString() == QLatin1String("en-us"))
             return v;
@@ -54,14 +59,14 @@ TEST(TextToSpeechEngine, isMadeOffTheUiThread)
     EXPECT_FALSE(engine.isReady());
     // Asked before it is ready: answered once it is, in call order.
     const auto said = engine.speak(QStringLiteral("Ready."));
-    ASSERT_TRUE(waitFinished(engine.whenReady(), 20000));
+    ASSERT_TRUE(waitFinished(engine.whenReady(), kEngineReadyMs));
     ASSERT_NE(engine.engineThread(), nullptr);
     EXPECT_NE(engine.engineThread(), QThread::currentThread());
     EXPECT_NE(engine.engineThread(), QCoreApplication::instance()->thread());
     EXPECT_FALSE(engine.voices().isEmpty());
     EXPECT_FALSE(engine.currentVoice().isEmpty());
     EXPECT_EQ(awaited(engine.voiceInUse()), engine.currentVoice());
-    EXPECT_TRUE(waitFinished(said, 20000));
+    EXPECT_TRUE(waitFinished(said, kEngineReadyMs));
 }
 
 TEST(TextToSpeechEngine, choosesStoredVoiceByLocaleAndName)
@@ -104,7 +109,7 @@ TEST(TextToSpeechEngine, speakingReturnsToReady)
 TEST(TextToSpeechEngine, stuckSpeakingTimesOut)
 {
     TextToSpeechEngine engine;
-    ASSERT_TRUE(waitFinished(engine.whenReady(), 20000));
+    ASSERT_TRUE(waitFinished(engine.whenReady(), kEngineReadyMs));
     // A time-out far shorter than the text stands for a daemon that never
     // reports the end.
     engine.setSpeakTimeout(30, 0);

@@ -15,16 +15,16 @@
 namespace {
 
 template<typename T>
-T waitFor(QFuture<T> f)
+T waitFor(QFuture<T> f, int timeoutMs = 10000)
 {
     QElapsedTimer t;
     t.start();
-    while (!f.isFinished() && t.elapsed() < 10000) {
+    while (!f.isFinished() && t.elapsed() < timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(2);
     }
     EXPECT_TRUE(f.isFinished());
-    return f.result();
+    return f.isFinished() ? f.result() : T();
 }
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content)
@@ -103,7 +103,8 @@ TEST_F(VideoPlayViewModelTest, aFileThatFailsKeepsTheSubtitleAndItsPath)
 TEST(VideoPlayViewModelVoice, storedVoiceIsSelectedAndAMalformedOneChangesNothing)
 {
     TextToSpeechEngine engine;
-    engine.whenReady().waitForFinished(); // finished by the engine's own thread
+    // The engine reaches the speech daemon on its own thread.
+    ASSERT_TRUE(waitFor(engine.whenReady().then([] { return true; }), 90000));
     QList<QVariantMap> english;
     for (const QVariantMap &v : engine.voices())
         if (v.value("locale").toString().startsWith(QLatin1String("en")))
@@ -112,7 +113,7 @@ TEST(VideoPlayViewModelVoice, storedVoiceIsSelectedAndAMalformedOneChangesNothin
     const QVariantMap wanted = english.last();
     // Start from another voice, so the selection is seen.
     for (const QVariantMap &v : engine.voices())
-        if (v.value("name") != wanted.value("name") && engine.setVoice(v).result())
+        if (v.value("name") != wanted.value("name") && waitFor(engine.setVoice(v)))
             break;
 
     auto storage = std::make_shared<SecureStorageHelper>(std::make_shared<SecureCredentialStore>(

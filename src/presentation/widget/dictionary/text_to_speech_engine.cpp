@@ -86,11 +86,23 @@ public:
             _shared->current = voiceMap(_tts->voice());
             waiting.swap(_shared->readyWaiting);
         }
-        for (const auto &p : waiting)
-            p->finish();
-        _post([](TextToSpeechEngine &e) {
+        _post([waiting = std::move(waiting)](TextToSpeechEngine &e) {
+            for (const auto &p : waiting)
+                p->finish();
             emit e.readyChanged();
             emit e.currentVoiceChanged();
+        });
+    }
+
+    // Answers reach the UI side on its own thread: a continuation there runs at once, and nothing
+    // is posted to the short-lived objects that wait for them. An answer the UI side is gone for
+    // is dropped, and its future cancelled.
+    template <class T>
+    void answer(std::shared_ptr<QPromise<T>> promise, T value)
+    {
+        _post([promise = std::move(promise), value = std::move(value)](TextToSpeechEngine &) {
+            promise->addResult(value);
+            promise->finish();
         });
     }
 
@@ -273,10 +285,7 @@ QFuture<QVariantMap> TextToSpeechEngine::voiceInUse()
 {
     auto promise = std::make_shared<QPromise<QVariantMap>>();
     promise->start();
-    _onEngine([promise](SpeechWorker &w) {
-        promise->addResult(w.voiceInUse());
-        promise->finish();
-    });
+    _onEngine([promise](SpeechWorker &w) { w.answer(promise, w.voiceInUse()); });
     return promise->future();
 }
 
@@ -286,10 +295,7 @@ QFuture<bool> TextToSpeechEngine::setVoice(const QVariantMap &voice)
     const QString name = voice.value(QStringLiteral("name")).toString();
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
-    _onEngine([promise, locale, name](SpeechWorker &w) {
-        promise->addResult(w.setVoice(locale, name));
-        promise->finish();
-    });
+    _onEngine([promise, locale, name](SpeechWorker &w) { w.answer(promise, w.setVoice(locale, name)); });
     return promise->future();
 }
 

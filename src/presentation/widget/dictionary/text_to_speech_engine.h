@@ -18,7 +18,9 @@ class SpeechWorker;
 // The platform engine is made, and its voices listed, on a thread of its own: reaching the speech
 // daemon (spawning it when it is not running) and listing its voices takes seconds, and the window
 // must not wait for it. Every call returns at once; what it asks of the platform engine runs
-// there in call order, so a text spoken before the engine is ready is spoken once it is.
+// there in call order, so a text spoken before the engine is ready is spoken once it is. Every
+// future it returns finishes on the thread the engine object lives on (the UI thread), so waiting
+// for one there takes the event loop.
 class TextToSpeechEngine : public QObject
 {
     Q_OBJECT
@@ -35,7 +37,7 @@ public:
     void start();
     // Whether the platform engine is made and its voices are known.
     bool isReady() const;
-    // Finishes (on any thread) once the engine is ready; starts it.
+    // Finishes once the engine is ready; starts it.
     QFuture<void> whenReady();
     // The thread the platform engine was made on and runs on; none until it is ready.
     QThread *engineThread() const;
