@@ -1,0 +1,416 @@
+// How long the real program's window goes without answering, step by step along a learner's road:
+// the program's own probe (VESK_STALL_PROBE) ticks on its UI thread every 5 ms and reports, per
+// step, the longest gap between ticks and their 99th percentile; this process drives the window on
+// the display as a learner does (xdotool clicks and drags, files and a link handed over by a second
+// launch) and marks the steps on the program's standard input.
+//
+// Steps: a warm start (from the first frame until the dictionary is searchable and the catalogue
+// shows), open the local player, open a film with both subtitles, look up a word, save it to the
+// Leitner box, open the settings and their voice list, open the Leitner page, open a catalogue item
+// (a link opens the catalogue player). Each step ends a second after its result shows.
+//
+//   bench_stall [--runs N] [--program PATH] [--peer PATH] [--cpus all|0,1|both]
+// --peer names a second build (an earlier one, say) measured in the same sitting, run for run in
+// turn with the program. --cpus: the program on every core, on cores 0 and 1 (taskset), or both
+// (the default). Runs on a display of its own: scripts/test-env.sh bench/stall/bench_stall.
+#include "app/screen_probe.h"
+#include "support/median.h"
+
+#include <QDirIterator>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+
+namespace {
+
+const QString kTitle = QStringLiteral("^V E S K Player$");
+const QStringList kSteps{QStringLiteral("start"),
+                         QStringLiteral("open the local player"),
+                         QStringLiteral("open a film with both subtitles"),
+                         QStringLiteral("look up a word"),
+                         QStringLiteral("save the word"),
+                         QStringLiteral("open the settings and the voice list"),
+                         QStringLiteral("open the Leitner page"),
+                         QStringLiteral("open a catalogue item")};
+constexpr int kSettleMs = 1000;
+// A link to the catalogue player: {"code":"bench","id":1,"video":"http://127.0.0.1:9/film.mp4"} in
+// Base32 (the canned subtitle; a film address nothing answers).
+const QString kCatalogueLink = QStringLiteral(
+    "vesklink://code/?PMRGG33EMURDUITCMVXGG2BCFQRGSZBCHIYSYITWNFSGK3ZCHIRGQ5DUOA5C6LZRGI3S4MBOGAXDCORZF5TGS3DNFZWXANBCPU/");
+
+// Colours of the window, as the end-to-end tests find them.
+constexpr QRgb kActiveEntry = qRgb(0x9D, 0xD6, 0x76);
+constexpr int kEntryPitch = 67;
+constexpr QRgb kEnglishButton = qRgb(0x73, 0x67, 0xF0);
+constexpr QRgb kTranslatedButton = qRgb(0xDD, 0x33, 0x33);
+constexpr QRgb kEnglishStrip = qRgb(14, 20, 33);
+constexpr QRgb kEntryHeader = qRgb(0x4C, 0xAF, 0x50);
+constexpr QRgb kEntryBar = qRgb(0xF4, 0x8F, 0xB1);
+constexpr QRgb kConfirm = qRgb(0x73, 0x67, 0xF0);
+constexpr QRgb kListBackground = qRgb(0xEF, 0xEF, 0xEF);
+
+struct StepFigure
+{
+    double longest = -1, p99 = -1;
+};
+using RunFigures = std::map<QString, StepFigure>;
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + path.mid(from.size());
+        if (it.fileInfo().isDir())
+            QDir().mkpath(target);
+        else
+            QFile::copy(path, target);
+    }
+}
+
+class Driver
+{
+public:
+    Driver(QString program, QString cpus, const QString &warmHome, QString files)
+        : _program(std::move(program)), _cpus(std::move(cpus)), _files(std::move(files))
+    {
+        if (!warmHome.isEmpty())
+            copyTree(warmHome, _run.dir.path());
+        _run.env.insert(QStringLiteral("VESK_STALL_PROBE"), QStringLiteral("1"));
+        // Nothing leaves the machine: analytics and translation are refused at once.
+        for (const char *name : {"VESK_TRANSLATE_HOST", "VESK_ANALYTICS_HOST"})
+            _run.env.insert(QString::fromLatin1(name), QStringLiteral("http://127.0.0.1:1/"));
+    }
+    ~Driver() { stop(); }
+
+    const RunEnv &run() const { return _run; }
+
+    bool start()
+    {
+        _app.process.setProcessEnvironment(_run.env);
+        _app.process.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList args{QStringLiteral("--env"), QStringLiteral("test")};
+        if (_cpus.isEmpty()) {
+            _app.process.start(_program, args);
+        } else {
+            _app.process.start(QStringLiteral("taskset"), QStringList{QStringLiteral("-c"), _cpus, _program} + args);
+        }
+        if (!_app.process.waitForStarted(10000))
+            return fail("the program did not start");
+        _window = waitForShownWindow(_app, kTitle);
+        if (!_window)
+            return fail("no window");
+        return true;
+    }
+    // The first start of a home: the dictionary is imported; done once the catalogue shows.
+    bool firstStart()
+    {
+        return start() && waitToSay(QStringLiteral("currentPath : /cinema"), 180000);
+    }
+
+    std::optional<RunFigures> walk()
+    {
+        const QRegularExpression searchable(QStringLiteral("Dictionary searchable: [1-9]"));
+        if (!start() || !waitUntil([&] { return searchable.match(_app.read()).hasMatch(); }, 60000)
+            || !waitToSay(QStringLiteral("currentPath : /cinema"), 60000))
+            return fail("the warm start did not reach the catalogue"), std::nullopt;
+        settle();
+        bool ok = step(kSteps[1], [&] { return goTo(1, QStringLiteral("/videoPlay")); })
+            && step(kSteps[2], [&] { return openFilm(); })
+            && step(kSteps[3], [&] { return lookUp(); })
+            && step(kSteps[4], [&] { return saveWord(); })
+            && step(kSteps[5], [&] { return openVoiceList(); })
+            && step(kSteps[6], [&] { return goTo(3, QStringLiteral("/leitner")); })
+            && step(kSteps[7], [&] { return openCatalogueItem(); });
+        mark(QStringLiteral("end"));
+        const RunFigures figures = readFigures();
+        stop();
+        if (!ok || figures.size() != size_t(kSteps.size()))
+            return fail("the road was not walked to its end"), std::nullopt;
+        return figures;
+    }
+
+    void stop()
+    {
+        if (_app.process.state() == QProcess::NotRunning)
+            return;
+        _app.process.terminate();
+        if (!_app.process.waitForFinished(20000)) {
+            _app.process.kill();
+            _app.process.waitForFinished(5000);
+        }
+    }
+
+private:
+    bool fail(const char *what)
+    {
+        std::fprintf(stderr, "%s\n--- program log (end) ---\n%s\n", what, qPrintable(_app.read().right(3000)));
+        return false;
+    }
+    bool waitToSay(const QString &text, int timeoutMs) { return _app.waitToSay(text, timeoutMs); }
+    int count(const QString &text) { return int(_app.read().count(text)); }
+    void settle()
+    {
+        QElapsedTimer t;
+        t.start();
+        waitUntil([&] { return t.elapsed() >= kSettleMs; }, kSettleMs + 1000);
+    }
+    void mark(const QString &name)
+    {
+        _app.process.write(("mark " + name + "\n").toUtf8());
+        _app.process.waitForBytesWritten(1000);
+    }
+    template <class F>
+    bool step(const QString &name, F action)
+    {
+        mark(name);
+        if (!action())
+            return fail(qPrintable(QStringLiteral("the step \"%1\" did not finish").arg(name)));
+        settle();
+        return true;
+    }
+
+    // A menu entry of the rail (0 the catalogue, 1 the player, 3 the words, 4 the settings), found
+    // from the lit entry, which the last path tells.
+    bool goTo(int entry, const QString &path)
+    {
+        static const QMap<QString, int> entryOf{{QStringLiteral("/cinema"), 0},   {QStringLiteral("/videoPlay"), 1},
+                                                {QStringLiteral("/dicionary"), 2}, {QStringLiteral("/leitner"), 3},
+                                                {QStringLiteral("/setting"), 4}};
+        const QString arrived = QStringLiteral("currentPath : ") + path;
+        const int before = count(arrived);
+        return waitUntil([&] {
+            const QString log = _app.read();
+            const int at = log.lastIndexOf(QStringLiteral("currentPath : "));
+            const QString current = at < 0 ? QString() : log.mid(at + 14).section(QLatin1Char(' '), 0, 0).trimmed();
+            const QImage now = shot(_window);
+            QRect pill = regionOf(now, kActiveEntry, QRect(now.width() - 90, 40, 90, 640));
+            if (pill.isNull())
+                pill = regionOf(now, kActiveEntry, QRect(0, 40, 90, 640));
+            if (pill.isNull())
+                return false;
+            click(_window, QPoint(pill.center().x(), pill.center().y() + (entry - entryOf.value(current)) * kEntryPitch));
+            return waitUntil([&] { return count(arrived) > before; }, 5000);
+        }, 30000);
+    }
+
+    void handOver(const QString &argument)
+    {
+        QProcess second;
+        second.setProcessEnvironment(_run.env);
+        second.start(_program, {argument});
+        second.waitForFinished(30000);
+    }
+
+    bool openFilm()
+    {
+        handOver(QDir(_files).filePath(QStringLiteral("clip.mp4")));
+        int parsed = count(QStringLiteral("SubttileParser - parse"));
+        for (const auto &[file, button] : {std::pair{"clip.en.srt", kEnglishButton}, std::pair{"clip.fa.srt", kTranslatedButton}}) {
+            handOver(QDir(_files).filePath(QString::fromLatin1(file)));
+            const QRect found = settledRegion(_window, button, QRect(0, 0, 900, 680), 20000);
+            if (found.isNull())
+                return false;
+            ++parsed;
+            if (!clickUntil(_window, found.center(), [&] { return count(QStringLiteral("SubttileParser - parse")) >= parsed; },
+                            20000))
+                return false;
+        }
+        return waitUntil([&] {
+            return QRegularExpression(QStringLiteral("fa subtitle parsed res\\s+true")).match(_app.read()).hasMatch();
+        }, 20000);
+    }
+
+    bool lookUp()
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const QRect word = findFirstWord(_window, QPoint(200, 200), kEnglishStrip, QRect(0, 250, 820, 260));
+            if (word.isNull())
+                continue;
+            const int y = word.center().y();
+            drag(_window, QPoint(word.left() + 1, y), QPoint(word.right() - 1, y));
+            if (!_app.waitToSay(QStringLiteral("selectedText :: run"), 8000))
+                continue;
+            if (!settledRegion(_window, kEntryHeader, QRect(0, 0, 900, 680), 8000).isNull())
+                return true;
+        }
+        return false;
+    }
+
+    bool saveWord()
+    {
+        const QRect whole(0, 0, 900, 680);
+        const auto confirmIn = [&](const QImage &image) { return regionOf(image, kConfirm, whole, 40, 4); };
+        if (!waitUntil([&] {
+                const QImage now = shot(_window);
+                const QRect popup = regionOf(now, kEntryHeader, whole);
+                const QRect bar = popup.isNull() ? QRect() : regionOf(now, kEntryBar, popup.adjusted(0, 0, 0, 120));
+                if (bar.isNull())
+                    return false;
+                click(_window, QPoint(bar.left() + 58, bar.center().y()));
+                return waitUntil([&] { return !confirmIn(shot(_window)).isNull(); }, 5000);
+            }, 20000))
+            return false;
+        const QRect confirm = settledRegion(_window, kConfirm, whole, 20000, 40, 4);
+        return !confirm.isNull()
+            && clickUntil(_window, confirm.center(), [&] { return _app.said(QStringLiteral("addWordToLeitner ")); }, 20000);
+    }
+
+    bool openVoiceList()
+    {
+        if (!goTo(4, QStringLiteral("/setting")))
+            return false;
+        // The voice drop-down, in the settings' second section; its list opens below it.
+        const QRect list(0, 240, 450, 440);
+        const bool opened = clickUntil(_window, QPoint(110, 280), [&] {
+            return !regionOf(shot(_window), kListBackground, list, 8, 400).isNull();
+        }, 20000);
+        settle();
+        // Closed by a press beside it, on the page's title.
+        click(_window, QPoint(410, 53));
+        return opened;
+    }
+
+    bool openCatalogueItem()
+    {
+        const int before = count(QStringLiteral("currentPath : /player"));
+        handOver(kCatalogueLink);
+        return waitUntil([&] { return count(QStringLiteral("currentPath : /player")) > before; }, 30000);
+    }
+
+    RunFigures readFigures()
+    {
+        static const QRegularExpression line(
+            QStringLiteral("stall-probe step (.+): longest ([0-9.]+) ms, p99 ([0-9.]+) ms"));
+        RunFigures out;
+        waitUntil([&] { return _app.read().count(QStringLiteral("stall-probe step")) >= kSteps.size(); }, 10000);
+        for (auto it = line.globalMatch(_app.read()); it.hasNext();) {
+            const auto m = it.next();
+            out[m.captured(1)] = {m.captured(2).toDouble(), m.captured(3).toDouble()};
+        }
+        return out;
+    }
+
+    QString _program, _cpus, _files;
+    RunEnv _run;
+    App _app;
+    qulonglong _window = 0;
+};
+
+bool makeFiles(const QString &dir)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                  QStringLiteral("-i"), QStringLiteral("color=c=black:size=640x360:rate=10:duration=300"),
+                  QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                  QDir(dir).filePath(QStringLiteral("clip.mp4"))});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return false;
+    const auto write = [&](const char *name, const QByteArray &bytes) {
+        QFile f(QDir(dir).filePath(QString::fromLatin1(name)));
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    return write("clip.en.srt", "1\n00:00:00,000 --> 00:04:59,000\nrun far away\n\n")
+        && write("clip.fa.srt", "1\n00:00:00,000 --> 00:04:59,000\n\xd8\xaf\xd9\x88\xdb\x8c\xd8\xaf\xd9\x86\n\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    int runs = 2;
+    QString program = QStringLiteral(VESK_BINARY_DIR "/bin/vesk");
+    QString peer;
+    QString cpus = QStringLiteral("both");
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--runs"))
+            runs = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--program"))
+            program = args[++i];
+        else if (args[i] == QLatin1String("--peer"))
+            peer = args[++i];
+        else if (args[i] == QLatin1String("--cpus"))
+            cpus = args[++i];
+    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "bench_stall needs a display: run it under scripts/test-env.sh\n");
+        return 2;
+    }
+    QTemporaryDir files;
+    if (!makeFiles(files.path())) {
+        std::fprintf(stderr, "the film could not be made (ffmpeg)\n");
+        return 1;
+    }
+    QStringList programs{program};
+    if (!peer.isEmpty())
+        programs << peer;
+    QStringList cpuSets;
+    if (cpus == QLatin1String("both") || cpus == QLatin1String("all"))
+        cpuSets << QString();
+    if (cpus == QLatin1String("both"))
+        cpuSets << QStringLiteral("0,1");
+    else if (cpus != QLatin1String("all"))
+        cpuSets << cpus;
+
+    // A warm home per program: its own first start imports the dictionary.
+    std::map<QString, std::unique_ptr<RunEnv>> homes;
+    for (const QString &p : programs) {
+        Driver first(p, QString(), QString(), files.path());
+        if (!first.firstStart())
+            return 1;
+        first.stop();
+        auto home = std::make_unique<RunEnv>();
+        copyTree(first.run().dir.path(), home->dir.path());
+        homes[p] = std::move(home);
+    }
+
+    bool goalMet = true;
+    for (const QString &set : cpuSets) {
+        std::map<QString, std::vector<RunFigures>> all;
+        for (int r = 0; r < runs; ++r) {
+            for (const QString &p : programs) {
+                Driver driver(p, set, homes[p]->dir.path(), files.path());
+                const auto figures = driver.walk();
+                if (!figures)
+                    return 1;
+                all[p].push_back(*figures);
+                std::printf("run %d, %s, %s: done\n", r + 1, set.isEmpty() ? "all cores" : qPrintable("cores " + set),
+                            qPrintable(p));
+                std::fflush(stdout);
+            }
+        }
+        std::printf("\nlongest UI-thread stall per step (median of %d runs; p99 of the 5 ms ticks), %s:\n", runs,
+                    set.isEmpty() ? qPrintable(QStringLiteral("all %1 cores").arg(QThread::idealThreadCount()))
+                                  : qPrintable("cores " + set + " (taskset)"));
+        std::printf("%-40s", "step");
+        for (int i = 0; i < programs.size(); ++i)
+            std::printf("  %-22s", i == 0 ? "program" : "peer");
+        std::printf("\n");
+        for (const QString &s : kSteps) {
+            std::printf("%-40s", qPrintable(s));
+            for (const QString &p : programs) {
+                std::vector<StepFigure> figures;
+                for (const RunFigures &run : all[p])
+                    figures.push_back(run.count(s) ? run.at(s) : StepFigure{});
+                const double longest = bench::medianOf(figures, &StepFigure::longest);
+                const double p99 = bench::medianOf(figures, &StepFigure::p99);
+                std::printf("  %8.0f ms (p99 %4.0f)", longest, p99);
+                if (p == program && set == QLatin1String("0,1") && longest > 50)
+                    goalMet = false;
+            }
+            std::printf("\n");
+        }
+    }
+    for (int i = 0; i < programs.size(); ++i)
+        std::printf("%s: %s\n", i == 0 ? "program" : "peer", qPrintable(programs[i]));
+    if (cpuSets.contains(QStringLiteral("0,1")))
+        std::printf("longest stall at most 50 ms in every step on 2 cores: %s\n", goalMet ? "met" : "NOT met");
+    return 0;
+}
