@@ -40,20 +40,9 @@ const QRgb kActors[] = {qRgb(0x9D, 0x17, 0x4D), qRgb(0x4D, 0x7C, 0x0F), qRgb(0x6
 const QRgb kFilm = qRgb(0x1E, 0x3A, 0x5F);
 const QRgb kFilmBox = qRgb(0xF8, 0xB4, 0x00);
 
-// The program's own colours: the rail's active entry, the subtitle buttons of
-// the details page, the link buttons of the video choice, the English line's
-// strip and the Persian line's panel, the entries popup's header, the canned
-// translation's mark.
-const QRgb kActiveEntry = qRgb(0x9D, 0xD6, 0x76);
-const QRgb kSubtitleButton = qRgb(0x15, 0x80, 0x3D);
-const QRgb kLinkButton = qRgb(0x87, 0xCA, 0xFE);
-const QRgb kEnglishStrip = qRgb(14, 20, 33);
-const QRgb kPersianPanel = qRgb(10, 16, 29);
-const QRgb kEntryHeader = qRgb(0x4C, 0xAF, 0x50);
+// The canned translation's mark.
 const QRgb kCannedMark = qRgb(0xF5, 0x9E, 0x0B);
 
-// The menu rail at the window's end (the pages are Persian, right to left).
-const QRect kRail(820, 40, 80, 640);
 enum RailEntry { Cinema = 0, Player = 1, Account = 6 };
 
 // Why the namespace cannot be made, or "" when it can.
@@ -178,32 +167,12 @@ protected:
     // Clicks a menu entry of the rail, found from the lit one.
     bool openFromRail(qulonglong window, RailEntry lit, RailEntry target, const QString &destination)
     {
-        const QRect active = settledRegion(window, kActiveEntry, kRail, 20000);
+        const QRect active = settledRegion(window, kActiveEntry, kMenuRail, 20000);
         if (active.isNull())
             return false;
         const int before = countSaid(destination);
         return clickUntil(window, active.center() + QPoint(0, (target - lit) * entryPitch),
                           [&] { return countSaid(destination) > before; }, 30000);
-    }
-
-    // The entries are as tall as their labels' font makes them (the system's
-    // when the shipped fonts are missing): the pitch is where the lit mark goes
-    // when the entry under the catalogue's, the player's, is chosen (60 below
-    // the catalogue's lies in it either way). Leaves the player's page open.
-    bool measureEntryPitch(qulonglong window)
-    {
-        const QRect cinema = settledRegion(window, kActiveEntry, kRail, 20000);
-        if (cinema.isNull() || !clickUntil(window, cinema.center() + QPoint(0, 60),
-                                           [&] { return app.said(QStringLiteral("destination : /videoPlay")); }, 30000))
-            return false;
-        QRect player;
-        if (!waitUntil([&] {
-                player = settledRegion(window, kActiveEntry, kRail, 5000);
-                return player.center().y() > cinema.center().y() + 30;
-            }, 20000))
-            return false;
-        entryPitch = player.center().y() - cinema.center().y();
-        return true;
     }
 
     QElapsedTimer clock;
@@ -239,9 +208,10 @@ TEST_F(CannedEnvironmentEndToEnd, EveryRoadIsWalkedWithNoNetworkAndNothingIsSent
     step("posters drawn");
 
     // The canned login: any address and password.
-    ASSERT_TRUE(measureEntryPitch(window)) << "the menu's entries are not where a click reaches them\n" << app.log();
+    entryPitch = measureMenuPitch(app, window);
+    ASSERT_GT(entryPitch, 0) << "the menu's entries are not where a click reaches them\n" << app.log();
     ASSERT_TRUE(openFromRail(window, Player, Account, QStringLiteral("auth_login"))) << app.log();
-    settledRegion(window, kActiveEntry, kRail, 20000);
+    settledRegion(window, kActiveEntry, kMenuRail, 20000);
     saveShot(shot(window), kShots, "login.png");
     xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)});
     for (const char *typed : {"learner@example.org", "canned-password"}) {
@@ -338,18 +308,15 @@ TEST_F(CannedEnvironmentEndToEnd, EveryRoadIsWalkedWithNoNetworkAndNothingIsSent
     const QRect lowerBar(0, 535, 900, 145);
     const QRect picture(0, 150, 900, 380);
     const QPoint hover(200, 250);
-    QImage playing;
-    QRect film, english, persian, box;
-    ASSERT_TRUE(waitUntil([&] {
-        playing = hoverShot(window, hover);
-        film = regionOf(playing, kFilm, picture, 20);
-        english = regionOf(playing, kEnglishStrip, lowerBar, 6, 40);
-        persian = regionOf(playing, kPersianPanel, upperBar, 6, 40);
-        box = regionOf(playing, kFilmBox, film, 30);
-        return film.width() > 800 && !english.isNull() && !persian.isNull() && !box.isNull();
-    }, 60000)) << "film " << film.width() << " English " << !english.isNull() << " Persian " << !persian.isNull()
-               << "\n" << app.log();
+    FilmUnderLines look;
+    ASSERT_TRUE(waitForFilmUnderLines(window, kFilm, 20, picture, upperBar, lowerBar, hover, look))
+        << "film " << look.film.width() << " English " << !look.english.isNull() << " Persian "
+        << !look.persian.isNull() << "\n" << app.log();
+    const QImage &playing = look.image;
+    const QRect film = look.film, english = look.english, persian = look.persian;
+    const QRect box = regionOf(playing, kFilmBox, film, 30);
     saveShot(playing, kShots, "player.png");
+    ASSERT_FALSE(box.isNull()) << "no box on the film";
     EXPECT_FALSE(regionOf(playing, kLineLetters, english, 40, 4).isNull()) << "no English letters";
     EXPECT_FALSE(regionOf(playing, kLineLetters, persian, 40, 4).isNull()) << "no Persian letters";
     // The film's running time is written at its top.

@@ -33,18 +33,8 @@ const char *const kShots = "catalogue_player";
 const QRgb kFilm = qRgb(0xC0, 0x30, 0x80);
 // The poster the image host serves.
 const QRgb kPoster = qRgb(0, 0, 0xFF);
-// The subtitle buttons of the details page, the link buttons of the video
-// choice, the check button of the settings, the rail's active entry.
-const QRgb kSubtitleButton = qRgb(0x15, 0x80, 0x3D);
-const QRgb kLinkButton = qRgb(0x87, 0xCA, 0xFE);
+// The check button of the settings.
 const QRgb kCheckButton = qRgb(0x22, 0x51, 0x00);
-const QRgb kActiveEntry = qRgb(0x9D, 0xD6, 0x76);
-// The English line's strip and the Persian line's panel over the black bars
-// above and below the picture.
-const QRgb kEnglishStrip = qRgb(14, 20, 33);
-const QRgb kPersianPanel = qRgb(10, 16, 29);
-// The entries popup's header.
-const QRgb kEntryHeader = qRgb(0x4C, 0xAF, 0x50);
 
 QJsonObject catalogueItem()
 {
@@ -175,23 +165,10 @@ TEST_F(CataloguePlayerEndToEnd, AnItemsSubtitleAndLinkOpenThePlayerWhoseLinesSte
 
     // The movie source is set in the settings: the address offered there is the
     // fake's, and its check stores the source's base addresses.
-    // The menu rail at the window's end (the pages are Persian, right to left),
-    // its entries one under the other; the active one is filled.
-    const QRect rail(820, 40, 80, 640);
-    const QRect cinemaEntry = settledRegion(window, kActiveEntry, rail, 20000);
+    QRect cinemaEntry;
+    const int entryPitch = measureMenuPitch(app, window, &cinemaEntry);
     ASSERT_FALSE(cinemaEntry.isNull()) << "no active menu entry";
-    // The entries are as tall as their labels' font makes them (the system's when the npm
-    // fonts are missing): the pitch is where the filled mark goes when the entry under the
-    // catalogue's, the player's, is chosen (60 below the catalogue's lies in it either way).
-    ASSERT_TRUE(clickUntil(window, cinemaEntry.center() + QPoint(0, 60),
-                           [&] { return app.said(QStringLiteral("destination : /videoPlay")); }, 30000))
-        << app.log();
-    QRect playerEntry;
-    ASSERT_TRUE(waitUntil([&] {
-        playerEntry = settledRegion(window, kActiveEntry, rail, 5000);
-        return playerEntry.center().y() > cinemaEntry.center().y() + 30;
-    }, 20000)) << "the filled mark did not move to the player's entry";
-    const int entryPitch = playerEntry.center().y() - cinemaEntry.center().y();
+    ASSERT_GT(entryPitch, 0) << "the filled mark did not move to the player's entry\n" << app.log();
     step(("menu pitch " + std::to_string(entryPitch)).c_str());
     ASSERT_TRUE(clickUntil(window, cinemaEntry.center() + QPoint(0, 4 * entryPitch),
                            [&] { return app.said(QStringLiteral("destination : /setting")); }, 30000))
@@ -271,16 +248,12 @@ TEST_F(CataloguePlayerEndToEnd, AnItemsSubtitleAndLinkOpenThePlayerWhoseLinesSte
     const QRect lowerBar(0, 510, 900, 170);
     const QRect picture(0, 200, 900, 130);
     const QPoint hover(200, 250);
-    QImage playing;
-    QRect film, english, persian;
-    ASSERT_TRUE(waitUntil([&] {
-        playing = hoverShot(window, hover);
-        film = regionOf(playing, kFilm, picture, 40);
-        english = regionOf(playing, kEnglishStrip, lowerBar, 6, 40);
-        persian = regionOf(playing, kPersianPanel, upperBar, 6, 40);
-        return film.width() > 800 && !english.isNull() && !persian.isNull();
-    }, 60000)) << "film " << film.width() << " English " << !english.isNull() << " Persian " << !persian.isNull()
-               << "\n" << app.log();
+    FilmUnderLines look;
+    ASSERT_TRUE(waitForFilmUnderLines(window, kFilm, 40, picture, upperBar, lowerBar, hover, look))
+        << "film " << look.film.width() << " English " << !look.english.isNull() << " Persian "
+        << !look.persian.isNull() << "\n" << app.log();
+    const QImage &playing = look.image;
+    const QRect english = look.english, persian = look.persian;
     saveShot(playing, kShots, "player.png");
     EXPECT_GE(api.countOf(QStringLiteral("/api/cinema/subtitle/getdetails")), 1);
     EXPECT_GT(media->partialAnswers(), 0) << "the film is read in byte ranges";

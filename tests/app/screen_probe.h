@@ -122,6 +122,21 @@ inline QImage hoverShot(qulonglong window, QPoint at)
 // The subtitle line's light letters.
 inline constexpr QRgb kLineLetters = qRgb(0xF9, 0xFA, 0xFB);
 
+// The program's own colours its pieces are found by: the menu rail's lit
+// entry, the details page's subtitle buttons, the video choice's link buttons
+// (as the style draws them), the English line's strip and the Persian line's
+// panel over the black bars around the picture, the entries popup's header.
+inline constexpr QRgb kActiveEntry = qRgb(0x9D, 0xD6, 0x76);
+inline constexpr QRgb kSubtitleButton = qRgb(0x15, 0x80, 0x3D);
+inline constexpr QRgb kLinkButton = qRgb(0x87, 0xCA, 0xFE);
+inline constexpr QRgb kEnglishStrip = qRgb(14, 20, 33);
+inline constexpr QRgb kPersianPanel = qRgb(10, 16, 29);
+inline constexpr QRgb kEntryHeader = qRgb(0x4C, 0xAF, 0x50);
+
+// The menu rail at the window's end (the pages are Persian, right to left),
+// its entries one under the other; the lit one is filled.
+inline const QRect kMenuRail(820, 40, 80, 640);
+
 // The first or the last word of a subtitle line: its letters on the line's
 // strip, from the line's start (or end) up to the first empty columns (words
 // stand 6 apart). Empty when no letters show.
@@ -173,13 +188,57 @@ inline QRect findLastWord(qulonglong window, QPoint hover, QRgb strip, QRect are
     return findEndWord(window, hover, strip, area, true, timeoutMs);
 }
 
+// The distance between two entries of the menu rail, from the catalogue's
+// page: the entries are as tall as their labels' font makes them (the system's
+// when the shipped fonts are missing), so it is where the lit mark goes when
+// the entry under the catalogue's, the player's, is chosen (60 below the
+// catalogue's lies in it either way). Leaves the player's page open; 0 when
+// the mark did not move. `cinemaEntry` is the catalogue's lit entry.
+inline int measureMenuPitch(App &app, qulonglong window, QRect *cinemaEntry = nullptr)
+{
+    const QRect cinema = settledRegion(window, kActiveEntry, kMenuRail, 20000);
+    if (cinemaEntry)
+        *cinemaEntry = cinema;
+    if (cinema.isNull()
+        || !clickUntil(window, cinema.center() + QPoint(0, 60),
+                       [&] { return app.said(QStringLiteral("destination : /videoPlay")); }, 30000))
+        return 0;
+    QRect player;
+    if (!waitUntil([&] {
+            player = settledRegion(window, kActiveEntry, kMenuRail, 5000);
+            return player.center().y() > cinema.center().y() + 30;
+        }, 20000))
+        return 0;
+    return player.center().y() - cinema.center().y();
+}
+
+// The catalogue player as it plays: the film's colour across the picture
+// (wider than 800) between the Persian line's panel above it and the English
+// line's strip below, looked at with the pointer at `hover` (which shows the
+// control bar and lifts the English line above it).
+struct FilmUnderLines
+{
+    QImage image;
+    QRect film, english, persian;
+};
+inline bool waitForFilmUnderLines(qulonglong window, QRgb filmColour, int tolerance, QRect picture, QRect upperBar,
+                                  QRect lowerBar, QPoint hover, FilmUnderLines &look, int timeoutMs = 60000)
+{
+    return waitUntil([&] {
+        look.image = hoverShot(window, hover);
+        look.film = regionOf(look.image, filmColour, picture, tolerance);
+        look.english = regionOf(look.image, kEnglishStrip, lowerBar, 6, 40);
+        look.persian = regionOf(look.image, kPersianPanel, upperBar, 6, 40);
+        return look.film.width() > 800 && !look.english.isNull() && !look.persian.isNull();
+    }, timeoutMs);
+}
+
 // Presses the add-to-Leitner button of the open entries popup (the second of
 // the pink bar under its green header, looked for again before each press:
 // the popup may still be moving) until the question before saving comes.
 // The question's confirming label, or empty when no question came.
 inline QRect askToSaveShownEntry(qulonglong window, QRect whole)
 {
-    const QRgb header = qRgb(0x4C, 0xAF, 0x50);
     const QRgb bar = qRgb(0xF4, 0x8F, 0xB1);
     // The confirming button's label is the only full-strength colour of the
     // question: a thin Persian word, so a few of its pixels are enough.
@@ -187,7 +246,7 @@ inline QRect askToSaveShownEntry(qulonglong window, QRect whole)
     const auto confirmIn = [&](const QImage &image) { return regionOf(image, confirm, whole, 40, 4); };
     const bool asked = waitUntil([&] {
         const QImage now = shot(window);
-        const QRect popup = regionOf(now, header, whole);
+        const QRect popup = regionOf(now, kEntryHeader, whole);
         const QRect pink = popup.isNull() ? QRect() : regionOf(now, bar, popup.adjusted(0, 0, 0, 120));
         if (pink.isNull())
             return false;
