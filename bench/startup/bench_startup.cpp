@@ -3,7 +3,8 @@
 // For each start: the program's own count from launch to its window's first frame ("Window shown
 // N ms after launch"), and the time from launch until its dictionary is searchable ("Dictionary
 // searchable: N entries" with N > 0), as seen by this process. The peer of the warm start is the
-// cold start of the same run; figures are medians of the runs.
+// cold start of the same run; figures are medians of the runs. The warm start's memory is read from
+// /proc three seconds after its catalogue shows: its anonymous memory and its peak resident set.
 //
 //   bench_startup [--runs N] [--program PATH] [--window-only]
 // --window-only measures a program that does not say when its dictionary is searchable: its
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -29,11 +31,27 @@ struct Start
 {
     double windowMs = 0;     // the program's own count
     double searchableMs = 0; // from launch, seen from here
+    double anonMb = 0;       // anonymous memory once the catalogue shows (RssAnon)
+    double peakRssMb = 0;    // peak resident set until then (VmHWM)
 };
+
+// A field of /proc/PID/status in MB ("RssAnon", "VmHWM"); 0 when it cannot be read.
+double statusMb(qint64 pid, const char *field)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QString name = QString::fromLatin1(field) + QLatin1Char(':');
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(name.toLatin1()))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
 
 struct Run
 {
     double coldWindowMs = 0, coldSearchableMs = 0, warmWindowMs = 0, warmSearchableMs = 0;
+    double warmAnonMb = 0, warmPeakRssMb = 0;
 };
 
 QProcessEnvironment freshHome(const QTemporaryDir &dir)
@@ -86,6 +104,15 @@ std::optional<Start> startOnce(const QString &program, const QProcessEnvironment
         p.waitForReadyRead(50);
         output += QString::fromUtf8(p.readAll());
     }
+    // The memory the start left: read once the start's own work has settled.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 3000 && p.state() == QProcess::Running) {
+        p.waitForReadyRead(50);
+        output += QString::fromUtf8(p.readAll());
+    }
+    const double anonMb = statusMb(p.processId(), "RssAnon");
+    const double peakRssMb = statusMb(p.processId(), "VmHWM");
     if (p.state() == QProcess::Running) {
         p.terminate();
         if (!p.waitForFinished(15000)) {
@@ -98,7 +125,7 @@ std::optional<Start> startOnce(const QString &program, const QProcessEnvironment
                      ready ? "yes" : "no", qPrintable(output.right(4000)));
         return std::nullopt;
     }
-    return Start{*window, *ready};
+    return Start{*window, *ready, anonMb, peakRssMb};
 }
 
 } // namespace
@@ -129,9 +156,12 @@ int main(int argc, char **argv)
         const auto warm = cold ? startOnce(program, env) : std::nullopt;
         if (!cold || !warm)
             return 1;
-        all.push_back({cold->windowMs, cold->searchableMs, warm->windowMs, warm->searchableMs});
-        std::printf("run %d: cold window %.0f ms, searchable %.0f ms; warm window %.0f ms, searchable %.0f ms\n", r + 1,
-                    cold->windowMs, cold->searchableMs, warm->windowMs, warm->searchableMs);
+        all.push_back({cold->windowMs, cold->searchableMs, warm->windowMs, warm->searchableMs, warm->anonMb,
+                       warm->peakRssMb});
+        std::printf("run %d: cold window %.0f ms, searchable %.0f ms; warm window %.0f ms, searchable %.0f ms, "
+                    "anonymous %.0f MB, peak RSS %.0f MB\n",
+                    r + 1, cold->windowMs, cold->searchableMs, warm->windowMs, warm->searchableMs, warm->anonMb,
+                    warm->peakRssMb);
     }
     const double coldWindow = bench::medianOf(all, &Run::coldWindowMs);
     const double warmWindow = bench::medianOf(all, &Run::warmWindowMs);
@@ -144,5 +174,9 @@ int main(int argc, char **argv)
     std::printf("second / first window: %.2fx (goal at most 1.2x) %s\n", ratio, ratio <= 1.2 ? "met" : "NOT met");
     std::printf("second start searchable: %.0f ms (goal at most 1000 ms) %s\n", warmReady,
                 warmReady <= 1000 ? "met" : "NOT met");
+    const double anon = bench::medianOf(all, &Run::warmAnonMb);
+    std::printf("second start, 3 s after the catalogue shows: anonymous memory %.0f MB (goal at most 120 MB) %s, "
+                "peak RSS %.0f MB\n",
+                anon, anon <= 120 ? "met" : "NOT met", bench::medianOf(all, &Run::warmPeakRssMb));
     return 0;
 }

@@ -8,6 +8,10 @@
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 struct EntriesDbServiceImpl::IndexState
 {
     std::mutex mutex;
@@ -87,6 +91,13 @@ std::shared_ptr<Box<DictionaryEntry>> EntriesDbServiceImpl::openedBox() const
 EntriesDbServiceImpl::~EntriesDbServiceImpl() = default;
 
 namespace {
+
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 // Entries whose word forms one thread gathers at a time, when the index is built from the box.
 constexpr size_t kIndexRun = 1024;
@@ -443,6 +454,9 @@ void EntriesDbServiceImpl::_rebuildIndex(std::shared_ptr<IndexState> state, std:
             // A closed box: the searches raise the box's own error; waiters are released.
         }
         _install(state, generation, index);
+        // The opening's and the index's threads leave tens of megabytes freed in their allocator
+        // arenas (the decoded pieces of the file, the forms gathered in runs): given back now.
+        releaseFreedMemory();
     });
 }
 
