@@ -49,8 +49,6 @@ constexpr QRgb kEnglishButton = qRgb(0x73, 0x67, 0xF0);
 constexpr QRgb kTranslatedButton = qRgb(0xDD, 0x33, 0x33);
 constexpr QRgb kEnglishStrip = qRgb(14, 20, 33);
 constexpr QRgb kEntryHeader = qRgb(0x4C, 0xAF, 0x50);
-constexpr QRgb kEntryBar = qRgb(0xF4, 0x8F, 0xB1);
-constexpr QRgb kConfirm = qRgb(0x73, 0x67, 0xF0);
 constexpr QRgb kListBackground = qRgb(0xEF, 0xEF, 0xEF);
 
 struct StepFigure
@@ -243,19 +241,7 @@ private:
 
     bool saveWord()
     {
-        const QRect whole(0, 0, 900, 680);
-        const auto confirmIn = [&](const QImage &image) { return regionOf(image, kConfirm, whole, 40, 4); };
-        if (!waitUntil([&] {
-                const QImage now = shot(_window);
-                const QRect popup = regionOf(now, kEntryHeader, whole);
-                const QRect bar = popup.isNull() ? QRect() : regionOf(now, kEntryBar, popup.adjusted(0, 0, 0, 120));
-                if (bar.isNull())
-                    return false;
-                click(_window, QPoint(bar.left() + 58, bar.center().y()));
-                return waitUntil([&] { return !confirmIn(shot(_window)).isNull(); }, 5000);
-            }, 20000))
-            return false;
-        const QRect confirm = settledRegion(_window, kConfirm, whole, 20000, 40, 4);
+        const QRect confirm = askToSaveShownEntry(_window, QRect(0, 0, 900, 680));
         return !confirm.isNull()
             && clickUntil(_window, confirm.center(), [&] { return _app.said(QStringLiteral("addWordToLeitner ")); }, 20000);
     }
