@@ -2,7 +2,7 @@ import QtQuick
 import Vesk
 
 // The panel with drop-and-pick areas for the video and the two subtitles. A
-// tap outside the areas closes it.
+// tap outside the areas closes it; the areas take their own clicks.
 Item {
     id: root
     property string videoPath
@@ -18,7 +18,12 @@ Item {
     signal englishSubtitleSelected(string path)
     signal nativeSubtitleSelected(string path)
 
-    TapHandler { onTapped: root.close() }
+    // Taken here, so the picture under the panel does not take the tap as well.
+    MouseArea {
+        objectName: "panelTap"
+        anchors.fill: parent
+        onClicked: root.close()
+    }
 
     Column {
         anchors.centerIn: parent

@@ -43,12 +43,22 @@ Item {
         onAccepted: areaState.fileChosen(selectedFile)
         onRejected: areaState.dialogCancelled()
     }
+    // The dialog is drawn over the window, not inside this area: it must not
+    // outlive the area that would take its choice.
+    Component.onDestruction: if (fileDialog.visible) fileDialog.close()
 
     Rectangle {
         anchors.fill: parent
         radius: 10
         color: areaState.dragging ? Qt.rgba(0.33, 0.42, 0.36, 0.8) : Qt.rgba(0.26, 0.28, 0.25, 0.8)
-        TapHandler { onTapped: root.selectFile() }
+        // A click anywhere on the area is taken here, so what lies under the
+        // area (a panel that closes on a tap beside its areas) never sees it.
+        MouseArea {
+            objectName: "areaTap"
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: root.selectFile()
+        }
 
         Rectangle {
             anchors { fill: parent; margins: 8 }
