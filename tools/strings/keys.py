@@ -156,6 +156,10 @@ KEYS = [
      "دیسک پر است. تغییرات شما ذخیره شد، اما کمی فضا آزاد کنید تا برنامه بتواند ذخیرهٔ آن‌ها را ادامه دهد."),
     # About page: the build's own number under the version
     ("build_number", "Build %1", "ساخت %1"),
+    # Files and links handed over while a start that did not finish was running
+    ("snack_handed_over_not_opened",
+     "Not opened, because the application could not finish starting: %1",
+     "باز نشد، چون برنامه نتوانست کار خود را آغاز کند: %1"),
 ]
 
 # C++ member names that differ from their keys (keywords of the language, and

@@ -23,6 +23,8 @@ public:
 
     void setInitialLink(const QString &link) { _initial = link; }
     QString initialLink() const { return _initial; }
+    // The initial link, consumed: whoever opens it takes it, so it is opened once.
+    QString takeInitialLink() { return std::exchange(_initial, {}); }
     // Files handed over before a player listened, to open after the initial
     // link, oldest first (a film and then its subtitles).
     void setPendingFiles(const QStringList &files) { _pendingFiles = files; }

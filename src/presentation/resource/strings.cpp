@@ -143,6 +143,7 @@ const char *const Strings::kKeys[Strings::kKeyCount] = {
     "dialog_box_moved_aside_message",
     "error_message_disk_full",
     "build_number",
+    "snack_handed_over_not_opened",
 };
 
 QString Strings::get(const char *key) { return Localization::instance().translate(QString::fromLatin1(key)); }

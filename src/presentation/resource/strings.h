@@ -157,4 +157,5 @@ public:
     static QString dialog_box_moved_aside_message() { return get("dialog_box_moved_aside_message"); }
     static QString error_message_disk_full() { return get("error_message_disk_full"); }
     static QString build_number() { return get("build_number"); }
+    static QString snack_handed_over_not_opened() { return get("snack_handed_over_not_opened"); }
 };

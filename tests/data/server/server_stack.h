@@ -32,8 +32,11 @@ public:
     {
         if (request.kind == SnackBarContentType::failure)
             errors << request.message;
+        else if (request.kind == SnackBarContentType::help)
+            infos << request.message;
     }
     QStringList errors;
+    QStringList infos;
     QObject owner;
 };
 

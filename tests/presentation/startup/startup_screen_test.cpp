@@ -764,3 +764,47 @@ TEST_F(StartupScreenTest, ImportProgressScreenshot)
 }
 
 } // namespace
+
+// A start that stops here (the dictionary could not be made ready, or an update
+// is forced) opens nothing that was handed over: the learner is told what was
+// not opened, for what came during the start and for what comes later.
+TEST_F(StartupScreenTest, AStartThatStopsSaysWhatWasHandedOverIsNotOpened)
+{
+    const QString film = dir.filePath(QStringLiteral("film.mp4"));
+    const QString later = dir.filePath(QStringLiteral("film.en.srt"));
+    const QString link = QStringLiteral("vesklink://code?ABC");
+    AppLinkSource &source = AppLinkSource::instance();
+    for (const bool forced : {false, true}) {
+        SCOPED_TRACE(forced ? "forced update" : "database error");
+        if (forced) {
+            package.buildNumber = QStringLiteral("41");
+            storeEarlierStart(RemoteConfigModel(42, true, std::nullopt, std::nullopt, std::nullopt));
+        } else {
+            writeAsset(dictionaryJson(3), "not the password");
+        }
+        source.setInitialLink(film);
+        // Before the start-up screen exists nobody listens: the link is held.
+        source.deliver(link);
+        snacks.infos.clear();
+        QStringList heard;
+        QObject context;
+        QObject::connect(&source, &AppLinkSource::linkReceived, &context, [&](const QString &l) { heard << l; });
+
+        ASSERT_TRUE(runStart());
+        ASSERT_TRUE(waitUntil([&] { return snacks.infos.size() == 1; }));
+        EXPECT_TRUE(snacks.infos[0].contains(QStringLiteral("film.mp4"))) << snacks.infos[0].toStdString();
+        EXPECT_TRUE(snacks.infos[0].contains(link)) << snacks.infos[0].toStdString();
+        EXPECT_FALSE(source.isHolding());
+        EXPECT_TRUE(source.initialLink().isEmpty());
+
+        // A file handed over afterwards is refused the same way.
+        source.deliver(later);
+        ASSERT_TRUE(waitUntil([&] { return snacks.infos.size() == 2; }));
+        EXPECT_TRUE(snacks.infos[1].contains(QStringLiteral("film.en.srt"))) << snacks.infos[1].toStdString();
+        server_test::spin(200);
+        EXPECT_EQ(router->location(), QStringLiteral("/startup"));
+        EXPECT_EQ(heard, QStringList{later}) << "only what came after the stop went out, to be refused";
+        window.reset();
+        newDialogHost();
+    }
+}

@@ -11,6 +11,7 @@
 #include "core/util/error_text.h"
 #include "core/util/localization.h"
 #include "core/util/log.h"
+#include "core/util/snack_bar_helper.h"
 #include "data/shared_preference/shared_preferences_helper.h"
 #include "presentation/base/global_provider.h"
 #include "presentation/page/startup/startup_view_model.h"
@@ -19,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -135,9 +137,12 @@ void StartupScreenState::_run()
             }
             _reportInstallAndUpdate();
             _finish();
+            if (!ready) {
+                _stopHere();
+                return;
+            }
             // Last: it may leave this screen at once.
-            if (ready)
-                checkUpdate(_remoteConfig);
+            checkUpdate(_remoteConfig);
         });
 }
 
@@ -184,6 +189,47 @@ void StartupScreenState::checkUpdate(const RemoteConfigModel &remoteConfig)
         if (!forced)
             navigateToNext();
     });
+    if (forced)
+        _stopHere();
+}
+
+void StartupScreenState::_stopHere()
+{
+    if (_stopped || _navigated)
+        return;
+    _stopped = true;
+    AppLinkSource &source = AppLinkSource::instance();
+    // Holding ends: what comes from now on reaches this screen, which refuses it too.
+    QStringList handedOver = source.release();
+    const QString initial = source.takeInitialLink();
+    if (!initial.isEmpty())
+        handedOver.prepend(initial);
+    source.takePendingFiles();
+    _tellNotOpened(handedOver);
+}
+
+void StartupScreenState::onAppLink(const QString &link)
+{
+    if (_stopped) {
+        _tellNotOpened({link});
+        return;
+    }
+    ScreenState::onAppLink(link);
+}
+
+void StartupScreenState::_tellNotOpened(const QStringList &handedOver)
+{
+    QStringList names;
+    for (const QString &item : handedOver) {
+        if (item.isEmpty())
+            continue;
+        // A file by its name; a link of the application's scheme as it came.
+        names.append(AppLinkSource::isSchemeLink(item) ? item : QFileInfo(item).fileName());
+    }
+    if (names.isEmpty())
+        return;
+    Log::i(QStringLiteral("Not opened, the start did not finish: ") + names.join(QStringLiteral(", ")));
+    SnackBarHelper::showInfoSnackbar(Strings::snack_handed_over_not_opened().arg(names.join(QStringLiteral(", "))));
 }
 
 void StartupScreenState::navigateToNext()
@@ -204,7 +250,7 @@ void StartupScreenState::openHeldLinks(AppRouter &router)
     QStringList links;
     // Every file, in the order it came: a film and its subtitles all open.
     QStringList files;
-    const QString initial = source.initialLink();
+    const QString initial = source.takeInitialLink();
     for (const QString &link : QStringList{initial} + held) {
         if (link.isEmpty())
             continue;

@@ -18,7 +18,9 @@ class StartupViewModel;
 //
 // Links and files handed to the application while it starts are held (see
 // AppLinkSource) and opened once the catalogue is shown, so the replacement of
-// the page stack does not swallow them.
+// the page stack does not swallow them. A start that stops here (the dictionary
+// could not be made ready, or an update is forced) opens none of them, and
+// says so, for those held and for any that come later.
 class StartupScreenState : public ScreenState
 {
     Q_OBJECT
@@ -53,6 +55,7 @@ signals:
 
 protected:
     void componentComplete() override;
+    void onAppLink(const QString &link) override;
 
 private:
     void _whenFirstFrame();
@@ -63,10 +66,13 @@ private:
     void _reportInstallAndUpdate();
     void _setErrorText(const QString &text);
     void _finish();
+    void _stopHere();
+    static void _tellNotOpened(const QStringList &handedOver);
 
     QString _errorText;
     RemoteConfigModel _remoteConfig;
     bool _started = false;
     bool _navigated = false;
     bool _finished = false;
+    bool _stopped = false;
 };

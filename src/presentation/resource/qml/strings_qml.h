@@ -154,6 +154,7 @@ class StringsQml : public QObject
     Q_PROPERTY(QString dialog_box_moved_aside_message READ dialog_box_moved_aside_message NOTIFY changed)
     Q_PROPERTY(QString error_message_disk_full READ error_message_disk_full NOTIFY changed)
     Q_PROPERTY(QString build_number READ build_number NOTIFY changed)
+    Q_PROPERTY(QString snack_handed_over_not_opened READ snack_handed_over_not_opened NOTIFY changed)
 public:
     explicit StringsQml(QObject *parent = nullptr);
     Q_INVOKABLE QString get(const QString &key) const { return Strings::get(key); }
@@ -297,6 +298,7 @@ public:
     static QString dialog_box_moved_aside_message() { return Strings::dialog_box_moved_aside_message(); }
     static QString error_message_disk_full() { return Strings::error_message_disk_full(); }
     static QString build_number() { return Strings::build_number(); }
+    static QString snack_handed_over_not_opened() { return Strings::snack_handed_over_not_opened(); }
 signals:
     void changed();
 };
