@@ -48,6 +48,19 @@ TEST_F(PlayerScreenTest, subtitleLoadsUnderItsMessageThenShowsTheFirstSentence)
     // Repeat needs a film.
     screen->repeat();
     EXPECT_EQ(currentText(), QStringLiteral("Second sentence here"));
+
+    // The English line shows a sentence only; the empty one (between two
+    // sentences, after the last) draws no box.
+    QQuickItem *english = child("englishLine");
+    ASSERT_TRUE(english);
+    EXPECT_TRUE(english->isVisible());
+    for (const qint64 at : {3500, 20000}) {
+        screen->onChangeVideoPosition(at);
+        EXPECT_TRUE(record().currentSentence.isEmptySentence()) << at;
+        EXPECT_FALSE(english->isVisible()) << at;
+    }
+    screen->onChangeVideoPosition(4500);
+    EXPECT_TRUE(english->isVisible());
 }
 
 TEST_F(PlayerScreenTest, failedSubtitleDialogLeavesOnlyThePlayer)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QTest>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -301,3 +302,46 @@ TEST_F(PlayerVideoTest, httpsServerIsCheckedAgainstTheGivenCa)
 }
 
 } // namespace
+
+// The catalogue player's panel with its film slot alone: a click on the slot
+// where a person clicks (not its button) opens its dialog and the panel stays
+// under it until the film is taken; the film opens. A film picked after one
+// played faster opens at the normal speed, and the panel says so.
+TEST_F(PlayerVideoTest, aFilmPickedByItsSlotOpensAndASecondOneAtTheNormalSpeed)
+{
+    ASSERT_TRUE(open({{"movieTitle", "Film"}}));
+    auto panel = [&] { return child("selectPanel"); };
+    QQuickItem *speedLabel = child("speedLabel");
+    ASSERT_TRUE(speedLabel);
+    for (int film = 1; film <= 2; ++film) {
+        SCOPED_TRACE(film);
+        MpvPlayer *before = player();
+        screen->setShowSelectFile(true);
+        ASSERT_TRUE(waitUntil([&] { return panel() != nullptr; }));
+        QQuickItem *slot = panel()->findChild<QQuickItem *>("videoArea");
+        ASSERT_TRUE(slot);
+        QObject *dialog = slot->property("dialog").value<QObject *>();
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, slot->mapToScene(QPointF(slot->width() / 2, 24)).toPoint());
+        ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }, 10000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(panel()) << "the panel stays while its dialog is open";
+        // The path typed into the dialog's path field, as a person does.
+        view.requestActivate();
+        ASSERT_TRUE(waitUntil([&] { return view.isActive(); }, 5000));
+        QTest::keyClick(&view, Qt::Key_L, Qt::ControlModifier);
+        for (const QChar c : clip)
+            QTest::keyClick(&view, c.toLatin1());
+        QTest::keyClick(&view, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return player() && player() != before && opened() && player()->isLoaded(); }, 30000));
+        EXPECT_EQ(panel(), nullptr) << "the panel closes once the film is taken";
+        EXPECT_EQ(screen->playSpeed(), 10);
+        EXPECT_EQ(speedLabel->property("text").toString(), "1.0 x");
+        EXPECT_EQ(player()->rate(), 1.0);
+        screen->setPlaySpeed(16);
+        ASSERT_TRUE(waitUntil([&] { return screen->playSpeed() == 16 && std::abs(player()->rate() - 1.6) < 0.01; }));
+        EXPECT_EQ(speedLabel->property("text").toString(), "1.6 x");
+        // The file button is back once the film is paused.
+        player()->pause();
+        ASSERT_TRUE(waitUntil([&] { return !screen->isPlaying(); }));
+    }
+}

@@ -6,6 +6,7 @@
 #include "widget/common/select_file_drag_drop_state.h"
 #include "widget/player/material_desktop_video_controls_state.h"
 #include "widget/player/mpv_player.h"
+#include "widget/player/picture_taps.h"
 #include "widget/player/player_shortcuts.h"
 #include "widget/player/video_config_state.h"
 
@@ -57,12 +58,61 @@ TEST(DesktopControls, ShowsOnPointerAndHidesAfterDelayThenUnmounts)
     EXPECT_EQ(told, (QList<bool>{true, false, true, false, true, false}));
 }
 
-TEST(DesktopControls, DoubleClickVolumeSeekFractionAndTimeText)
+// Clicks on the picture in the tap handler's counts: a single click acts once
+// its interval has passed, a double click acts alone, and a single action the
+// loop ran too early (the second click seen late) is undone.
+TEST(PictureTaps, ASingleClickWaitsAndADoubleClickActsAlone)
 {
-    MaterialDesktopVideoControlsState bar;
-    EXPECT_FALSE(bar.registerTap(10000));
-    EXPECT_TRUE(bar.registerTap(10399));
-    EXPECT_FALSE(bar.registerTap(10799));
+    struct Case
+    {
+        const char *name;
+        QList<int> counts;     // tapCount of each tap, in order
+        bool waitBetween;      // the interval passes after the first tap
+        int singles;           // single actions at the end, once nothing is pending
+        int doubles;
+    };
+    const Case cases[] = {
+        {"a click", {1}, false, 1, 0},
+        {"a double click", {1, 2}, false, 0, 1},
+        {"a triple click: double, then a click", {1, 2, 3}, false, 1, 1},
+        {"a double click seen late undoes the click", {1, 2}, true, 2, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureTaps taps;
+        taps.setInterval(120);
+        SignalCounter singles(&taps, &PictureTaps::singleTap);
+        SignalCounter doubles(&taps, &PictureTaps::doubleTap);
+        for (int i = 0; i < c.counts.size(); ++i) {
+            taps.tap(c.counts[i]);
+            if (i == 0) {
+                EXPECT_TRUE(taps.pending());
+                EXPECT_EQ(singles.count(), 0) << "a click waits for its interval";
+                if (c.waitBetween)
+                    ASSERT_TRUE(waitFor([&] { return singles.count() == 1; }, 5000));
+            }
+        }
+        ASSERT_TRUE(waitFor([&] { return !taps.pending(); }, 5000));
+        EXPECT_EQ(singles.count(), c.singles);
+        EXPECT_EQ(doubles.count(), c.doubles);
+    }
+}
+
+TEST(DesktopControls, WheelVolumeSeekFractionAndTimeText)
+{
+    // Only a vertical turn of the wheel steps the volume: a sideways turn and a
+    // touchpad's end-of-scroll (no turn at all) leave it.
+    struct WheelCase
+    {
+        const char *name;
+        double volume;
+        int angleDeltaY;
+        double after;
+    };
+    for (const WheelCase &c : {WheelCase{"up", 50, 120, 55}, WheelCase{"down", 50, -120, 45},
+                               WheelCase{"small touchpad step", 50, 8, 55}, WheelCase{"sideways", 50, 0, 50},
+                               WheelCase{"down at the bottom", 3, -120, 0}, WheelCase{"up at the top", 98, 120, 100}})
+        EXPECT_EQ(MaterialDesktopVideoControlsState::wheelVolume(c.volume, c.angleDeltaY), c.after) << c.name;
 
     MaterialDesktopVolumeButtonState mute;
     EXPECT_EQ(mute.press(35), 0);

@@ -292,3 +292,99 @@ TEST(ControlBarView, BuiltInKeyMapWithoutShortcuts)
     EXPECT_EQ(root->property("toggles").toInt(), 2);
     EXPECT_FALSE(root->property("fullScreen").toBool());
 }
+
+// The bar over a picture that counts its clicks, as the players' pictures do.
+// In full screen the bar's gestures are on, yet a click still reaches the
+// picture; the wheel and a vertical drag set the volume, and only a vertical
+// turn of the wheel does (over the picture, and over the volume button
+// outside full screen).
+TEST(ControlBarView, ClicksPassToThePictureAndOnlyAVerticalWheelSetsTheVolume)
+{
+    const QString clip = videotest::testClip();
+    ASSERT_FALSE(clip.isEmpty());
+    MpvPlayer player;
+    videotest::SignalCounter opened(&player, &MpvPlayer::opened);
+    player.open(clip);
+    ASSERT_TRUE(waitFor([&] { return opened.count() == 1 && player.duration() > 0; }));
+    player.pause();
+
+    QQuickView view;
+    QObject *root = load(view, R"(
+        import QtQuick
+        import Vesk
+        Item {
+            property int clicks: 0
+            property alias bar: controls
+            TapHandler { onTapped: clicks += 1 }
+            CustomVideoControls { id: controls; objectName: "controls"; anchors.fill: parent; fullScreen: true }
+        })");
+    ASSERT_TRUE(root);
+    QObject *bar = root->property("bar").value<QObject *>();
+    ASSERT_TRUE(bar);
+    bar->setProperty("player", QVariant::fromValue(&player));
+    ASSERT_TRUE(waitFor([&] { return view.isExposed(); }, 5000));
+
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(400, 150));
+    EXPECT_TRUE(waitFor([&] { return root->property("clicks").toInt() == 1; }, 5000))
+        << "a click in full screen reaches the picture";
+
+    auto wheel = [&](QPointF at, QPoint angle, Qt::ScrollPhase phase = Qt::NoScrollPhase) {
+        QWheelEvent e(at, view.mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier, phase, false);
+        QCoreApplication::sendEvent(&view, &e);
+    };
+    player.setVolume(50);
+    ASSERT_TRUE(waitFor([&] { return player.volume() == 50; }));
+    struct Turn
+    {
+        const char *name;
+        QPoint angle;
+        Qt::ScrollPhase phase;
+        double after;
+    };
+    const Turn turns[] = {
+        {"sideways", QPoint(120, 0), Qt::NoScrollPhase, 50},
+        {"a touchpad's end of scroll", QPoint(0, 0), Qt::ScrollEnd, 50},
+        {"up", QPoint(0, 120), Qt::NoScrollPhase, 55},
+        {"down", QPoint(0, -120), Qt::NoScrollPhase, 50},
+    };
+    for (const Turn &t : turns) {
+        wheel(QPointF(400, 150), t.angle, t.phase);
+        // The next vertical step shows that the one before was taken or left.
+        EXPECT_TRUE(waitFor([&] { return player.volume() == t.after; }, 3000)) << t.name << " " << player.volume();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(player.volume(), 50);
+
+    // A vertical drag: up raises the volume.
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+    for (int y = 290; y >= 200; y -= 10)
+        QTest::mouseMove(&view, QPoint(400, y));
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(400, 200));
+    EXPECT_TRUE(waitFor([&] { return player.volume() > 50; }, 3000)) << player.volume();
+    EXPECT_EQ(root->property("clicks").toInt(), 1) << "a drag is no click";
+
+    // Outside full screen the picture's wheel is the page's; the volume button takes it.
+    bar->setProperty("fullScreen", false);
+    player.setVolume(50);
+    ASSERT_TRUE(waitFor([&] { return player.volume() == 50; }));
+    // The bar stays shown for the whole sequence.
+    QObject *barState = bar->property("controlsState").value<QObject *>();
+    ASSERT_TRUE(barState);
+    barState->setProperty("hideDelayMs", 600000);
+    QTest::mouseMove(&view, QPoint(410, 150));
+    QQuickItem *volumeButton = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        volumeButton = child(bar, "volumeButton");
+        return volumeButton && volumeButton->isVisible() && volumeButton->width() > 0;
+    }, 5000));
+    const QPointF onButton = volumeButton->mapToScene(QPointF(12, volumeButton->height() / 2));
+    for (const Turn &t : turns) {
+        wheel(onButton, t.angle, t.phase);
+        EXPECT_TRUE(waitFor([&] { return player.volume() == t.after; }, 3000)) << t.name << " " << player.volume();
+    }
+    // The picture's wheel is the page's outside full screen: after a turn up
+    // over it and one down over the button, the volume is one step down.
+    wheel(QPointF(400, 150), QPoint(0, 120));
+    wheel(onButton, QPoint(0, -120));
+    EXPECT_TRUE(waitFor([&] { return player.volume() == 45; }, 3000)) << player.volume();
+}

@@ -4,6 +4,8 @@
 #include "core/util/dialog_helper.h"
 #include "page/video_play/video_play_screen_state.h"
 #include "page/video_play/wake_lock.h"
+#include "widget/_base/frame_controller.h"
+#include "widget/player/picture_taps.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QMouseEvent>
 #include <QUrl>
@@ -44,11 +47,12 @@ bool waitUntil(const std::function<bool()> &done, int ms = 20000)
     return true;
 }
 
-bool makeClip(const QString &path, const QString &pattern)
+bool makeClip(const QString &path, const QString &pattern, int seconds = 10)
 {
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", pattern + "=size=640x360:rate=25:duration=10",
-                            "-f", "lavfi", "-i", "sine=frequency=440:duration=10", "-c:v", "libx264",
+    const QString duration = QString::number(seconds);
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", pattern + "=size=640x360:rate=25:duration=" + duration,
+                            "-f", "lavfi", "-i", "sine=frequency=440:duration=" + duration, "-c:v", "libx264",
                             "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path});
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
 }
@@ -122,7 +126,11 @@ protected:
         ASSERT_TRUE(screen);
         ASSERT_TRUE(screen->playViewModel()) << "no view model from the factory";
     }
-    void TearDown() override { ServiceLocator::instance().reset(); }
+    void TearDown() override
+    {
+        AppWindowState::instance()->setFullScreen(false);
+        ServiceLocator::instance().reset();
+    }
 
     QPointF centreOf(QQuickItem *item) const
     {
@@ -473,4 +481,230 @@ TEST_F(VideoPlayScreenTest, aFilmAndItsSubtitleHandedOverAtStartBothOpen)
     EXPECT_TRUE(player->player()->isLoaded()) << "the film stays loaded at its end";
     EXPECT_TRUE(player->property("hasVideo").toBool()) << "the picture and the control bar stay";
     links.setInitialLink({});
+}
+
+// A click where a person clicks on a slot of the file panel (its icon, its
+// frame, its hint) opens that slot's dialog and the panel stays under it; the
+// film slot's dialog hands its choice to the player. Only a click beside the
+// slots closes the panel, and the picture under it does not take that click.
+TEST_F(VideoPlayScreenTest, aClickAnywhereOnASlotOpensItsDialogAndThePanelStays)
+{
+    screen->playViewModel()->setShowSelectFile(true);
+    auto panel = [&] { return root->findChild<QQuickItem *>("selectPanel"); };
+    ASSERT_TRUE(waitUntil([&] { return panel() != nullptr; }));
+    for (const char *name : {"videoArea", "englishArea", "nativeArea"}) {
+        QQuickItem *area = panel()->findChild<QQuickItem *>(name);
+        ASSERT_TRUE(area) << name;
+        QObject *dialog = area->property("dialog").value<QObject *>();
+        ASSERT_TRUE(dialog) << name;
+        const struct
+        {
+            const char *where;
+            QPointF at;
+        } points[] = {{"icon", {area->width() / 2, 24}},
+                      {"frame", {5, area->height() / 2}},
+                      {"hint", {area->width() / 2, area->height() * 0.45}}};
+        for (const auto &p : points) {
+            SCOPED_TRACE(std::string(name) + " " + p.where);
+            QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, area->mapToScene(p.at).toPoint());
+            ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }, 10000));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(panel() && panel()->isVisible()) << "the panel stays while its dialog is open";
+            QMetaObject::invokeMethod(dialog, "reject");
+            ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
+        }
+    }
+
+    // The film chosen in the film slot's dialog opens.
+    QQuickItem *filmSlot = panel()->findChild<QQuickItem *>("videoArea");
+    QObject *dialog = filmSlot->property("dialog").value<QObject *>();
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, filmSlot->mapToScene(QPointF(filmSlot->width() / 2, 24)).toPoint());
+    ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }, 10000));
+    // The path typed into the dialog's path field, as a person does.
+    view.requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return view.isActive(); }, 5000));
+    QTest::keyClick(&view, Qt::Key_L, Qt::ControlModifier);
+    for (const QChar c : clip)
+        QTest::keyClick(&view, c.toLatin1());
+    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return record().videoInitialized() && screen->isPlaying(); }, 30000));
+    EXPECT_TRUE(panel()) << "the local player's panel stays after a choice";
+
+    // Beside the slots, over the picture: the panel closes, the film plays on.
+    PictureTaps *taps = root->findChild<PictureTaps *>();
+    ASSERT_TRUE(taps);
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(30, 200));
+    ASSERT_TRUE(waitUntil([&] { return panel() == nullptr; }));
+    EXPECT_FALSE(taps->pending()) << "the picture under the panel did not take the click";
+    EXPECT_TRUE(screen->isPlaying());
+}
+
+// A double click on the picture only toggles full screen; a click plays or
+// pauses once the double-click interval has passed, in the window and in full
+// screen alike.
+TEST_F(VideoPlayScreenTest, aDoubleClickOnlyTogglesFullScreenAndAClickPlaysOrPauses)
+{
+    const QString film = dir.filePath("long.mp4");
+    ASSERT_TRUE(makeClip(film, "testsrc", 60));
+    screen->initializeVideoPlayer(film);
+    ASSERT_TRUE(waitUntil([&] { return record().videoInitialized() && screen->isPlaying(); }, 30000));
+    PictureTaps *taps = root->findChild<PictureTaps *>();
+    auto *video = root->findChild<QQuickItem *>("videoItem");
+    ASSERT_TRUE(taps && video);
+    // Above the panel's buttons, which stand in the middle.
+    const QPoint picture = video->mapToScene(QPointF(video->width() / 2, video->height() * 0.2)).toPoint();
+    // Playing: the position moves on by half a second from where it is now.
+    auto playsOn = [&] {
+        const qint64 from = position();
+        return waitUntil([&] { return position() > from + 500; }, 10000);
+    };
+
+    for (const bool toFullScreen : {true, false}) {
+        SCOPED_TRACE(toFullScreen ? "into full screen" : "out of full screen");
+        QTest::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, picture);
+        ASSERT_TRUE(waitUntil([&] { return screen->isFullScreen() == toFullScreen; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !taps->pending(); }, 5000));
+        EXPECT_TRUE(playsOn()) << "a double click does not pause";
+
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, picture);
+        EXPECT_TRUE(waitUntil([&] { return !screen->isPlaying(); }, 5000)) << "a click pauses";
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, picture);
+        EXPECT_TRUE(waitUntil([&] { return screen->isPlaying(); }, 5000)) << "a click plays";
+        EXPECT_EQ(screen->isFullScreen(), toFullScreen);
+    }
+}
+
+// A second film opens at the normal speed and the panel says so; a film that
+// does not open says why and leaves the empty player, with no picture and no
+// film's buttons.
+TEST_F(VideoPlayScreenTest, aSecondFilmPlaysAtNormalSpeedAndOneThatFailsLeavesTheEmptyPlayer)
+{
+    screen->initializeVideoPlayer(clip);
+    ASSERT_TRUE(waitUntil([&] { return screen->player() && screen->player()->isLoaded(); }));
+    auto *panel = root->findChild<QQuickItem *>("controlPanel");
+    auto *speedLabel = panel ? panel->findChild<QQuickItem *>("speedLabel") : nullptr;
+    ASSERT_TRUE(speedLabel);
+    screen->playerChangeSpeed(14);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(screen->player()->rate() - 1.4) < 0.01; }));
+    EXPECT_EQ(speedLabel->property("text").toString(), "1.4 x");
+
+    const QString other = dir.filePath("other.mp4");
+    ASSERT_TRUE(makeClip(other, "smptebars"));
+    screen->initializeVideoPlayer(other);
+    ASSERT_TRUE(waitUntil([&] { return screen->player() && screen->player()->isLoaded(); }));
+    EXPECT_EQ(screen->player()->rate(), 1.0);
+    EXPECT_EQ(screen->playSpeed(), 10);
+    EXPECT_EQ(speedLabel->property("text").toString(), "1.0 x");
+
+    write(dir.filePath("broken.mp4"), QByteArray(4096, 'x'));
+    screen->initializeVideoPlayer(dir.filePath("broken.mp4"));
+    ASSERT_TRUE(waitUntil([&] { return !dialogs.states.isEmpty(); }, 30000)) << "the failure is told";
+    EXPECT_TRUE(dialogs.states.last()->text().startsWith("The file could not be opened")) << dialogs.states.last()->text().toStdString();
+    EXPECT_EQ(dialogs.states.last()->title(), "Error!");
+    EXPECT_FALSE(record().videoInitialized());
+    EXPECT_TRUE(record().videoPathValue().isEmpty()) << "no film is named";
+    EXPECT_EQ(screen->player(), nullptr);
+    auto *videoArea = root->findChild<QQuickItem *>("videoArea");
+    ASSERT_TRUE(videoArea);
+    EXPECT_FALSE(videoArea->isVisible()) << "no black picture is left standing";
+    EXPECT_FALSE(panel->findChild<QQuickItem *>("forward")->isVisible()) << "no film's buttons";
+    EXPECT_TRUE(root->findChild<QQuickItem *>("selectFileButton")->isVisible()) << "the panel can be opened again";
+
+    // The empty player opens the next film as the first.
+    screen->initializeVideoPlayer(clip);
+    EXPECT_TRUE(waitUntil([&] { return record().videoInitialized() && videoArea->isVisible(); }));
+}
+
+// The English line draws nothing while no sentence is current: before the first
+// cue, between two, and for a film without a subtitle. Only a sentence shows it.
+TEST_F(VideoPlayScreenTest, theEnglishLineIsHiddenWhileNoSentenceIsCurrent)
+{
+    screen->initializeVideoPlayer(clip);
+    ASSERT_TRUE(waitUntil([&] { return screen->player() && screen->player()->isLoaded(); }));
+    screen->playerPause();
+    QQuickItem *english = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (english = root->findChild<QQuickItem *>("englishLine")) != nullptr; }));
+    EXPECT_FALSE(english->isVisible()) << "a film without a subtitle";
+
+    screen->openEnglishSubtitle(dir.filePath("en.srt"));
+    ASSERT_TRUE(waitUntil([&] { return record().hasSubtitle(); }));
+    const struct
+    {
+        const char *name;
+        qint64 at;
+        QString text;
+    } moments[] = {{"before the first cue", 200, ""},
+                   {"in the first", 1000, "Hello world"},
+                   {"between two cues", 6400, ""},
+                   {"in the third", 8000, "Third one"}};
+    for (const auto &m : moments) {
+        SCOPED_TRACE(m.name);
+        screen->playerSeekTo(m.at);
+        ASSERT_TRUE(waitUntil([&] { return std::abs(position() - m.at) < 150 && currentText() == m.text; }))
+            << position();
+        EXPECT_EQ(english->isVisible(), !m.text.isEmpty());
+    }
+}
+
+// A long native sentence in a narrow window wraps within the picture's width.
+TEST_F(VideoPlayScreenTest, aLongNativeLineWrapsWithinThePicture)
+{
+    view.resize(480, 420);
+    const QByteArray longLine = QString::fromUtf8("ما باید پیش از آنکه خورشید پشت تپه‌ها غروب کند و شب طولانی آغاز "
+                                                  "شود در کنار رودخانه قدم بزنیم و با هم حرف بزنیم")
+                                    .toUtf8();
+    write(dir.filePath("long.fa.srt"), "1\n00:00:00,000 --> 00:00:09,000\n" + longLine + "\n\n");
+    screen->openNativeSubtitle(dir.filePath("long.fa.srt"));
+    screen->initializeVideoPlayer(clip);
+    ASSERT_TRUE(waitUntil([&] { return !nativeText().isEmpty(); }));
+    screen->playerPause();
+    auto *overlay = root->findChild<QQuickItem *>("overlay");
+    QQuickItem *text = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return overlay && (text = root->findChild<QQuickItem *>("nativeText")) && text->isVisible() && text->width() > 0;
+    }));
+    const QRectF picture = overlay->mapRectToScene(QRectF(0, 0, overlay->width(), overlay->height()));
+    const QRectF line = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+    EXPECT_GE(line.left(), picture.left() - 0.5) << "left " << line.left() << " of " << picture.left();
+    EXPECT_LE(line.right(), picture.right() + 0.5) << "right " << line.right() << " of " << picture.right();
+    EXPECT_GT(line.height(), 60) << "the sentence wraps onto more lines";
+}
+
+// The link the application was started with is opened once, by the first
+// player; a link of the application's own scheme is never taken for a file.
+TEST_F(VideoPlayScreenTest, theStartArgumentIsOpenedOnceAndAnOwnLinkIsNoFile)
+{
+    AppLinkSource &links = AppLinkSource::instance();
+    auto openScreen = [&](QQuickView &v) -> VideoPlayScreenState * {
+        v.engine()->addImportPath(QStringLiteral("qrc:/"));
+        v.setResizeMode(QQuickView::SizeRootObjectToView);
+        v.resize(640, 400);
+        v.setSource(QUrl::fromLocalFile(dir.filePath("Screen.qml")));
+        v.show();
+        auto *s = qobject_cast<VideoPlayScreenState *>(v.rootObject());
+        // Its start runs after its first turn of the event loop.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return s;
+    };
+
+    links.setInitialLink(QStringLiteral("vesklink://code?ABC"));
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        QQuickView v;
+        ASSERT_TRUE(openScreen(v));
+        EXPECT_TRUE(dialogs.states.isEmpty()) << "the link was read as a file";
+        EXPECT_TRUE(links.initialLink().isEmpty()) << "the argument is consumed";
+    }
+
+    links.setInitialLink(clip);
+    QQuickView first;
+    VideoPlayScreenState *player = openScreen(first);
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(waitUntil([&] { return player->player() && player->player()->isLoaded(); }));
+    QQuickView second;
+    VideoPlayScreenState *again = openScreen(second);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->player(), nullptr) << "the film given at the start opened a second time";
+    EXPECT_TRUE(dialogs.states.isEmpty());
 }

@@ -24,36 +24,11 @@ PlayerScreenState {
     // words; the screen never takes it for a swipe.
     Component {
         id: englishLineComponent
-        Item {
-            id: englishArea
-            implicitHeight: englishLine.implicitHeight
-            readonly property bool holdsPlace: englishLookup.liteTooltip.visible || englishLookup.entryTooltip.visible
-            Component.onCompleted: root.englishLineItem = englishLine
-            SubtitleWidget {
-                id: englishLine
-                objectName: "englishLine"
-                anchors.horizontalCenter: parent.horizontalCenter
-                anchors.bottom: parent.bottom
-                maxWidth: parent.width
-                text: root.record ? root.record.currentText : ""
-                tips: root.record ? root.record.currentWordTips : []
-                onSelect: text => {
-                    root.onEnglishSelect(text)
-                    englishLookup.select(text)
-                }
-            }
-            PlayerEnglishSubtitleWidget {
-                id: englishLookup
-                objectName: "englishLookup"
-                showLine: false
-                maxWidth: parent.width
-                anchors.bottom: englishLine.top
-                anchors.horizontalCenter: englishLine.horizontalCenter
-                Binding on sentence {
-                    when: root.record !== null
-                    value: root.record ? root.record.currentSentence : undefined
-                }
-            }
+        PlayerEnglishLine {
+            sentence: root.record ? root.record.currentSentence : undefined
+            tips: root.record ? root.record.currentWordTips : []
+            onSelected: text => root.onEnglishSelect(text)
+            Component.onCompleted: root.englishLineItem = line
         }
     }
     Component {
@@ -64,6 +39,7 @@ PlayerScreenState {
                 id: nativeLine
                 objectName: "nativeLine"
                 anchors.horizontalCenter: parent.horizontalCenter
+                maxWidth: parent.width
                 text: root.record ? root.record.currentNativeText : ""
             }
         }
@@ -135,16 +111,15 @@ PlayerScreenState {
         nativeSubtitleWidget: nativeLineComponent
         wordTipsWidget: wordTipsComponent
         followsOwnHover: false
+        fullScreen: root.fullScreen
         onShowControlsChanged: v => root.showControls = v
+        onToggleFullScreenRequested: root.toggleFullScreen()
+        onLeaveFullScreenRequested: root.setFullScreen(false)
     }
     // The panel below shows with the control bar and lies over the picture: the
     // pointer is followed here, above both, so resting on a panel button keeps
     // the bar (and so the panel) shown.
-    ControlBarPointer {
-        onEntered: videoWidget.overlay.pointerEntered()
-        onMoved: videoWidget.overlay.pointerMoved()
-        onLeft: videoWidget.overlay.pointerLeft()
-    }
+    ControlBarPointer { overlay: videoWidget.overlay }
 
     // 4. The file button while nothing plays and the route brought no film.
     PlayerSelectFileButton {
@@ -179,7 +154,11 @@ PlayerScreenState {
         onDisplayModeChange: root.toggleDisplayMode()
     }
 
-    // 6. The file panel, with its film slot only.
+    // 6. The file panel, with its film slot only; Escape closes it.
+    EscapeTarget {
+        active: root.showSelectFile
+        onEscape: root.showSelectFile = false
+    }
     Loader {
         anchors.fill: parent
         active: root.showSelectFile

@@ -6,6 +6,7 @@
 #include "page/player/video_address.h"
 #include "page/video_play/wake_lock.h"
 #include "presentation/base/global_provider.h"
+#include "widget/player/player_window.h"
 #include "widget/player/video_player_widget_state.h"
 
 #include <QDebug>
@@ -36,10 +37,13 @@ bool inside(QQuickItem *item, const QPointF &scenePos)
 
 PlayerScreenState::PlayerScreenState(QQuickItem *parent)
     : ScreenState(parent)
+    , _playerWindow(new PlayerWindow(this))
     , _wakeLock(new WakeLock(this))
 {
     setViewModelType(QStringLiteral("PlayerViewModel"));
     _clock.start();
+    connect(_playerWindow, &PlayerWindow::windowEvent, this, &PlayerScreenState::onWindowEvent);
+    connect(_playerWindow, &PlayerWindow::fullScreenChanged, this, &PlayerScreenState::fullScreenChanged);
 }
 
 PlayerScreenState::~PlayerScreenState()
@@ -394,11 +398,23 @@ void PlayerScreenState::setLogMessage(const QString &text)
 
 void PlayerScreenState::onWindowEvent(const QString &name)
 {
-    static const QStringList handled{QStringLiteral("maximize"), QStringLiteral("unmaximize"),
-                                     QStringLiteral("enter-full-screen"), QStringLiteral("leave-full-screen"),
-                                     QStringLiteral("resized"), QStringLiteral("resize")};
-    if (handled.contains(name))
+    if (PlayerWindow::refitsPicture(name))
         QTimer::singleShot(0, this, &PlayerScreenState::initDisplayVideoAspectRatio);
+}
+
+bool PlayerScreenState::isFullScreen() const
+{
+    return _playerWindow->isFullScreen();
+}
+
+void PlayerScreenState::setFullScreen(bool value)
+{
+    _playerWindow->setFullScreen(value);
+}
+
+void PlayerScreenState::toggleFullScreen()
+{
+    setFullScreen(!isFullScreen());
 }
 
 void PlayerScreenState::goBack()
@@ -425,21 +441,14 @@ void PlayerScreenState::itemChange(ItemChange change, const ItemChangeData &valu
     ScreenState::itemChange(change, value);
     if (change != ItemSceneChange)
         return;
-    if (_window) {
-        disconnect(_window, nullptr, this, nullptr);
+    _playerWindow->setWindow(value.window);
+    if (_window)
         _window->removeEventFilter(this);
-    }
     _window = value.window;
-    if (!_window)
-        return;
     // The swipe detector watches the pointer over the whole screen without
     // taking it from what lies below.
-    _window->installEventFilter(this);
-    connect(_window, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
-        onWindowEvent(state == Qt::WindowFullScreen ? QStringLiteral("enter-full-screen")
-                      : state == Qt::WindowMaximized ? QStringLiteral("maximize")
-                                                     : QStringLiteral("resized"));
-    });
+    if (_window)
+        _window->installEventFilter(this);
 }
 
 void PlayerScreenState::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)

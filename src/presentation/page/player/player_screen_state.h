@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class PlayerWindow;
 class WakeLock;
 
 // The screen of a catalogue film (its QML root item): reads the route's film,
@@ -40,6 +41,7 @@ class PlayerScreenState : public ScreenState
     Q_PROPERTY(double displayVideoAspectRatio READ displayVideoAspectRatio NOTIFY displayChanged)
     Q_PROPERTY(QString logMessage READ logMessage NOTIFY logMessageChanged)
     Q_PROPERTY(int logRefreshkey READ logRefreshkey NOTIFY logMessageChanged)
+    Q_PROPERTY(bool fullScreen READ isFullScreen NOTIFY fullScreenChanged)
 
 public:
     explicit PlayerScreenState(QQuickItem *parent = nullptr);
@@ -90,6 +92,9 @@ public:
     QString englishSelection() const { return _englishSelection; }
     Q_INVOKABLE void setLogMessage(const QString &text);
     Q_INVOKABLE void onWindowEvent(const QString &name);
+    bool isFullScreen() const;
+    Q_INVOKABLE void setFullScreen(bool value);
+    Q_INVOKABLE void toggleFullScreen();
     // Leaves the player, when it is still the page on top.
     Q_INVOKABLE void goBack();
     // A horizontal drag over the screen ended at this speed (px/s).
@@ -106,6 +111,7 @@ signals:
     void playSpeedChanged();
     void displayChanged();
     void logMessageChanged();
+    void fullScreenChanged();
 
 protected:
     void componentComplete() override;
@@ -126,6 +132,7 @@ private:
     QPointer<VideoPlayerWidgetState> _videoState;
     QPointer<QQuickItem> _englishLine;
     QPointer<QQuickWindow> _window;
+    PlayerWindow *_playerWindow = nullptr;
     WakeLock *_wakeLock = nullptr;
     QString _movieTitle;
     std::optional<qint64> _subtitleId;

@@ -15,40 +15,13 @@ VideoPlayScreenState {
     readonly property alias overlay: overlay
     focus: true
 
-    // The English line. The lookup component takes this place; it receives
-    // the current sentence and hands its finished selection to onEnglishSelect.
+    // The English line with its look-up; it hands its finished selection to onEnglishSelect.
     Component {
         id: englishLineComponent
-        Item {
-            implicitHeight: englishLine.implicitHeight
-            // The overlay keeps the line still while its popups are open.
-            readonly property bool holdsPlace: englishLookup.liteTooltip.visible || englishLookup.entryTooltip.visible
-            SubtitleWidget {
-                id: englishLine
-                objectName: "englishLine"
-                anchors.horizontalCenter: parent.horizontalCenter
-                anchors.bottom: parent.bottom
-                maxWidth: parent.width
-                text: root.record ? root.record.currentText : ""
-                tips: root.record ? root.record.currentWordTips : []
-                onSelect: text => {
-                    root.onEnglishSelect(text)
-                    englishLookup.select(text)
-                }
-            }
-            // The look-up of the selection: its strip and popups above the line.
-            PlayerEnglishSubtitleWidget {
-                id: englishLookup
-                objectName: "englishLookup"
-                showLine: false
-                maxWidth: parent.width
-                anchors.bottom: englishLine.top
-                anchors.horizontalCenter: englishLine.horizontalCenter
-                Binding on sentence {
-                    when: root.record !== null
-                    value: root.record ? root.record.currentSentence : undefined
-                }
-            }
+        PlayerEnglishLine {
+            sentence: root.record ? root.record.currentSentence : undefined
+            tips: root.record ? root.record.currentWordTips : []
+            onSelected: text => root.onEnglishSelect(text)
         }
     }
     Component {
@@ -59,6 +32,7 @@ VideoPlayScreenState {
                 id: nativeLine
                 objectName: "nativeLine"
                 anchors.horizontalCenter: parent.horizontalCenter
+                maxWidth: parent.width
                 text: root.record ? root.record.currentNativeText : ""
             }
         }
@@ -104,9 +78,19 @@ VideoPlayScreenState {
             player: root.player
             hwdec: "auto"
         }
+        // A click plays or pauses once no second click follows; a double click
+        // only toggles full screen.
+        // The picture clicked takes the keys back (a file dialog kept them).
         TapHandler {
-            onSingleTapped: root.playerPlayPause()
-            onDoubleTapped: root.toggleFullScreen()
+            onTapped: {
+                overlay.forceKeyFocus()
+                pictureTaps.tap(tapCount)
+            }
+        }
+        PictureTaps {
+            id: pictureTaps
+            onSingleTap: root.playerPlayPause()
+            onDoubleTap: root.toggleFullScreen()
         }
         PlayerCustomControlView {
             id: overlay
@@ -130,8 +114,14 @@ VideoPlayScreenState {
     }
     // The keys reach the overlay's key map once a film is open.
     onHasVideoChanged: if (hasVideo) overlay.forceKeyFocus()
+    // The panel's file dialogs took them meanwhile.
+    onShowSelectFileChanged: if (!showSelectFile && hasVideo) overlay.forceKeyFocus()
 
-    // 3. The file-selection panel; it stays open after a choice.
+    // 3. The file-selection panel; it stays open after a choice, and Escape closes it.
+    EscapeTarget {
+        active: root.showSelectFile
+        onEscape: root.playViewModel.setShowSelectFile(false)
+    }
     Loader {
         id: selectPanel
         anchors.fill: parent
@@ -170,11 +160,7 @@ VideoPlayScreenState {
 
     // The panel below lies over the picture: the pointer is followed here, above
     // both, so resting on a panel button keeps the control bar shown.
-    ControlBarPointer {
-        onEntered: overlay.pointerEntered()
-        onMoved: overlay.pointerMoved()
-        onLeft: overlay.pointerLeft()
-    }
+    ControlBarPointer { overlay: overlay }
 
     // 6. The learner's panel.
     PlayerControlButtons {

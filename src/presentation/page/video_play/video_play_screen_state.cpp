@@ -1,14 +1,13 @@
 #include "page/video_play/video_play_screen_state.h"
 
-#include "core/config/constants.h"
 #include "core/navigation/app_link_source.h"
 #include "core/util/dialog_helper.h"
 #include "core/util/file_type_checker.h"
 #include "core/util/log.h"
 #include "page/video_play/sentence_navigation.h"
 #include "page/video_play/wake_lock.h"
-#include "widget/_base/frame_controller.h"
 #include "widget/player/mpv_player.h"
+#include "widget/player/player_window.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -30,9 +29,16 @@ QString localName(const QString &name)
 
 VideoPlayScreenState::VideoPlayScreenState(QQuickItem *parent)
     : ScreenState(parent)
+    , _playerWindow(new PlayerWindow(this))
     , _wakeLock(new WakeLock(this))
 {
     setViewModelType(QStringLiteral("VideoPlayViewModel"));
+    connect(_playerWindow, &PlayerWindow::windowEvent, this, &VideoPlayScreenState::onWindowEvent);
+    // Full screen may be left from outside the player (Escape, the title bar).
+    connect(_playerWindow, &PlayerWindow::fullScreenChanged, this, [this] {
+        emit fullScreenChanged();
+        initDisplayVideoAspectRatio();
+    });
 }
 
 VideoPlayScreenState::~VideoPlayScreenState()
@@ -69,8 +75,10 @@ void VideoPlayScreenState::_getApplinks()
     AppLinkSource &links = AppLinkSource::instance();
     disconnect(_linkSubscription);
     _linkSubscription = connect(&links, &AppLinkSource::linkReceived, this, &VideoPlayScreenState::onIncomingLink);
-    if (!links.initialLink().isEmpty())
-        onIncomingLink(links.initialLink());
+    // The application's own argument is opened once, by the first player.
+    const QString initial = links.takeInitialLink();
+    if (!initial.isEmpty())
+        onIncomingLink(initial);
     for (const QString &file : links.takePendingFiles())
         onIncomingLink(file);
 }
@@ -78,18 +86,8 @@ void VideoPlayScreenState::_getApplinks()
 void VideoPlayScreenState::itemChange(ItemChange change, const ItemChangeData &value)
 {
     ScreenState::itemChange(change, value);
-    if (change != ItemSceneChange)
-        return;
-    if (_window)
-        disconnect(_window, nullptr, this, nullptr);
-    _window = value.window;
-    if (_window) {
-        connect(_window, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
-            onWindowEvent(state == Qt::WindowFullScreen ? QStringLiteral("enter-full-screen")
-                          : state == Qt::WindowMaximized ? QStringLiteral("maximize")
-                                                         : QStringLiteral("resized"));
-        });
-    }
+    if (change == ItemSceneChange)
+        _playerWindow->setWindow(value.window);
 }
 
 void VideoPlayScreenState::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
@@ -111,6 +109,9 @@ bool VideoPlayScreenState::isSubtitleFile(const QString &path)
 
 void VideoPlayScreenState::onIncomingLink(const QString &uriText)
 {
+    // A link of the application's own scheme is no file: the screen base opens it.
+    if (AppLinkSource::isSchemeLink(uriText))
+        return;
     qDebug().noquote() << "app link detected 2 " << uriText;
     qDebug().noquote() << "selectef file mimy type : " << mimeTypeOf(localName(uriText));
     // A local path becomes a file URL; a text that already is one is kept.
@@ -164,6 +165,11 @@ void VideoPlayScreenState::initializeVideoPlayer(const QString &path, bool isUri
     _releasePlayer();
     auto *player = new MpvPlayer(this);
     _player = player;
+    // A new player plays at the normal speed, and the panel says so.
+    if (_playSpeed != 10) {
+        _playSpeed = 10;
+        emit playSpeedChanged();
+    }
     if (player->isReady()) {
         qDebug() << "The initialization is complete.";
         _loadVideo(path, isUriEncoded);
@@ -195,9 +201,8 @@ void VideoPlayScreenState::_loadVideo(const QString &path, bool isUriEncoded)
         player->disableSubtitleTrack();
         _videoPlayerListener();
     }, Qt::SingleShotConnection);
-    connect(player, &MpvPlayer::openFailed, this, [this](const QString &reason) {
-        setLogMessage(QStringLiteral("The file could not be opened: ") + reason);
-    });
+    connect(player, &MpvPlayer::openFailed, this,
+            [this, player](const QString &reason) { _openFailed(player, reason); });
     connect(player, &MpvPlayer::playingChanged, this, [this](bool playing) {
         _isPlaying = playing;
         _wakeLock->setActive(playing);
@@ -213,6 +218,22 @@ void VideoPlayScreenState::_loadVideo(const QString &path, bool isUriEncoded)
         setLogMessage(QStringLiteral("Volume ") + QString::number(int(volume)) + QStringLiteral("%"));
     });
     player->open(address, true);
+}
+
+void VideoPlayScreenState::_openFailed(MpvPlayer *player, const QString &reason)
+{
+    if (player != _player)
+        return;
+    // Back to the empty player: no picture, no film's buttons; the panel stays usable.
+    _releasePlayer();
+    emit playerChanged();
+    if (auto *vm = playViewModel())
+        vm->videoPlayerFailed();
+    const QString text = QStringLiteral("The file could not be opened: ") + reason;
+    setLogMessage(text);
+    ErrorDialogOptions options;
+    options.title = QStringLiteral("Error!");
+    DialogHelper::showError(text, options);
 }
 
 void VideoPlayScreenState::_videoPlayerListener()
@@ -403,9 +424,9 @@ void VideoPlayScreenState::initDisplayVideoAspectRatio()
     if (_videoDisplayMode == QLatin1String("stretched")) {
         double w = width();
         double h = height();
-        if ((w <= 0 || h <= 0) && _window) {
-            w = _window->width();
-            h = _window->height();
+        if ((w <= 0 || h <= 0) && _playerWindow->window()) {
+            w = _playerWindow->window()->width();
+            h = _playerWindow->window()->height();
         }
         Log::i(QStringLiteral("view size : w: ") + QString::number(w) + QStringLiteral(" - h: ") + QString::number(h));
         _displayVideoAspectRatio = (w > 0 && h > 0) ? w / h : a;
@@ -417,35 +438,25 @@ void VideoPlayScreenState::initDisplayVideoAspectRatio()
     emit displayChanged();
 }
 
+bool VideoPlayScreenState::isFullScreen() const
+{
+    return _playerWindow->isFullScreen();
+}
+
 void VideoPlayScreenState::toggleFullScreen()
 {
-    setFullScreen(!IS_FULLSCREEN);
+    setFullScreen(!isFullScreen());
 }
 
 void VideoPlayScreenState::setFullScreen(bool value)
 {
-    if (isDesktopApp && _window) {
-        if (value)
-            _window->showFullScreen();
-        else
-            _window->showNormal();
-    }
-    // Sets IS_FULLSCREEN and tells the views that follow it (the window-wide
-    // Escape among them); setting the flag first would silence that.
-    AppWindowState::instance()->setFullScreen(value);
-    if (_fullScreen != value) {
-        _fullScreen = value;
-        emit fullScreenChanged();
-    }
+    _playerWindow->setFullScreen(value);
     initDisplayVideoAspectRatio();
 }
 
 void VideoPlayScreenState::onWindowEvent(const QString &name)
 {
-    static const QStringList handled{QStringLiteral("maximize"), QStringLiteral("unmaximize"),
-                                     QStringLiteral("enter-full-screen"), QStringLiteral("leave-full-screen"),
-                                     QStringLiteral("resized"), QStringLiteral("resize")};
-    if (handled.contains(name))
+    if (PlayerWindow::refitsPicture(name))
         QTimer::singleShot(0, this, &VideoPlayScreenState::initDisplayVideoAspectRatio);
 }
 

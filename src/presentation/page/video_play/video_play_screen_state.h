@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+class PlayerWindow;
 class WakeLock;
 
 // The screen of the local-file player (its QML root item): owns the libmpv
@@ -45,7 +46,7 @@ public:
     QString videoDisplayMode() const { return _videoDisplayMode; }
     double displayVideoAspectRatio() const { return _displayVideoAspectRatio; }
     int playSpeed() const { return _playSpeed; }
-    bool isFullScreen() const { return _fullScreen; }
+    bool isFullScreen() const;
     QString englishSelection() const { return _englishSelection; }
     QStringList englishSelectionWords() const { return _englishSelectionWords; }
     WakeLock *wakeLock() const { return _wakeLock; }
@@ -103,10 +104,11 @@ private:
     void _loadVideo(const QString &path, bool isUriEncoded);
     void _videoPlayerListener();
     void _releasePlayer();
+    void _openFailed(MpvPlayer *player, const QString &reason);
     void _askSubtitleRole(const QString &path);
 
     QPointer<MpvPlayer> _player;
-    QPointer<QQuickWindow> _window;
+    PlayerWindow *_playerWindow = nullptr;
     WakeLock *_wakeLock = nullptr;
     bool _isPlaying = false;
     QString _logMessage;
@@ -115,7 +117,6 @@ private:
     double _videoAspectRatio = 1.0;
     double _displayVideoAspectRatio = 1.0;
     int _playSpeed = 10;
-    bool _fullScreen = false;
     QString _englishSelection;
     QStringList _englishSelectionWords;
     QMetaObject::Connection _linkSubscription;

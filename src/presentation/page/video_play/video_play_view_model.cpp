@@ -63,6 +63,16 @@ void VideoPlayViewModel::videoPlayerInitialized()
     _updateState([](VideoPlayData &d) { d.isVideoPlayerInitializedSuccessfull = true; });
 }
 
+void VideoPlayViewModel::videoPlayerFailed()
+{
+    _updateState([](VideoPlayData &d) {
+        d.isVideoPlayerInitializedSuccessfull.reset();
+        d.videoPath.reset();
+        d.currentSentence = VeskSentence::empty();
+        d.currentSentenceNative = VeskSentence::empty();
+    });
+}
+
 void VideoPlayViewModel::onSelectSubtile(std::optional<QString> englishSub, std::optional<QString> nativeSub)
 {
     _updateState([&](VideoPlayData &d) {

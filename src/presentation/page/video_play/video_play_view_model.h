@@ -38,6 +38,9 @@ public:
     QFuture<void> initTTS();
     Q_INVOKABLE void onVideoFileSelect(const QString &path);
     Q_INVOKABLE void videoPlayerInitialized();
+    // The medium did not open: the screen is the empty player again (its
+    // subtitles kept), with no film named and no sentence current.
+    void videoPlayerFailed();
     void onSelectSubtile(std::optional<QString> englishSub, std::optional<QString> nativeSub);
     void onSelectEmbeddedVideoSub(bool asEnglish, bool asNative);
     Q_INVOKABLE void setShowSelectFile(bool show);

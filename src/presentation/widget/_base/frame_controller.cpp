@@ -2,6 +2,7 @@
 
 #include "core/config/constants.h"
 
+#include <QDebug>
 #include <QQmlEngine>
 
 AppWindowState *AppWindowState::instance()
@@ -34,7 +35,23 @@ void AppWindowState::setFullScreen(bool v)
     if (IS_FULLSCREEN == v)
         return;
     IS_FULLSCREEN = v;
+    qDebug() << "IS_FULLSCREEN :" << v;
     emit changed();
+}
+
+void AppWindowState::showFullScreen(QWindow *window, bool on)
+{
+    if (window && isDesktopApp()) {
+        const Qt::WindowStates states = window->windowStates() & ~Qt::WindowMinimized;
+        const bool full = states.testFlag(Qt::WindowFullScreen);
+        if (on && !full) {
+            _maximizedBeforeFullScreen = states.testFlag(Qt::WindowMaximized);
+            window->setWindowStates(Qt::WindowFullScreen | Qt::WindowMaximized);
+        } else if (!on && (full || IS_FULLSCREEN)) {
+            window->setWindowStates(_maximizedBeforeFullScreen ? Qt::WindowMaximized : Qt::WindowNoState);
+        }
+    }
+    setFullScreen(on);
 }
 
 FrameController::FrameController(QObject *parent) : QObject(parent)
@@ -117,12 +134,9 @@ void FrameController::toggleFullScreen()
 {
     if (!_window)
         return;
-    const bool full = !fullScreen();
-    AppWindowState::instance()->setFullScreen(full);
-    // Full screen maximised; leaving it also unmaximises, whatever came before.
-    _maximized = full;
+    AppWindowState::instance()->showFullScreen(_window, !fullScreen());
+    _maximized = _window->windowStates().testFlag(Qt::WindowMaximized);
     emit stateChanged();
-    _window->setWindowStates(full ? (Qt::WindowFullScreen | Qt::WindowMaximized) : Qt::WindowNoState);
 }
 
 void FrameController::close()

@@ -10,6 +10,8 @@ class QQmlEngine;
 
 // The process-wide flags isDesktopApp and IS_FULLSCREEN with change signals:
 // every writer goes through here so the frames and the players stay in step.
+// Full screen is entered and left here too, for the frame and both players: a
+// window leaves it in the state it had before (maximised or normal).
 class AppWindowState : public QObject
 {
     Q_OBJECT
@@ -26,12 +28,17 @@ public:
     void setDesktopApp(bool v);
     bool isFullScreen() const; // IS_FULLSCREEN
     void setFullScreen(bool v);
+    // Puts the window into full screen (on) or back into the state it had
+    // before it entered (off), then sets IS_FULLSCREEN. Off the desktop only
+    // the flag changes.
+    Q_INVOKABLE void showFullScreen(QWindow *window, bool on);
 
 signals:
     void changed();
 
 private:
     explicit AppWindowState(QObject *parent = nullptr) : QObject(parent) {}
+    bool _maximizedBeforeFullScreen = false;
 };
 
 // The frame's link to the window manager. It follows the window's real state,

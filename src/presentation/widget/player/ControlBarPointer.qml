@@ -12,13 +12,24 @@ HoverHandler {
     signal entered()
     signal moved()
     signal left()
+    // The player overlay to tell (its pointerEntered, pointerMoved and pointerLeft), if any.
+    property var overlay: null
     property point lastPosition: Qt.point(-1, -1)
-    onHoveredChanged: hovered ? root.entered() : root.left()
+    onHoveredChanged: {
+        if (hovered) {
+            root.entered()
+            if (overlay) overlay.pointerEntered()
+        } else {
+            root.left()
+            if (overlay) overlay.pointerLeft()
+        }
+    }
     onPointChanged: {
         const p = point.position
         if (!hovered || (p.x === lastPosition.x && p.y === lastPosition.y))
             return
         lastPosition = p
         root.moved()
+        if (overlay) overlay.pointerMoved()
     }
 }

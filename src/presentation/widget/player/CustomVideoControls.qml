@@ -12,8 +12,8 @@ Item {
     property MpvPlayer player
     property PlayerShortcuts shortcuts
     property bool fullScreen: false
-    // Themes: the normal view keeps the wheel, drag and double click for the
-    // page and shows only play/pause, volume and position.
+    // Themes: the normal view keeps the wheel and the drag for the page and
+    // shows only play/pause, volume and position.
     readonly property bool gesturesEnabled: fullScreen
     readonly property bool fullButtonRow: fullScreen
     property int sideMargin: 80
@@ -62,31 +62,37 @@ Item {
         onLeft: barState.onExit()
     }
 
+    // The wheel over the picture, in full screen. Clicks are never taken here:
+    // they belong to the picture (play and pause, full screen).
     MouseArea {
         id: hoverArea
         anchors.fill: parent
         hoverEnabled: true
-        acceptedButtons: root.gesturesEnabled ? Qt.LeftButton : Qt.NoButton
-        propagateComposedEvents: true
-        property real lastY: 0
-        onPositionChanged: (mouse) => {
-            if (pressed && root.gesturesEnabled && root.player && mouse.y !== lastY) {
-                root.player.setVolume(fmt.stepVolume(root.player.volume,
-                                                                                     mouse.y > lastY ? -5 : 5))
-                lastY = mouse.y
-            }
-        }
-        onPressed: (mouse) => {
-            lastY = mouse.y
-            if (barState.registerTap(Date.now()))
-                root.toggleFullScreenRequested()
-        }
+        acceptedButtons: Qt.NoButton
         onWheel: (wheel) => {
-            if (root.gesturesEnabled && root.player)
-                root.player.setVolume(fmt.stepVolume(root.player.volume,
-                                                                                     wheel.angleDelta.y > 0 ? 5 : -5))
-            else
+            if (!root.gesturesEnabled || !root.player) {
                 wheel.accepted = false
+                return
+            }
+            const volume = fmt.wheelVolume(root.player.volume, wheel.angleDelta.y)
+            if (volume !== root.player.volume)
+                root.player.setVolume(volume)
+        }
+    }
+    // In full screen a vertical drag over the picture sets the volume, 5 a step.
+    DragHandler {
+        id: volumeDrag
+        objectName: "volumeDrag"
+        target: null
+        enabled: root.gesturesEnabled && root.player !== null
+        xAxis.enabled: false
+        property real lastY: 0
+        onActiveChanged: lastY = centroid.position.y
+        onCentroidChanged: {
+            if (!active || !root.player || centroid.position.y === lastY)
+                return
+            root.player.setVolume(fmt.stepVolume(root.player.volume, centroid.position.y > lastY ? -5 : 5))
+            lastY = centroid.position.y
         }
     }
 
@@ -123,7 +129,7 @@ Item {
                     MaterialDesktopSkipPreviousButton { player: root.player; visible: root.fullButtonRow && player && player.playlistCount >= 2 }
                     MaterialDesktopPlayOrPauseButton { player: root.player; anchors.verticalCenter: parent.verticalCenter }
                     MaterialDesktopSkipNextButton { player: root.player; visible: root.fullButtonRow && player && player.playlistCount >= 2 }
-                    MaterialDesktopVolumeButton { player: root.player; anchors.verticalCenter: parent.verticalCenter }
+                    MaterialDesktopVolumeButton { objectName: "volumeButton"; player: root.player; anchors.verticalCenter: parent.verticalCenter }
                     MaterialDesktopPositionIndicator { player: root.player; anchors.verticalCenter: parent.verticalCenter }
                 }
             }

@@ -19,8 +19,9 @@ Row {
         acceptedButtons: Qt.NoButton
         onWheel: (wheel) => {
             if (!root.player) return
-            root.player.setVolume(fmt.stepVolume(root.volume,
-                                                                                 wheel.angleDelta.y > 0 ? 5 : -5))
+            const volume = fmt.wheelVolume(root.volume, wheel.angleDelta.y)
+            if (volume !== root.volume)
+                root.player.setVolume(volume)
         }
         Row {
             id: row

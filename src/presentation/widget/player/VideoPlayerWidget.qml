@@ -20,6 +20,8 @@ Item {
     readonly property alias videoItem: video
     signal doubleTap()
     signal showControlsChanged(bool visible)
+    signal toggleFullScreenRequested()
+    signal leaveFullScreenRequested()
 
     VideoPlayerWidgetState { id: playerState }
 
@@ -38,9 +40,19 @@ Item {
         }
     }
 
+    // A click shows or hides the control bar once no second click follows; a
+    // double click only plays or pauses.
+    // The picture clicked takes the keys back (a file dialog kept them).
     TapHandler {
-        onSingleTapped: overlay.toggleShowingControlsState()
-        onDoubleTapped: { playerState.playPause(); root.doubleTap() }
+        onTapped: {
+            overlay.forceKeyFocus()
+            pictureTaps.tap(tapCount)
+        }
+    }
+    PictureTaps {
+        id: pictureTaps
+        onSingleTap: overlay.toggleShowingControlsState()
+        onDoubleTap: { playerState.playPause(); root.doubleTap() }
     }
 
     PlayerCustomControlView {
@@ -57,5 +69,7 @@ Item {
         wordTipsWidget: root.wordTipsWidget
         followsOwnHover: root.followsOwnHover
         onShowControlsChanged: (v) => root.showControlsChanged(v)
+        onToggleFullScreenRequested: root.toggleFullScreenRequested()
+        onLeaveFullScreenRequested: root.leaveFullScreenRequested()
     }
 }

@@ -81,13 +81,6 @@ void MaterialDesktopVideoControlsState::toggleShowingControlsState()
         onEnter();
 }
 
-bool MaterialDesktopVideoControlsState::registerTap(qint64 nowMs)
-{
-    const bool doubleClick = nowMs - _lastTapMs < kDoubleClickMs;
-    _lastTapMs = nowMs;
-    return doubleClick;
-}
-
 QString MaterialDesktopVideoControlsState::formatTime(qint64 timeMs, qint64 durationMs)
 {
     const qint64 t = std::max<qint64>(0, timeMs) / 1000;
@@ -109,6 +102,13 @@ QString MaterialDesktopVideoControlsState::positionText(qint64 positionMs, qint6
 double MaterialDesktopVideoControlsState::stepVolume(double volume, int delta)
 {
     return std::clamp(volume + delta, 0.0, 100.0);
+}
+
+double MaterialDesktopVideoControlsState::wheelVolume(double volume, int angleDeltaY)
+{
+    if (angleDeltaY == 0)
+        return volume;
+    return stepVolume(volume, angleDeltaY > 0 ? 5 : -5);
 }
 
 double MaterialDesktopVideoControlsState::fraction(double x, double width)

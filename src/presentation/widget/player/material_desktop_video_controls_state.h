@@ -6,7 +6,7 @@
 
 // State of the desktop control bar: shown while the pointer moves over the
 // video, hidden 3 s after the last movement (then unmounted when the 150 ms
-// fade ends), double-click timing and the helpers its parts share.
+// fade ends) and the helpers its parts share.
 class MaterialDesktopVideoControlsState : public QObject
 {
     Q_OBJECT
@@ -21,7 +21,6 @@ class MaterialDesktopVideoControlsState : public QObject
 public:
     static constexpr int kFadeMs = 150;
     static constexpr int kButtonRowHeight = 56;
-    static constexpr int kDoubleClickMs = 400;
 
     explicit MaterialDesktopVideoControlsState(QObject *parent = nullptr);
 
@@ -41,13 +40,14 @@ public:
     Q_INVOKABLE void onSeekStart();
     Q_INVOKABLE void onSeekEnd();
     Q_INVOKABLE void toggleShowingControlsState();
-    // A tap at the given time; true when it closes a double click (under 400 ms).
-    Q_INVOKABLE bool registerTap(qint64 nowMs);
 
     // "MM:SS" up to an hour of duration, "HH:MM:SS" up to a day, "DDD:HH:MM:SS" beyond.
     Q_INVOKABLE static QString formatTime(qint64 timeMs, qint64 durationMs);
     Q_INVOKABLE static QString positionText(qint64 positionMs, qint64 durationMs);
     Q_INVOKABLE static double stepVolume(double volume, int delta);
+    // The volume after a wheel event: 5 up or down by the sign of its vertical
+    // turn; a sideways turn or a touchpad's end-of-scroll (no vertical turn) keeps it.
+    Q_INVOKABLE static double wheelVolume(double volume, int angleDeltaY);
     // Part of the bar a pointer at x covers, held within 0..1.
     Q_INVOKABLE static double fraction(double x, double width);
     // position / duration in whole milliseconds, 0 when either is 0, held within 0..1.
@@ -69,7 +69,6 @@ private:
     bool _mount = false;
     bool _visible = false;
     bool _hasBottomButtons = true;
-    qint64 _lastTapMs = -1000000;
 };
 
 // The mute button: mutes remembering the volume, restores it, or sets 100

@@ -48,6 +48,8 @@ void VideoPlayerWidgetState::initializeVideoPlayer(const QString &address)
     player->setTlsCaFile(_tlsCaFile);
     _player = player;
     emit playerChanged();
+    // A new player plays at the normal speed, and the panel says so.
+    emit changeVideoPlaySpeed(10);
     if (!player->isReady()) {
         const QString reason = player->errorString();
         _releasePlayer();

@@ -6,6 +6,8 @@ Column {
     id: root
     property string text: ""
     property bool shown: true
+    // The width the text may take (the picture's); a longer sentence wraps.
+    property real maxWidth: 1000
     readonly property bool tabVisible: !shown || text.length > 0
     readonly property color panel: Qt.rgba(0x0F / 255, 0x17 / 255, 0x2A / 255, 0.7)
 
@@ -41,12 +43,14 @@ Column {
         objectName: "nativeText"
         visible: root.shown && root.text.length > 0
         anchors.horizontalCenter: parent.horizontalCenter
-        implicitWidth: Math.max(200, label.implicitWidth + 16)
-        implicitHeight: label.implicitHeight + 8
+        implicitWidth: Math.max(Math.min(200, root.maxWidth), label.width + 16)
+        implicitHeight: label.height + 8
         color: root.panel
         Text {
             id: label
             anchors.centerIn: parent
+            width: Math.max(0, Math.min(implicitWidth, root.maxWidth - 16))
+            wrapMode: Text.Wrap
             text: root.text
             textFormat: Text.PlainText
             font.pixelSize: 22
