@@ -4,9 +4,9 @@ import Vesk
 
 // The root view: the frameless, transparent window with the router's pages,
 // the dark theme, the application font, right-to-left layout in Persian, and
-// Escape going back one page when it can. Snack bars and dialogs lie over every
-// page, so view models and repositories can show them without a page of their
-// own. The start-up sequence shows the window.
+// Escape closing what is open, or else going back one page when it can. Snack
+// bars and dialogs lie over every page, so view models and repositories can
+// show them without a page of their own. The start-up sequence shows the window.
 Window {
     id: window
     width: 900
@@ -41,13 +41,20 @@ Window {
         LayoutMirroring.enabled: Strings.isRtl
         LayoutMirroring.childrenInherit: true
 
-        // In full screen Escape belongs to the player, whose key map leaves full
-        // screen; a window-wide shortcut would be matched first and pop the page.
+        // Escape closes what is open on top first (a popup, a dialog), then
+        // leaves full screen, and only then goes back one page.
+        EscapeKey {
+            id: escapeKey
+            window: window
+            dialogs: dialogs.presenter
+            router: window.router
+        }
         Shortcut {
             sequence: "Escape"
             context: Qt.ApplicationShortcut
-            enabled: !AppWindowState.isFullScreen
-            onActivated: window.router.back()
+            onActivated: escapeKey.press()
+            // A popup that took the key for itself as well.
+            onActivatedAmbiguously: escapeKey.press()
         }
 
         // The dashboard frame around the shell pages, hidden while a page

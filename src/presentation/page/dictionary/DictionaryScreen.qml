@@ -106,7 +106,11 @@ Screen {
                                 && screen.highlighted < list.count)
                             screen.pick(screen.viewModel.suggestions[screen.highlighted])
                     }
-                    Keys.onEscapePressed: screen.suggestionsOpen = false
+                    // The open suggestions close on Escape before the page goes back.
+                    EscapeTarget {
+                        active: screen.suggestionsOpen
+                        onEscape: screen.suggestionsOpen = false
+                    }
                 }
             }
 
