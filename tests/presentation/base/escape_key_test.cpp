@@ -252,7 +252,8 @@ protected:
                 << "with nothing open Escape goes back";
             return;
         }
-        EXPECT_EQ(router->location().section(QLatin1Char('?'), 0, 0), page) << "the page stays";
+        EXPECT_EQ(router->location().section(QLatin1Char('?'), 0, 0).toStdString(), page.toStdString())
+            << "the page stays";
         EXPECT_TRUE(filmLoaded()) << "the film stays loaded";
     }
 
@@ -271,7 +272,8 @@ protected:
 TEST_F(EscapeKeyTest, inTheLocalPlayerClosesWhatIsOpenFirst)
 {
     router->push(QStringLiteral("/videoPlay"));
-    VideoPlayScreenState *screen = nullptr;
+    // Guarded: a press that went back a page took the screen with it.
+    QPointer<VideoPlayScreenState> screen;
     ASSERT_TRUE(waitUntil([&] { return (screen = findItem<VideoPlayScreenState>(window->contentItem())); }, 15000));
     screen->openEnglishSubtitle(srt);
     screen->initializeVideoPlayer(clip);
@@ -279,12 +281,19 @@ TEST_F(EscapeKeyTest, inTheLocalPlayerClosesWhatIsOpenFirst)
     ASSERT_TRUE(waitUntil([&] { return screen->playViewModel()->value().hasSubtitle(); }, 10000));
     QQuickItem *controlPanel = findNamed(screen, QStringLiteral("controlPanel"));
     ASSERT_TRUE(controlPanel);
-    auto showPanel = [&](bool on) { screen->playViewModel()->setShowSelectFile(on); };
-    auto fullScreen = [&](bool on) { screen->setFullScreen(on); };
-    auto loaded = [&] { return screen->player() && screen->player()->isLoaded(); };
+    auto showPanel = [&](bool on) {
+        if (screen)
+            screen->playViewModel()->setShowSelectFile(on);
+    };
+    auto fullScreen = [&](bool on) {
+        if (screen)
+            screen->setFullScreen(on);
+    };
+    auto loaded = [&] { return screen && screen->player() && screen->player()->isLoaded(); };
 
     for (const Row &row : kRows) {
         SCOPED_TRACE(row.name);
+        ASSERT_TRUE(screen) << "the player is gone";
         showPanel(false);
         ASSERT_TRUE(open(row.open, showPanel, fullScreen, controlPanel));
         pressOver(row.open, QStringLiteral("/videoPlay"), loaded);
@@ -294,22 +303,30 @@ TEST_F(EscapeKeyTest, inTheLocalPlayerClosesWhatIsOpenFirst)
 TEST_F(EscapeKeyTest, inTheCataloguePlayerClosesWhatIsOpenFirst)
 {
     router->push(QStringLiteral("/player?movieTitle="));
-    PlayerScreenState *screen = nullptr;
+    // Guarded: a press that went back a page took the screen with it.
+    QPointer<PlayerScreenState> screen;
     ASSERT_TRUE(waitUntil([&] { return (screen = findItem<PlayerScreenState>(window->contentItem())); }, 15000));
     ASSERT_TRUE(waitUntil([&] { return screen->playerViewModel() && screen->playerViewModel()->value().hasSubtitle(); }));
     screen->openLocalFile(clip);
     ASSERT_TRUE(waitUntil([&] { return screen->isVideoInitialized(); }, 30000));
     QQuickItem *controlPanel = findNamed(screen, QStringLiteral("controlPanel"));
     ASSERT_TRUE(controlPanel);
-    auto showPanel = [&](bool on) { screen->setShowSelectFile(on); };
-    auto fullScreen = [&](bool on) { screen->setFullScreen(on); };
+    auto showPanel = [&](bool on) {
+        if (screen)
+            screen->setShowSelectFile(on);
+    };
+    auto fullScreen = [&](bool on) {
+        if (screen)
+            screen->setFullScreen(on);
+    };
     auto loaded = [&] {
-        return screen->isVideoInitialized() && screen->videoState() && screen->videoState()->player()
+        return screen && screen->isVideoInitialized() && screen->videoState() && screen->videoState()->player()
                && screen->videoState()->player()->isLoaded();
     };
 
     for (const Row &row : kRows) {
         SCOPED_TRACE(row.name);
+        ASSERT_TRUE(screen) << "the player is gone";
         showPanel(false);
         ASSERT_TRUE(open(row.open, showPanel, fullScreen, controlPanel));
         pressOver(row.open, QStringLiteral("/player"), loaded);
@@ -354,6 +371,6 @@ TEST_F(EscapeKeyTest, leavingFullScreenGivesBackTheWindowsState)
         EXPECT_FALSE(AppWindowState::instance()->isFullScreen());
         EXPECT_FALSE(screen->isFullScreen());
         EXPECT_EQ(window->windowStates().testFlag(Qt::WindowMaximized), c.maximised);
-        EXPECT_EQ(router->location(), QStringLiteral("/videoPlay"));
+        EXPECT_EQ(router->location().toStdString(), "/videoPlay");
     }
 }

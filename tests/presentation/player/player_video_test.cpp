@@ -320,11 +320,12 @@ TEST_F(PlayerVideoTest, aFilmPickedByItsSlotOpensAndASecondOneAtTheNormalSpeed)
         ASSERT_TRUE(waitUntil([&] { return panel() != nullptr; }));
         QQuickItem *slot = panel()->findChild<QQuickItem *>("videoArea");
         ASSERT_TRUE(slot);
-        QObject *dialog = slot->property("dialog").value<QObject *>();
+        // Guarded: a panel that closed would take its slot's dialog with it.
+        QPointer<QObject> dialog = slot->property("dialog").value<QObject *>();
         QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, slot->mapToScene(QPointF(slot->width() / 2, 24)).toPoint());
-        ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return dialog && dialog->property("visible").toBool(); }, 10000));
         QCoreApplication::processEvents();
-        EXPECT_TRUE(panel()) << "the panel stays while its dialog is open";
+        ASSERT_TRUE(panel() && dialog) << "the panel stays while its dialog is open";
         // The path typed into the dialog's path field, as a person does.
         view.requestActivate();
         ASSERT_TRUE(waitUntil([&] { return view.isActive(); }, 5000));

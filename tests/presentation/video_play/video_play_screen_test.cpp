@@ -495,7 +495,8 @@ TEST_F(VideoPlayScreenTest, aClickAnywhereOnASlotOpensItsDialogAndThePanelStays)
     for (const char *name : {"videoArea", "englishArea", "nativeArea"}) {
         QQuickItem *area = panel()->findChild<QQuickItem *>(name);
         ASSERT_TRUE(area) << name;
-        QObject *dialog = area->property("dialog").value<QObject *>();
+        // Guarded: a panel that closed would take its slot's dialog with it.
+        QPointer<QObject> dialog = area->property("dialog").value<QObject *>();
         ASSERT_TRUE(dialog) << name;
         const struct
         {
@@ -507,9 +508,9 @@ TEST_F(VideoPlayScreenTest, aClickAnywhereOnASlotOpensItsDialogAndThePanelStays)
         for (const auto &p : points) {
             SCOPED_TRACE(std::string(name) + " " + p.where);
             QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, area->mapToScene(p.at).toPoint());
-            ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }, 10000));
+            ASSERT_TRUE(waitUntil([&] { return dialog && dialog->property("visible").toBool(); }, 10000));
             QCoreApplication::processEvents();
-            EXPECT_TRUE(panel() && panel()->isVisible()) << "the panel stays while its dialog is open";
+            ASSERT_TRUE(panel() && panel()->isVisible() && dialog) << "the panel stays while its dialog is open";
             QMetaObject::invokeMethod(dialog, "reject");
             ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
         }
@@ -517,9 +518,9 @@ TEST_F(VideoPlayScreenTest, aClickAnywhereOnASlotOpensItsDialogAndThePanelStays)
 
     // The film chosen in the film slot's dialog opens.
     QQuickItem *filmSlot = panel()->findChild<QQuickItem *>("videoArea");
-    QObject *dialog = filmSlot->property("dialog").value<QObject *>();
+    QPointer<QObject> dialog = filmSlot->property("dialog").value<QObject *>();
     QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, filmSlot->mapToScene(QPointF(filmSlot->width() / 2, 24)).toPoint());
-    ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return dialog && dialog->property("visible").toBool(); }, 10000));
     // The path typed into the dialog's path field, as a person does.
     view.requestActivate();
     ASSERT_TRUE(waitUntil([&] { return view.isActive(); }, 5000));
