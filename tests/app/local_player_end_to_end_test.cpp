@@ -5,17 +5,14 @@
 // gives full screen and the film plays on; a click pauses; Escape gives the
 // window back; a slot's dialog closed by Escape leaves the film loaded.
 #include "app/app_run_env.h"
+#include "app/offline_run.h"
 #include "app/screen_probe.h"
-
-#include "support/fake_api_server.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QProcess>
 
 #include <cstdio>
@@ -91,19 +88,7 @@ protected:
         writeFile(english, "1\n00:00:00,000 --> 00:01:59,000\nrun far away\n\n");
         writeFile(native, "1\n00:00:00,000 --> 00:01:59,000\n\xd8\xaf\xd9\x88\xdb\x8c\xd8\xaf\xd9\x86\n\n");
 
-        // Nothing leaves the machine: the catalogue under the player comes from
-        // the loopback fake, translation and analytics are refused at once.
-        for (const char *name : {"VESK_TRANSLATE_HOST", "VESK_ANALYTICS_HOST"})
-            run.env.insert(QString::fromLatin1(name), QStringLiteral("http://127.0.0.1:1/"));
-        ASSERT_TRUE(api.start());
-        api.on("GET", "/api/config/setting", [](const FakeRequest &) {
-            return FakeReply::envelope(QJsonObject{{"vc", 1}, {"fu", false}, {"um", "update"}});
-        });
-        api.on("GET", "/api/cinema/post/GetRecent", [](const FakeRequest &) {
-            return FakeReply::envelope(QJsonObject{{"m", QJsonArray{}}, {"s", QJsonArray{}}, {"u", QJsonArray{}},
-                                                   {"t", QJsonArray{}}, {"d", QJsonArray{}}});
-        });
-        run.env.insert(QStringLiteral("VESK_API_HOST"), api.baseUrl());
+        ASSERT_TRUE(serveEmptyCatalogue(api, run));
     }
     void writeFile(const QString &path, const QByteArray &bytes)
     {

@@ -4,6 +4,7 @@
 // a day later (the wall clock moved on by libfaketime) it is due, is answered
 // as known and moves on to the second box.
 #include "app/app_run_env.h"
+#include "app/offline_run.h"
 #include "app/screen_probe.h"
 
 #include "core/config/app_config.h"
@@ -51,21 +52,8 @@ protected:
     {
         ASSERT_TRUE(QFile::exists(kProgram));
         clock.start();
-        // Nothing leaves the machine: the word is found offline, translation and
-        // analytics refuse at once, and the API server is the loopback fake, so
-        // the catalogue under the player loads instead of raising its
-        // network-error dialog over the film.
-        for (const char *name : {"VESK_TRANSLATE_HOST", "VESK_ANALYTICS_HOST"})
-            run.env.insert(QString::fromLatin1(name), QStringLiteral("http://127.0.0.1:1/"));
-        ASSERT_TRUE(api.start());
-        api.on("GET", "/api/config/setting", [](const FakeRequest &) {
-            return FakeReply::envelope(QJsonObject{{"vc", 1}, {"fu", false}, {"um", "update"}});
-        });
-        api.on("GET", "/api/cinema/post/GetRecent", [](const FakeRequest &) {
-            return FakeReply::envelope(QJsonObject{{"m", QJsonArray{}}, {"s", QJsonArray{}}, {"u", QJsonArray{}},
-                                                   {"t", QJsonArray{}}, {"d", QJsonArray{}}});
-        });
-        run.env.insert(QStringLiteral("VESK_API_HOST"), api.baseUrl());
+        // Nothing leaves the machine: the word is found offline.
+        ASSERT_TRUE(serveEmptyCatalogue(api, run));
         run.env.insert(QStringLiteral("VESK_KESTO_DB_PASSWORD_TEXT"), QString::fromLatin1(kBoxKeyText));
     }
 

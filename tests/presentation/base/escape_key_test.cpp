@@ -257,6 +257,22 @@ protected:
         EXPECT_TRUE(filmLoaded()) << "the film stays loaded";
     }
 
+    // Every row over one player's page, in order; the last goes back a page.
+    void pressOverEachRow(const QPointer<QQuickItem> &screen, const QString &page,
+                          const std::function<void(bool)> &showPanel, const std::function<void(bool)> &fullScreen,
+                          const std::function<bool()> &filmLoaded)
+    {
+        QQuickItem *controlPanel = findNamed(screen, QStringLiteral("controlPanel"));
+        ASSERT_TRUE(controlPanel);
+        for (const Row &row : kRows) {
+            SCOPED_TRACE(row.name);
+            ASSERT_TRUE(screen) << "the player is gone";
+            showPanel(false);
+            ASSERT_TRUE(open(row.open, showPanel, fullScreen, controlPanel));
+            pressOver(row.open, page, filmLoaded);
+        }
+    }
+
     QTemporaryDir dir;
     QString clip;
     QString srt;
@@ -279,8 +295,6 @@ TEST_F(EscapeKeyTest, inTheLocalPlayerClosesWhatIsOpenFirst)
     screen->initializeVideoPlayer(clip);
     ASSERT_TRUE(waitUntil([&] { return screen->player() && screen->player()->isLoaded(); }, 30000));
     ASSERT_TRUE(waitUntil([&] { return screen->playViewModel()->value().hasSubtitle(); }, 10000));
-    QQuickItem *controlPanel = findNamed(screen, QStringLiteral("controlPanel"));
-    ASSERT_TRUE(controlPanel);
     auto showPanel = [&](bool on) {
         if (screen)
             screen->playViewModel()->setShowSelectFile(on);
@@ -290,14 +304,7 @@ TEST_F(EscapeKeyTest, inTheLocalPlayerClosesWhatIsOpenFirst)
             screen->setFullScreen(on);
     };
     auto loaded = [&] { return screen && screen->player() && screen->player()->isLoaded(); };
-
-    for (const Row &row : kRows) {
-        SCOPED_TRACE(row.name);
-        ASSERT_TRUE(screen) << "the player is gone";
-        showPanel(false);
-        ASSERT_TRUE(open(row.open, showPanel, fullScreen, controlPanel));
-        pressOver(row.open, QStringLiteral("/videoPlay"), loaded);
-    }
+    pressOverEachRow(screen.data(), QStringLiteral("/videoPlay"), showPanel, fullScreen, loaded);
 }
 
 TEST_F(EscapeKeyTest, inTheCataloguePlayerClosesWhatIsOpenFirst)
@@ -309,8 +316,6 @@ TEST_F(EscapeKeyTest, inTheCataloguePlayerClosesWhatIsOpenFirst)
     ASSERT_TRUE(waitUntil([&] { return screen->playerViewModel() && screen->playerViewModel()->value().hasSubtitle(); }));
     screen->openLocalFile(clip);
     ASSERT_TRUE(waitUntil([&] { return screen->isVideoInitialized(); }, 30000));
-    QQuickItem *controlPanel = findNamed(screen, QStringLiteral("controlPanel"));
-    ASSERT_TRUE(controlPanel);
     auto showPanel = [&](bool on) {
         if (screen)
             screen->setShowSelectFile(on);
@@ -323,14 +328,7 @@ TEST_F(EscapeKeyTest, inTheCataloguePlayerClosesWhatIsOpenFirst)
         return screen && screen->isVideoInitialized() && screen->videoState() && screen->videoState()->player()
                && screen->videoState()->player()->isLoaded();
     };
-
-    for (const Row &row : kRows) {
-        SCOPED_TRACE(row.name);
-        ASSERT_TRUE(screen) << "the player is gone";
-        showPanel(false);
-        ASSERT_TRUE(open(row.open, showPanel, fullScreen, controlPanel));
-        pressOver(row.open, QStringLiteral("/player"), loaded);
-    }
+    pressOverEachRow(screen.data(), QStringLiteral("/player"), showPanel, fullScreen, loaded);
 }
 
 // Full screen left by Escape, by the player's own toggle (a double click) and

@@ -326,13 +326,7 @@ TEST_F(PlayerVideoTest, aFilmPickedByItsSlotOpensAndASecondOneAtTheNormalSpeed)
         ASSERT_TRUE(waitUntil([&] { return dialog && dialog->property("visible").toBool(); }, 10000));
         QCoreApplication::processEvents();
         ASSERT_TRUE(panel() && dialog) << "the panel stays while its dialog is open";
-        // The path typed into the dialog's path field, as a person does.
-        view.requestActivate();
-        ASSERT_TRUE(waitUntil([&] { return view.isActive(); }, 5000));
-        QTest::keyClick(&view, Qt::Key_L, Qt::ControlModifier);
-        for (const QChar c : clip)
-            QTest::keyClick(&view, c.toLatin1());
-        QTest::keyClick(&view, Qt::Key_Return);
+        ASSERT_TRUE(videotest::typeIntoFileDialog(view, clip));
         ASSERT_TRUE(waitUntil([&] { return player() && player() != before && opened() && player()->isLoaded(); }, 30000));
         EXPECT_EQ(panel(), nullptr) << "the panel closes once the film is taken";
         EXPECT_EQ(screen->playSpeed(), 10);

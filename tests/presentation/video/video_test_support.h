@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QTest>
 #include <QThread>
+#include <QWindow>
 #include <functional>
 
 namespace videotest {
@@ -24,6 +26,21 @@ inline bool waitFor(const std::function<bool()> &pred, int timeoutMs = 15000)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(5);
     }
+    return true;
+}
+
+// Types a path into the file dialog open in the window, as a person does: its
+// path field (Ctrl+L), the path, Return. False when the window never became
+// active (keys reach the active window only).
+inline bool typeIntoFileDialog(QWindow &window, const QString &path)
+{
+    window.requestActivate();
+    if (!waitFor([&] { return window.isActive(); }, 5000))
+        return false;
+    QTest::keyClick(&window, Qt::Key_L, Qt::ControlModifier);
+    for (const QChar c : path)
+        QTest::keyClick(&window, c.toLatin1());
+    QTest::keyClick(&window, Qt::Key_Return);
     return true;
 }
 

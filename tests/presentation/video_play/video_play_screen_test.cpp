@@ -4,6 +4,7 @@
 #include "core/util/dialog_helper.h"
 #include "page/video_play/video_play_screen_state.h"
 #include "page/video_play/wake_lock.h"
+#include "presentation/video/video_test_support.h"
 #include "widget/_base/frame_controller.h"
 #include "widget/player/picture_taps.h"
 
@@ -521,13 +522,7 @@ TEST_F(VideoPlayScreenTest, aClickAnywhereOnASlotOpensItsDialogAndThePanelStays)
     QPointer<QObject> dialog = filmSlot->property("dialog").value<QObject *>();
     QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, filmSlot->mapToScene(QPointF(filmSlot->width() / 2, 24)).toPoint());
     ASSERT_TRUE(waitUntil([&] { return dialog && dialog->property("visible").toBool(); }, 10000));
-    // The path typed into the dialog's path field, as a person does.
-    view.requestActivate();
-    ASSERT_TRUE(waitUntil([&] { return view.isActive(); }, 5000));
-    QTest::keyClick(&view, Qt::Key_L, Qt::ControlModifier);
-    for (const QChar c : clip)
-        QTest::keyClick(&view, c.toLatin1());
-    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_TRUE(videotest::typeIntoFileDialog(view, clip));
     ASSERT_TRUE(waitUntil([&] { return record().videoInitialized() && screen->isPlaying(); }, 30000));
     EXPECT_TRUE(panel()) << "the local player's panel stays after a choice";
 
