@@ -6,6 +6,7 @@
 #include "widget/player/mpv_player.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QTest>
 #include <QProcess>
@@ -322,11 +323,12 @@ TEST_F(PlayerVideoTest, aFilmPickedByItsSlotOpensAndASecondOneAtTheNormalSpeed)
         ASSERT_TRUE(slot);
         // Guarded: a panel that closed would take its slot's dialog with it.
         QPointer<QObject> dialog = slot->property("dialog").value<QObject *>();
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(clip).absolutePath()));
         QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, slot->mapToScene(QPointF(slot->width() / 2, 24)).toPoint());
         ASSERT_TRUE(waitUntil([&] { return dialog && dialog->property("visible").toBool(); }, 10000));
         QCoreApplication::processEvents();
         ASSERT_TRUE(panel() && dialog) << "the panel stays while its dialog is open";
-        ASSERT_TRUE(videotest::typeIntoFileDialog(view, clip));
+        ASSERT_TRUE(videotest::chooseInFileDialog(view, clip));
         ASSERT_TRUE(waitUntil([&] { return player() && player() != before && opened() && player()->isLoaded(); }, 30000));
         EXPECT_EQ(panel(), nullptr) << "the panel closes once the film is taken";
         EXPECT_EQ(screen->playSpeed(), 10);

@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QObject>
 #include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QString>
 #include <QTest>
 #include <QThread>
-#include <QWindow>
+#include <QUrl>
 #include <functional>
 
 namespace videotest {
@@ -29,18 +31,30 @@ inline bool waitFor(const std::function<bool()> &pred, int timeoutMs = 15000)
     return true;
 }
 
-// Types a path into the file dialog open in the window, as a person does: its
-// path field (Ctrl+L), the path, Return. False when the window never became
-// active (keys reach the active window only).
-inline bool typeIntoFileDialog(QWindow &window, const QString &path)
+// The row of a file in the list of the file dialog open in the window.
+inline QQuickItem *fileDialogRow(QQuickItem *item, const QUrl &file)
 {
-    window.requestActivate();
-    if (!waitFor([&] { return window.isActive(); }, 5000))
+    if (item->objectName().startsWith(QLatin1String("fileDialogDelegate")) && item->property("file").toUrl() == file)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *row = fileDialogRow(child, file))
+            return row;
+    return nullptr;
+}
+
+// Chooses a file in the file dialog open in the window as a person does with
+// the mouse: a double click on its row (the dialog already shows its folder).
+// Mouse events reach the window whether it is active or not; keys would not.
+inline bool chooseInFileDialog(QQuickWindow &window, const QString &path)
+{
+    QQuickItem *row = nullptr;
+    if (!waitFor([&] {
+            row = fileDialogRow(window.contentItem(), QUrl::fromLocalFile(path));
+            return row && row->isVisible() && row->width() > 0;
+        }, 10000))
         return false;
-    QTest::keyClick(&window, Qt::Key_L, Qt::ControlModifier);
-    for (const QChar c : path)
-        QTest::keyClick(&window, c.toLatin1());
-    QTest::keyClick(&window, Qt::Key_Return);
+    QTest::mouseDClick(&window, Qt::LeftButton, Qt::NoModifier,
+                       row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
     return true;
 }
 

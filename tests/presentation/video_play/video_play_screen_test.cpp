@@ -520,9 +520,10 @@ TEST_F(VideoPlayScreenTest, aClickAnywhereOnASlotOpensItsDialogAndThePanelStays)
     // The film chosen in the film slot's dialog opens.
     QQuickItem *filmSlot = panel()->findChild<QQuickItem *>("videoArea");
     QPointer<QObject> dialog = filmSlot->property("dialog").value<QObject *>();
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(dir.path()));
     QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, filmSlot->mapToScene(QPointF(filmSlot->width() / 2, 24)).toPoint());
     ASSERT_TRUE(waitUntil([&] { return dialog && dialog->property("visible").toBool(); }, 10000));
-    ASSERT_TRUE(videotest::typeIntoFileDialog(view, clip));
+    ASSERT_TRUE(videotest::chooseInFileDialog(view, clip));
     ASSERT_TRUE(waitUntil([&] { return record().videoInitialized() && screen->isPlaying(); }, 30000));
     EXPECT_TRUE(panel()) << "the local player's panel stays after a choice";
 
