@@ -15,7 +15,7 @@ public:
     static QString get(const char *key);
     static QString get(const QString &key);
 
-    static constexpr int kKeyCount = 138;
+    static constexpr int kKeyCount = 139;
     // Every key, in table order.
     static const char *const kKeys[kKeyCount];
 
