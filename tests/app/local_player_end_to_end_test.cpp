@@ -22,16 +22,12 @@ namespace {
 const QString kTitle = QStringLiteral("^V E S K Player$");
 const char *const kShots = "local_player";
 
-// The rail's lit entry, the page behind the player, the panel's areas on it,
-// the file button, the file dialog's list, and the two lines over a black picture.
-const QRgb kActiveEntry = qRgb(0x9D, 0xD6, 0x76);
+// The file panel's slots over the player's page, the file button, the file
+// dialog's list.
 const QRgb kSlot = qRgb(0x3A, 0x3F, 0x38);
 const QRgb kFileButton = qRgb(0xF5, 0xF5, 0xF5);
 const QRgb kDialogList = qRgb(0xEF, 0xEF, 0xEF);
-const QRgb kEnglishStrip = qRgb(14, 20, 33);
-const QRgb kNativePanel = qRgb(10, 16, 29);
 const QRect kWhole(0, 0, 900, 680);
-constexpr int kEntryPitch = 67;
 
 void key(qulonglong window, const QStringList &keys)
 {
@@ -137,16 +133,13 @@ protected:
                && waitUntil([&] { return regionOf(shot(window), kDialogList, kWhole, 4, 2000).isNull(); }, 20000);
     }
 
-    // A colour in one of the two side strips of the player (the rail's, or the
-    // file button's): at the right in Persian, at the left in English.
-    QRect inSideStrip(QRgb colour, int left, int width, int tolerance, int atLeast)
+    // The file button, at the picture's side: at the left in Persian, at the right in English.
+    QRect fileButton()
     {
         const QImage now = shot(window);
-        const QRect found = regionOf(now, colour, QRect(left, 40, width, 640), tolerance, atLeast);
-        return found.isNull() ? regionOf(now, colour, QRect(900 - left - width, 40, width, 640), tolerance, atLeast)
-                              : found;
+        const QRect left = regionOf(now, kFileButton, QRect(0, 40, 120, 640), 6, 100);
+        return left.isNull() ? regionOf(now, kFileButton, QRect(700, 40, 120, 640), 6, 100) : left;
     }
-    QRect fileButton() { return inSideStrip(kFileButton, 0, 120, 6, 100); }
 
     // The black picture as it stands now.
     QRect picture() { return regionOf(shot(window), qRgb(0, 0, 0), QRect(0, 0, 820, 680), 3, 2000); }
@@ -171,14 +164,8 @@ TEST_F(LocalPlayerEndToEnd, FilesChosenByTheirSlotsPlayAndTheClicksAndEscapeDoWh
     ASSERT_TRUE(app.waitToSay(QStringLiteral("destination : /cinema"), 90000)) << app.log();
     step("catalogue");
 
-    // The player is the rail's second entry, below the lit catalogue.
-    ASSERT_TRUE(waitUntil([&] {
-        const QRect pill = inSideStrip(kActiveEntry, 820, 80, 24, 20);
-        if (pill.isNull())
-            return false;
-        click(window, QPoint(pill.center().x(), pill.center().y() + kEntryPitch));
-        return app.waitToSay(QStringLiteral("currentPath : /videoPlay"), 5000);
-    }, 30000)) << app.log();
+    // The player is the rail's entry below the lit catalogue.
+    ASSERT_GT(measureMenuPitch(app, window), 0) << app.log();
     step("player");
 
     // The panel, from the file button at the picture's side.
@@ -219,7 +206,7 @@ TEST_F(LocalPlayerEndToEnd, FilesChosenByTheirSlotsPlayAndTheClicksAndEscapeDoWh
         lines = shot(window);
         return !pic.isNull()
                && !regionOf(lines, kEnglishStrip, QRect(pic.left(), pic.center().y(), pic.width(), pic.height() / 2), 3, 40).isNull()
-               && !regionOf(lines, kNativePanel, QRect(pic.left(), pic.top(), pic.width(), 80), 3, 40).isNull();
+               && !regionOf(lines, kPersianPanel, QRect(pic.left(), pic.top(), pic.width(), 80), 3, 40).isNull();
     }, 20000)) << "the lines do not show over the picture";
     saveShot(lines, kShots, "5_playing.png");
     step("playing under both lines");
