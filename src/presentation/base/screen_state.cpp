@@ -7,9 +7,9 @@
 #include "core/util/error_text.h"
 #include "core/util/log.h"
 #include "presentation/base/global_provider.h"
+#include "presentation/base/view_model_release.h"
 
 #include <QQmlEngine>
-#include <QTimer>
 
 ScreenState::ScreenState(QQuickItem *parent) : QQuickItem(parent)
 {
@@ -21,9 +21,9 @@ ScreenState::~ScreenState()
 {
     if (_viewModel) {
         _viewModel->dispose();
-        // Released after the current event, so a view model whose own signal
-        // led to this screen's removal is not deleted under its feet.
-        QTimer::singleShot(0, QCoreApplication::instance(), [vm = std::move(_viewModel)] {});
+        // Released after the current event (see releasedOnTheUiThread), so a view model whose own
+        // signal led to this screen's removal is not deleted under its feet.
+        _viewModel.reset();
     }
 }
 
@@ -72,7 +72,7 @@ void ScreenState::initState()
     Constants::COLOR_SCHEME = ColorScheme::dark();
     if (!_viewModelType.isEmpty()) {
         try {
-            _viewModel = GlobalProvider::viewModelFactory()->create(_viewModelType);
+            _viewModel = releasedOnTheUiThread(GlobalProvider::viewModelFactory()->create(_viewModelType));
         } catch (...) {
             const QString reason = errorText(std::current_exception());
             Log::e(QStringLiteral("No view model for ") + _viewModelType + QStringLiteral(": ") + reason);

@@ -5,16 +5,20 @@
 #include "presentation/base/home_view_model.h"
 #include "presentation/base/responsive.h"
 #include "presentation/base/screen_state.h"
+#include "support/child_test.h"
 #include "support/future_wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <QPromise>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <cmath>
+#include <thread>
 
 namespace {
 // The container as the screens see it: the factory, the router and one view model.
@@ -137,6 +141,56 @@ TEST_F(ScreenBase, EachScreenGetsAFreshViewModelDisposedWithIt)
     EXPECT_EQ(home->value(), HomeData{});
     lateWork.reset();
     EXPECT_TRUE(waitUntil([&] { return watched.isNull(); }, 2000)) << "released once nothing holds it";
+}
+
+TEST_F(ScreenBase, AViewModelLetGoOnAnotherThreadEndsOnTheUiThread)
+{
+    std::unique_ptr<ScreenState> screen(makeScreen(QStringLiteral("HomeViewModel")));
+    ASSERT_TRUE(screen && screen->viewModel());
+    std::shared_ptr<ViewModelBase> heldByWork = screen->viewModelShared();
+    QPointer<ViewModelBase> watched = screen->viewModel();
+    QThread *endedOn = nullptr;
+    QObject::connect(watched, &QObject::destroyed, [&endedOn] { endedOn = QThread::currentThread(); });
+    screen.reset();
+    QCoreApplication::sendPostedEvents(); // what the screen's end queued has run
+    // The last reference goes with work finishing on a thread of its own.
+    std::thread([held = std::move(heldByWork)]() mutable { held.reset(); }).join();
+    EXPECT_TRUE(waitUntil([&] { return watched.isNull(); }, 20000));
+    EXPECT_EQ(endedOn, QThread::currentThread());
+}
+
+// Runs in a child process: a screen goes, then work on another thread answers its view model
+// (a store future finishing on its I/O thread), and the program ends with no further turn of the
+// event loop, as the program does once its window has closed.
+TEST_F(ScreenBase, LateAnswerChild)
+{
+    if (qEnvironmentVariable("VESK_LATE_ANSWER_CHILD") != QLatin1String("1"))
+        GTEST_SKIP() << "runs only as the child of AViewModelAnsweredAfterItsScreenWentLetsTheProgramEnd";
+    std::unique_ptr<ScreenState> screen(makeScreen(QStringLiteral("HomeViewModel")));
+    ASSERT_TRUE(screen && screen->viewModel());
+    QPromise<int> first, second;
+    first.start();
+    second.start();
+    // One answer waiting in the view model's queue, and one that a dropped answer sets going.
+    first.future().then(screen->viewModel(), [](int) {});
+    second.future().then(screen->viewModel(), [](int) {}).then(screen->viewModel(), [] {});
+    screen.reset();
+    std::thread([&] {
+        first.addResult(1);
+        first.finish();
+        second.addResult(2);
+        second.finish();
+    }).join();
+}
+
+TEST(ScreenRelease, AViewModelAnsweredAfterItsScreenWentLetsTheProgramEnd)
+{
+    const ChildTestRun child = runChildTest(QStringLiteral("ScreenBase.LateAnswerChild"),
+                                            {{QStringLiteral("VESK_LATE_ANSWER_CHILD"), QStringLiteral("1")}}, 60000);
+    EXPECT_TRUE(child.finished) << "the program did not end";
+    EXPECT_TRUE(child.passed()) << child.output.toStdString();
+    EXPECT_EQ(child.exitStatus, QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode, 0);
 }
 
 TEST_F(ScreenBase, SubPagePublishesItsParentRecordIntoItsOwnViewModel)
