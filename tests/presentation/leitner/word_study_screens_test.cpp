@@ -85,6 +85,8 @@ protected:
         window.reset(qobject_cast<QQuickWindow *>(component.create()));
         ASSERT_TRUE(window) << component.errorString().toStdString();
         window->resize(1000, 760);
+        QObject::connect(window.get(), &QQuickWindow::frameSwapped, window.get(), [this] { ++frames; },
+                         Qt::DirectConnection);
         window->show();
         ASSERT_TRUE(waitUntil([&] { return window->isExposed(); }, 5000));
         ASSERT_TRUE(waitForPage());
@@ -118,18 +120,28 @@ protected:
     {
         return page ? qobject_cast<T *>(page->property("viewModel").value<QObject *>()) : nullptr;
     }
+    // Waits until a frame drawn from now on has been shown: items that just came have their
+    // places only once a frame has been prepared (the columns place their children then).
+    bool waitForFrame()
+    {
+        const int before = frames;
+        window->update();
+        return waitUntil([&] { return frames > before; }, 20000);
+    }
     void click(QQuickItem *item)
     {
         ASSERT_TRUE(item);
+        ASSERT_TRUE(waitForFrame());
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
-    // Lets an animation run its course.
-    static void settle(int ms)
+    // The dialog card on top has grown to its full size (its entrance has ended).
+    bool waitDialogShown()
     {
-        QElapsedTimer t;
-        t.start();
-        waitUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
+        return waitUntil([&] {
+            QQuickItem *card = visibleNamed(QStringLiteral("artDialog"));
+            return card && card->scale() == 1.0 && card->opacity() == 1.0;
+        }, 10000);
     }
     void typeText(const char *text)
     {
@@ -158,6 +170,7 @@ protected:
     std::shared_ptr<AppRouter> router;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
+    std::atomic<int> frames = 0;
 };
 
 TEST_F(WordStudyScreens, DictionaryTypesPicksAndShowsTheEntryWithItsChips)
@@ -221,10 +234,10 @@ TEST_F(WordStudyScreens, DictionarySavesIntoTheTickedCategoriesAndReportsARefuse
     QObject *form = openDialog()->customColumns().value(0).value<QObject *>();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->property("categories").toList().size(), 2);
+    ASSERT_TRUE(waitDialogShown());
     for (const char *box : {"category_1", "category_2"}) {
         QQuickItem *check = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (check = visibleNamed(QString::fromLatin1(box))) != nullptr; })) << box;
-        settle(700); // the dialog's entrance
         click(check);
     }
     shoot(QStringLiteral("dictionary_category_dialog"));
@@ -235,6 +248,9 @@ TEST_F(WordStudyScreens, DictionarySavesIntoTheTickedCategoriesAndReportsARefuse
         return c && c->words.size() == 1;
     }));
     EXPECT_EQ(categories->get(1)->words.size(), 1);
+    // The box shows a put before its bytes reach the file; puts are written in order, so once
+    // the shown record put again is written, so is the dialog's.
+    awaitFuture(categoryBox->put(2, *categories->get(2)));
 
     // Add to the Leitner box: asked first, and a refused write is reported.
     *diskFull = true;
