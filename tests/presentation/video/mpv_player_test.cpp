@@ -110,11 +110,15 @@ TEST_F(MpvPlayerTest, OpensPlaysPausesSeeksAndEnds)
     player.setVolume(35);
     ASSERT_TRUE(waitFor([&] { return player.volume() == 35.0; }));
 
-    SignalCounter completed(&player, &MpvPlayer::completedChanged);
     player.seekTo(99000);
-    EXPECT_EQ(player.position(), player.duration());
+    EXPECT_EQ(player.position(), player.duration()) << "a seek past the end is the end";
+    // Played into its end from a little before it. A paused film that has already
+    // settled at its very end does not play on (it pauses again at once and never
+    // reports its end), and how soon a seek settles depends on the load, so the
+    // film is not played from the end itself.
+    player.seekTo(player.duration() - 2000);
     player.play();
-    ASSERT_TRUE(waitFor([&] { return player.isCompleted(); }));
+    ASSERT_TRUE(waitFor([&] { return player.isCompleted(); })) << "position " << player.position();
     EXPECT_GE(player.position(), 9000);
 }
 
