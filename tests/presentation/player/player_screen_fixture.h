@@ -24,6 +24,7 @@
 #include <QQuickView>
 #include <QThread>
 #include <QUrlQuery>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,23 @@ inline bool waitUntil(const std::function<bool()> &done, int ms = 20000)
     }
     return true;
 }
+
+// Lets only the pointer a test drives reach a window. On the shared display other
+// tests' windows open and close over this one under the display's own resting
+// pointer, and each crossing tells this window the pointer left it, or came back
+// where that pointer rests, which would move the pointer the test has placed.
+class DrivenPointerOnly : public QObject
+{
+public:
+    explicit DrivenPointerOnly(QWindow *window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->spontaneous()
+               && (event->isPointerEvent() || event->type() == QEvent::Enter || event->type() == QEvent::Leave);
+    }
+};
 
 // The server's subtitle: three sentences with gaps, the first with a described tip.
 inline QJsonObject subtitleJson()

@@ -207,6 +207,7 @@ TEST_F(PlayerVideoTest, panelStaysWhileThePointerMovesOverItsButtons)
     screen->videoState()->playerSeekTo(0);
     ASSERT_TRUE(waitUntil([&] { return at(0); }));
 
+    playertest::DrivenPointerOnly drivenPointer(&view);
     auto hover = [&](QPointF p) {
         QMouseEvent e(QEvent::MouseMove, p, view.mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&view, &e);
