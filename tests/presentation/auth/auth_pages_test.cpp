@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QPromise>
 
 #include <gtest/gtest.h>
 
@@ -214,9 +215,13 @@ TEST_F(AuthPagesTest, LoginFormChecksOnSubmitAndDisablesWhileSending)
     EXPECT_TRUE(window->item("passwordError")->isVisible());
     EXPECT_EQ(stack.server.countOf(QStringLiteral("/api/client/login")), 0);
 
-    stack.server.on("POST", "/api/client/login", [](const FakeRequest &) {
+    // The answer waits until the form has been seen sending and clicked again.
+    QPromise<void> answer;
+    answer.start();
+    const QFuture<void> held = answer.future();
+    stack.server.on("POST", "/api/client/login", [held](const FakeRequest &) {
         FakeReply reply = FakeReply::envelope(QJsonValue(), false, QStringLiteral("<i>Wrong</i> password"));
-        reply.delayMs = 600;
+        reply.heldUntil = held;
         return reply;
     });
     window->click(window->item("userNameInput"));
@@ -227,6 +232,8 @@ TEST_F(AuthPagesTest, LoginFormChecksOnSubmitAndDisablesWhileSending)
     ASSERT_TRUE(waitUntil([&] { return !window->item("authSubmit")->isEnabled(); }, 5000));
     EXPECT_TRUE(window->item("authSubmitProgress")->isVisible());
     window->click(window->item("authSubmit"));
+    ASSERT_TRUE(waitUntil([&] { return stack.server.countOf(QStringLiteral("/api/client/login")) >= 1; }, 20000));
+    answer.finish();
     ASSERT_TRUE(waitUntil([&] { return window->item("authErrorLine")->isVisible(); }, 20000));
     EXPECT_EQ(stack.server.countOf(QStringLiteral("/api/client/login")), 1) << "a disabled button sends nothing";
     EXPECT_EQ(stack.server.requestsTo(QStringLiteral("/api/client/login")).first().json().value("username").toString(),
