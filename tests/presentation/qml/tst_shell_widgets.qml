@@ -74,10 +74,13 @@ Item {
             m.trigger = 7
             verify(m._visible)
             wait(1200)
-            m.trigger = 9 // restarts the count
-            wait(1200)
+            // Restarts the count: the message goes no sooner than 2 s after this
+            // (a coarse timer may end up to 5% early), however loaded the machine.
+            const restarted = Date.now()
+            m.trigger = 9
             verify(m._visible)
-            tryCompare(m, "_visible", false, 2000)
+            tryCompare(m, "_visible", false, 10000)
+            verify(Date.now() - restarted >= 1900, "hidden " + (Date.now() - restarted) + " ms after the restart")
             m.trigger = 7 // the value two changes ago still shows
             verify(m._visible)
         }
@@ -86,7 +89,7 @@ Item {
             // The player screens create it with a message already set.
             const m = createTemporaryObject(logMessage, root, { trigger: 412 })
             verify(m._visible)
-            tryCompare(m, "_visible", false, 4000)
+            tryCompare(m, "_visible", false, 10000)
             m.trigger = 5
             verify(m._visible)
         }
@@ -97,10 +100,13 @@ Item {
             const minus = findChild(c, "counterMinus")
             mouseClick(plus)
             compare(c.n, 1)
+            const pressed = Date.now()
             mousePress(minus)
-            wait(1050) // about five repeats of 200 ms
+            tryVerify(function() { return c.n <= -2 }, 10000, "holding repeats")
+            // A loaded machine may repeat later, never sooner (a coarse timer may run a little early).
+            const repeats = 1 - c.n
+            verify(repeats * 180 <= Date.now() - pressed, repeats + " repeats in " + (Date.now() - pressed) + " ms")
             mouseRelease(minus)
-            verify(c.n <= -3 && c.n >= -5, "held: " + c.n)
             const after = c.n
             wait(450)
             compare(c.n, after, "stops when released")

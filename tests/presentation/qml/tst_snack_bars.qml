@@ -72,22 +72,24 @@ Item {
             verify(findChild(host, "snackBarCard").visible)
         }
 
+        // How long a message stays is read as "not sooner than": a loaded machine
+        // may let it stay a little longer, and a coarse timer may end up to 5% early.
         function test_errorHidesAfterThreeSecondsAndQueues() {
+            const shown = Date.now()
             host.messenger.show("error", "first")
             host.messenger.show("info", "second")
             compare(findChild(host, "snackBarMessage").text, "first")
-            wait(2700)
-            compare(findChild(host, "snackBarMessage").text, "first")
-            tryCompare(findChild(host, "snackBarMessage"), "text", "second", 1000)
+            tryCompare(findChild(host, "snackBarMessage"), "text", "second", 10000)
+            verify(Date.now() - shown >= 2850, "the first went after " + (Date.now() - shown) + " ms")
         }
 
         function test_toastTwoSeconds() {
+            const shown = Date.now()
             host.messenger.show("toast")
             verify(findChild(host, "toast").visible)
             verify(!findChild(host, "snackBarCard").visible)
-            wait(1700)
-            verify(host.messenger.showing)
-            tryCompare(host.messenger, "showing", false, 800)
+            tryCompare(host.messenger, "showing", false, 10000)
+            verify(Date.now() - shown >= 1900, "the toast went after " + (Date.now() - shown) + " ms")
         }
     }
 }

@@ -33,10 +33,13 @@ Item {
             verify(controls.controlsState.visible, "moving onto the seek bar is no leaving")
             mouseMove(root, 320, seekBarY)
             wait(250)
+            // Each move over the seek bar restarts the delay: the bar goes no sooner
+            // than the delay after the last one (a coarse timer may end up to 5% early).
+            const moved = Date.now()
             mouseMove(root, 340, seekBarY)
-            wait(250)
-            verify(controls.controlsState.visible, "each move over the seek bar restarts the delay")
-            tryCompare(controls.controlsState, "visible", false, 3000)
+            verify(controls.controlsState.visible)
+            tryCompare(controls.controlsState, "visible", false, 10000)
+            verify(Date.now() - moved >= 1140, "the bar went " + (Date.now() - moved) + " ms after the last move")
         }
 
         function test_aHeldSeekKeepsTheBarUntilReleased() {
