@@ -171,6 +171,13 @@ protected:
         AppLinkSource::instance().release();
         AppLinkSource::instance().setInitialLink({});
         ServiceLocator::instance().reset();
+        // The start's last preference writes may still be under way, and the screen's view model
+        // holds the preferences until a later turn of the event loop. Once nothing else holds the
+        // store, dropping it waits for its writes: they land before the case's folder goes, not
+        // in a folder made again after it.
+        prefs.reset();
+        EXPECT_TRUE(waitUntil([this] { return prefsStore.use_count() == 1; })) << "the preferences are still held";
+        prefsStore.reset();
         LocalStoreFixture::TearDown();
     }
 
