@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QPromise>
 #include <QThread>
 
@@ -49,6 +50,66 @@ TEST(TextToSpeechEngine, normalisesLocaleForms)
     EXPECT_EQ(TextToSpeechEngine::normaliseLocale("en_US"), "en-us");
     EXPECT_EQ(TextToSpeechEngine::normaliseLocale("en-US"), "en-us");
     EXPECT_EQ(TextToSpeechEngine::normaliseLocale(" fa_IR.UTF-8"), "fa-ir");
+}
+
+TEST(TextToSpeechEngine, startingVoiceIsUsEnglishElseAnyEnglish)
+{
+    const struct
+    {
+        const char *name;
+        QStringList locales;
+        int expected;
+    } cases[] = {
+        {"usAfterOthers", {"fa-ir", "en-gb", "en-us", "en-us"}, 2},
+        {"underscoreForm", {"fa_IR", "en_US"}, 1},
+        {"otherEnglishWithoutUs", {"fa-ir", "de", "en-gb", "en"}, 2},
+        {"bareEnglish", {"fa", "en"}, 1},
+        {"noEnglish", {"fa-ir", "de-de", "eo", "enm"}, -1},
+        {"noVoices", {}, -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TextToSpeechEngine::startingVoiceOf(c.locales), c.expected) << c.name;
+}
+
+// The interface may be Persian (the application sets the default locale before the engine is
+// made): the sentences are English, so with no stored voice the engine starts on an en-US voice;
+// a voice chosen before the engine is ready (the stored one, at start-up) still wins.
+TEST(TextToSpeechEngine, startsOnUsEnglishWhateverTheInterfaceLocale)
+{
+    const QLocale before;
+    struct Restore { QLocale locale; ~Restore() { QLocale::setDefault(locale); } } restore{before};
+    QList<QVariantMap> persianVoices;
+    const struct
+    {
+        const char *name;
+        const char *interfaceLocale;
+        bool choosePersianFirst;
+    } cases[] = {
+        {"persianInterface", "fa_IR", false},
+        {"britishInterface", "en_GB", false},
+        {"storedPersianVoice", "fa_IR", true},
+    };
+    for (const auto &c : cases) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.interfaceLocale)));
+        TextToSpeechEngine engine;
+        const QVariantMap chosen = c.choosePersianFirst && !persianVoices.isEmpty() ? persianVoices.last() : QVariantMap();
+        const QFuture<bool> selected = chosen.isEmpty() ? QtFuture::makeReadyFuture(false) : engine.setVoice(chosen);
+        ASSERT_TRUE(waitFinished(engine.whenReady(), kEngineReadyMs)) << c.name;
+        for (const QVariantMap &v : engine.voices("fa-IR"))
+            persianVoices.append(v);
+        if (engine.voices("en-US").isEmpty())
+            GTEST_SKIP() << "the engine has no en-US voice";
+        const QVariantMap inUse = awaited(engine.voiceInUse());
+        EXPECT_EQ(engine.currentVoice(), inUse) << c.name;
+        if (chosen.isEmpty()) {
+            EXPECT_EQ(inUse.value("locale").toString(), "en-us") << c.name;
+            EXPECT_TRUE(engine.voices("en-US").contains(inUse)) << c.name;
+        } else {
+            EXPECT_TRUE(awaited(selected)) << c.name;
+            EXPECT_EQ(inUse, chosen) << c.name;
+        }
+    }
+    EXPECT_FALSE(persianVoices.isEmpty()) << "the engine has no Persian voice to start from";
 }
 
 // The platform engine is made on a thread of its own, and nothing the UI thread asks of it waits.

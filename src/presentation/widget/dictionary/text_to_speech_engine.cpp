@@ -63,20 +63,26 @@ public:
                 _endText();
         });
         // The engine lists voices per locale, and choosing a locale chooses its first voice: the
-        // walk is made once, here, and leaves the locale and the voice as they were.
+        // walk is made once, here.
         const QLocale locale = _tts->locale();
         const QVoice voice = _tts->voice();
         QList<TextToSpeechEngine::Shared::Voice> names;
+        QStringList locales;
         for (const QLocale &l : _tts->availableLocales()) {
             _tts->setLocale(l);
             const QString localeText = TextToSpeechEngine::normaliseLocale(l.name());
             for (const QVoice &v : _tts->availableVoices()) {
                 _voices.append({l, v});
                 names.append({localeText, v.name()});
+                locales.append(localeText);
             }
         }
-        _tts->setLocale(locale);
-        _tts->setVoice(voice);
+        // The learner hears English sentences: with no stored voice (a stored one is selected
+        // after this), the engine starts on an English voice, not on the one the platform engine
+        // takes from the interface's locale (Persian).
+        const int english = TextToSpeechEngine::startingVoiceOf(locales);
+        _tts->setLocale(english < 0 ? locale : _voices.at(english).first);
+        _tts->setVoice(english < 0 ? voice : _voices.at(english).second);
         std::vector<std::shared_ptr<QPromise<void>>> waiting;
         {
             std::lock_guard lock(_shared->mutex);
@@ -262,6 +268,19 @@ QString TextToSpeechEngine::normaliseLocale(const QString &locale)
     if (dot >= 0)
         out.truncate(dot);
     return out.toLower();
+}
+
+int TextToSpeechEngine::startingVoiceOf(const QStringList &locales)
+{
+    int anyEnglish = -1;
+    for (int i = 0; i < locales.size(); ++i) {
+        const QString locale = normaliseLocale(locales.at(i));
+        if (locale == QLatin1String("en-us"))
+            return i;
+        if (anyEnglish < 0 && (locale == QLatin1String("en") || locale.startsWith(QLatin1String("en-"))))
+            anyEnglish = i;
+    }
+    return anyEnglish;
 }
 
 QList<QVariantMap> TextToSpeechEngine::voices(const QString &locale) const

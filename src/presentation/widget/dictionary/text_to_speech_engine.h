@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPromise>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <memory>
@@ -63,6 +64,9 @@ public:
     void setSpeakTimeout(int baseMs, int perCharMs);
 
     static QString normaliseLocale(const QString &locale);
+    // Of the engine's voices (their locales, in the engine's order), the one it starts on when no
+    // voice is stored: the first en-US voice, else the first English one; -1 when none is English.
+    static int startingVoiceOf(const QStringList &locales);
 
     // The application's engine, made on first use and living with the application. Making it
     // is cheap: the platform engine is made when it is started.
