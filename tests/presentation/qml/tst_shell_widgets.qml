@@ -185,6 +185,26 @@ Item {
                 compare(entries[i].active, i === data.active, "entry " + i)
         }
 
+        // A page change changes the entries' state, not the entries: the rail and the bar keep
+        // their items (made and painted once), and the lit entry follows the location.
+        function test_entriesStayAcrossPageChanges_data() {
+            return [ { tag: "rail", width: 1200, list: "navigationRail" }, { tag: "bar", width: 600, list: "navigationBar" } ]
+        }
+        function test_entriesStayAcrossPageChanges(data) {
+            const d = createTemporaryObject(dashboard, root, { width: data.width, height: 680, location: "/cinema" })
+            const list = findChild(d, data.list)
+            const before = []
+            for (let i = 0; i < 7; ++i)
+                before.push(findChild(list, "navEntry" + i))
+            verify(before[0].active && !before[4].active)
+            const label = before[4].label
+            d.location = "/setting"
+            for (let i = 0; i < 7; ++i)
+                verify(findChild(list, "navEntry" + i) === before[i], "entry " + i + " kept")
+            verify(!before[0].active && before[4].active)
+            compare(before[4].label, label)
+        }
+
         function test_frameInsetAndBar() {
             const d = createTemporaryObject(dashboard, root, { width: 900, height: 680, location: "/cinema" })
             compare(findChild(d, "frameBody").y, 32)

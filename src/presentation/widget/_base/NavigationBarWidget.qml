@@ -12,14 +12,18 @@ Item {
         anchors.top: parent.top
         anchors.topMargin: 5
         Repeater {
-            model: root.entries
+            // One entry per row, kept while the location changes: the entries' state follows it.
+            // (Handed the new list itself, the repeater would make and paint every entry anew at
+            // each page change.)
+            model: root.entries.length
             NavigationButtonWidget {
                 objectName: "navEntry" + index
                 width: Math.max(implicitWidth, 72)
-                label: modelData.label
-                active: modelData.active
-                outlineIcon: modelData.outlineIcon
-                boldIcon: modelData.boldIcon
+                readonly property var entry: root.entries[index]
+                label: entry.label
+                active: entry.active
+                outlineIcon: entry.outlineIcon
+                boldIcon: entry.boldIcon
                 tapAction: function() { root.tapped(index) }
             }
         }

@@ -24,6 +24,9 @@ Item {
             height: 28
             radius: 10
             color: root.active ? AppTheme.primary : "transparent"
+            // The lit entry changes with the page at once: a fade would draw the whole window
+            // again for every step of it while the new page is being made.
+            animateColor: false
             VeskIcon {
                 anchors.centerIn: parent
                 size: 20

@@ -25,14 +25,18 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             y: Math.max(4, (flick.height - height) / 2)
             Repeater {
-                model: root.entries
+                // One entry per row, kept while the location changes: the entries' state follows it.
+                // (Handed the new list itself, the repeater would make and paint every entry anew at
+                // each page change.)
+                model: root.entries.length
                 NavigationButtonWidget {
                     objectName: "navEntry" + index
                     anchors.horizontalCenter: parent.horizontalCenter
-                    label: modelData.label
-                    active: modelData.active
-                    outlineIcon: modelData.outlineIcon
-                    boldIcon: modelData.boldIcon
+                    readonly property var entry: root.entries[index]
+                    label: entry.label
+                    active: entry.active
+                    outlineIcon: entry.outlineIcon
+                    boldIcon: entry.boldIcon
                     tapAction: function() { root.tapped(index) }
                 }
             }

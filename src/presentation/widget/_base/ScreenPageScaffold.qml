@@ -20,16 +20,24 @@ Rectangle {
 
     color: AppTheme.surface
 
+    // The header and the body are smooth-cornered panels of the surface colour, made only where
+    // they show: on a page of that same colour they would be painted, and drawn over the whole
+    // page, for nothing at every page.
+    readonly property bool panelsShow: !Qt.colorEqual(root.color, AppTheme.surface)
+    Component {
+        id: panel
+        SmoothRectView { radius: 10; color: AppTheme.surface }
+    }
+
     Column {
         id: header
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        SmoothRectView {
+        Item {
             width: parent.width
             height: 48
-            radius: 10
-            color: AppTheme.surface
+            Loader { anchors.fill: parent; active: root.panelsShow; sourceComponent: panel }
             Item {
                 anchors.fill: parent
                 SmoothRectView {
@@ -62,15 +70,14 @@ Rectangle {
         }
     }
 
-    SmoothRectView {
+    Item {
         id: body
         objectName: "pageBody"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: header.bottom
         anchors.bottom: parent.bottom
-        radius: 10
-        color: AppTheme.surface
+        Loader { anchors.fill: parent; active: root.panelsShow; sourceComponent: panel }
         Item {
             anchors.fill: parent
             clip: true

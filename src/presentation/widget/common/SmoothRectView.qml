@@ -10,6 +10,7 @@ Item {
     property color borderColor: "black"
     property color color: AppTheme.canvas
     property var tapAction: null           // a function; the panel then shows ink feedback
+    property bool animateColor: true       // a change of colour fades in
     property real padding: 0
     property real horizontalPadding: padding
     property real verticalPadding: padding
@@ -35,7 +36,7 @@ Item {
             anchors.fill: parent
             radius: root.radius
             color: root.color
-            Behavior on color { ColorAnimation { duration: 200 } }
+            Behavior on color { enabled: root.animateColor; ColorAnimation { duration: 200 } }
         }
 
         SmoothRectShape {
