@@ -25,6 +25,7 @@
 #include "widget/common/dialog/dialog_presenter.h"
 
 #include <QQmlComponent>
+#include <QLocale>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -212,6 +213,9 @@ Window {
 
 TEST_F(SettingScreenTest, FirstVisitShowsTheDefaults)
 {
+    // The interface is Persian, as the application makes it before the engine starts.
+    struct Restore { QLocale locale; ~Restore() { QLocale::setDefault(locale); } } restore{QLocale()};
+    QLocale::setDefault(QLocale(QStringLiteral("fa_IR")));
     showScreen();
     const SettingData &record = viewModel()->value();
     EXPECT_EQ(record.learningLanguage, Languages::english());
@@ -221,11 +225,13 @@ TEST_F(SettingScreenTest, FirstVisitShowsTheDefaults)
     EXPECT_EQ(named("learningLanguageDropDown")->property("displayText").toString(), "English");
     EXPECT_EQ(named("nativeLanguageDropDown")->property("displayText").toString(), QStringLiteral("فارسی"));
     EXPECT_TRUE(blueLine().isEmpty());
-    // No voice is stored: the field names the voice that speaks once the engine knows it, and
-    // nothing is stored for it.
+    // No voice is stored: the field names the voice that speaks once the engine knows it, an
+    // English one, and nothing is stored for it.
     ASSERT_TRUE(waitFor(engine.whenReady(), kEngineReadyMs));
     const QString inUse = engine.currentVoice().value("name").toString();
     ASSERT_FALSE(inUse.isEmpty());
+    if (!engine.voices(QStringLiteral("en-US")).isEmpty())
+        EXPECT_EQ(engine.currentVoice().value("locale").toString(), "en-us") << inUse.toStdString();
     EXPECT_TRUE(waitUntil([&] { return named("voiceDropDown")->property("displayText").toString() == inUse; }))
         << named("voiceDropDown")->property("displayText").toString().toStdString();
     EXPECT_EQ(await(ttsVoice(*storage)), std::nullopt);
@@ -321,6 +327,41 @@ TEST_F(SettingScreenTest, VoicesOfTheRealEngineAndAChosenVoiceShowsAtOnce)
     EXPECT_EQ(engine.currentVoice().value("name").toString(), chosen.name);
     // The test sentence is spoken and the call returns.
     EXPECT_TRUE(waitFor(viewModel()->testTextToSpeech(), 20000));
+}
+
+// The learner opens the list with the pointer and picks a row of it: that voice is stored,
+// named and spoken with.
+TEST_F(SettingScreenTest, ARowOfTheOpenedListIsChosenWithThePointer)
+{
+    ASSERT_TRUE(waitFor(engine.whenReady(), kEngineReadyMs));
+    const auto voices = SettingViewModel::voicesOfLocale(engine.voices(), Languages::english().locale);
+    if (voices.size() < 3)
+        GTEST_SKIP() << "the engine has fewer than three en-US voices";
+    showScreen();
+    QQuickItem *dropDown = named("voiceDropDown");
+    ASSERT_TRUE(dropDown);
+    ASSERT_TRUE(waitUntil([&] { return dropDown->isVisible() && dropDown->width() > 0; }));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                      dropDown->mapToScene(QPointF(dropDown->width() / 2, dropDown->height() / 2)).toPoint());
+    auto *popup = dropDown->property("popup").value<QObject *>();
+    ASSERT_TRUE(popup);
+    auto *list = popup->property("contentItem").value<QQuickItem *>();
+    ASSERT_TRUE(list);
+    QQuickItem *row = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        if (!popup->property("opened").toBool() || list->property("count").toInt() != voices.size())
+            return false;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 2));
+        return row && row->isVisible() && row->height() > 0;
+    }));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                      row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+    const TextToSpeechVoiceModel chosen = voices.at(2);
+    ASSERT_TRUE(waitUntil([&] { return viewModel()->value().ttsVoice == chosen; }));
+    EXPECT_FALSE(popup->property("visible").toBool());
+    EXPECT_EQ(dropDown->property("displayText").toString(), chosen.name);
+    EXPECT_EQ(await(ttsVoice(*storage)), chosen);
+    EXPECT_EQ(await(engine.voiceInUse()).value("name").toString(), chosen.name);
 }
 
 // Opening the voice list asks the engine for nothing: the chosen voice, which is not the first

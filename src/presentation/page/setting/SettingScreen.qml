@@ -25,9 +25,28 @@ Screen {
     }
 
     component SettingDropDown: ComboBox {
+        id: dropDown
         implicitWidth: 180
         textRole: "name"
         popup.height: Math.min(popup.contentItem.implicitHeight + 10, 350)
+        // A row is a text on a highlight: the style's menu row (its check and arrow images looked
+        // up and loaded for each row) made the list of voices slow to open.
+        delegate: ItemDelegate {
+            required property var modelData
+            required property int index
+            width: ListView.view ? ListView.view.width : implicitWidth
+            implicitHeight: 36
+            highlighted: dropDown.highlightedIndex === index
+            contentItem: Text {
+                leftPadding: 6
+                text: parent.modelData && parent.modelData.name !== undefined ? parent.modelData.name : ""
+                font: dropDown.font
+                color: parent.highlighted ? dropDown.palette.highlightedText : dropDown.palette.text
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+            }
+            background: Rectangle { color: parent.highlighted ? dropDown.palette.highlight : "transparent" }
+        }
         background: Rectangle { radius: 10; color: screen.panelColor }
         contentItem: Text {
             leftPadding: 12
