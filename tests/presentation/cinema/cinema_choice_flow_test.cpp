@@ -2,6 +2,8 @@
 
 #include "core/navigation/route_table.h"
 
+#include <QPromise>
+
 #include <gtest/gtest.h>
 
 using namespace cinema_test;
@@ -27,15 +29,17 @@ VeskSubtitle sub(int id, int season, int episode)
 const QString kWithoutVideo = QStringLiteral("/player?subtitleId=7&movieTitle=The%20Film&videoUrl&backgroundImage=%2Fc.jpg");
 
 // The movie-source server answers the item's links with these plain tails on base address 1.
-void serveLinks(CinemaStack &s, QList<std::tuple<int, int, QString, QString>> links, int delayMs = 0)
+// When `heldUntil` is given, the answer waits until it has finished.
+void serveLinks(CinemaStack &s, QList<std::tuple<int, int, QString, QString>> links,
+                std::optional<QFuture<void>> heldUntil = {})
 {
-    s.server.on("GET", "/makhzan/content/*", [&s, links, delayMs](const FakeRequest &) {
+    s.server.on("GET", "/makhzan/content/*", [&s, links, heldUntil](const FakeRequest &) {
         QJsonArray list;
         for (const auto &[season, episode, quality, tail] : links)
             list.append(QJsonObject{{"a", season}, {"e", episode}, {"q", quality}, {"s", "700MB"},
                                     {"l", s.server.encrypt64(tail.toUtf8())}, {"t", 1}});
         FakeReply reply = FakeReply::text(QJsonDocument(QJsonObject{{"v", list}, {"m", QJsonValue()}, {"i", true}}).toJson());
-        reply.delayMs = delayMs;
+        reply.heldUntil = heldUntil;
         return reply;
     });
 }
@@ -196,28 +200,32 @@ TEST(CinemaChoice, LeavingBeforeTheAnswerOpensNothing)
     struct Case
     {
         const char *name;
-        std::function<void(CinemaStack &)> serve; // each answer comes late
+        // Each answer is held until the page has gone.
+        std::function<void(CinemaStack &, QFuture<void>)> serve;
     };
     const QList<Case> cases = {
-        {"links found", [](CinemaStack &s) { serveLinks(s, {{1, 1, "720p", "movie-42.mp4"}}, 600); }},
-        {"links failing", [](CinemaStack &s) {
-             s.server.on("GET", "/makhzan/content/*", [](const FakeRequest &) {
+        {"links found", [](CinemaStack &s, QFuture<void> held) { serveLinks(s, {{1, 1, "720p", "movie-42.mp4"}}, held); }},
+        {"links failing", [](CinemaStack &s, QFuture<void> held) {
+             s.server.on("GET", "/makhzan/content/*", [held](const FakeRequest &) {
                  FakeReply r = FakeReply::withStatus(500);
-                 r.delayMs = 600;
+                 r.heldUntil = held;
                  return r;
              });
          }},
-        {"no link for the subtitle", [](CinemaStack &s) { serveLinks(s, {}, 600); }},
+        {"no link for the subtitle", [](CinemaStack &s, QFuture<void> held) { serveLinks(s, {}, held); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CinemaStack s;
         s.saveMovieSource();
-        c.serve(s);
+        QPromise<void> answer;
+        answer.start();
+        c.serve(s, answer.future());
         auto vm = s.viewModel(seeded());
         auto done = vm->onSubtitleSelect(sub(7, 1, 1));
         ASSERT_TRUE(waitUntil([&] { return linkRequests(s) == 1; }));
         vm->dispose(); // Escape under the overlay
+        answer.finish();
         ASSERT_TRUE(waitFor(done));
         EXPECT_TRUE(s.opened.isEmpty());
         EXPECT_EQ(s.dialogs.count(), 0);

@@ -643,10 +643,13 @@ TEST_F(StartupScreenTest, LinksAndFilesHandedOverDuringStartUpOpenAfterIt)
     const QString link = QStringLiteral("vesklink://code?ABC");
     AppLinkSource &source = AppLinkSource::instance();
     source.setInitialLink(film);
-    // Slow the start so the hand-overs come while it runs.
-    server.on("GET", "/api/config/setting", [](const FakeRequest &) {
+    // The start waits for its configuration until the hand-overs have come.
+    QPromise<void> configAnswer;
+    configAnswer.start();
+    const QFuture<void> held = configAnswer.future();
+    server.on("GET", "/api/config/setting", [held](const FakeRequest &) {
         FakeReply r = FakeReply::envelope(QJsonObject{{"vc", 1}, {"fu", false}});
-        r.delayMs = 400;
+        r.heldUntil = held;
         return r;
     });
     // Before the start-up screen exists nobody listens: the link is held too.
@@ -662,6 +665,7 @@ TEST_F(StartupScreenTest, LinksAndFilesHandedOverDuringStartUpOpenAfterIt)
     QSignalSpy onStartupScreen(screen(), &ScreenState::appLink);
     source.deliver(later);
     source.deliver(last);
+    configAnswer.finish();
     ASSERT_TRUE(waitUntil([this] { return router->location() == QLatin1String("/videoPlay"); }));
 
     EXPECT_EQ(onStartupScreen.count(), 0) << "nothing reached the start-up screen";
