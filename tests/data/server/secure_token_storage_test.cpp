@@ -66,7 +66,9 @@ TEST(SecureTokenStorageTest, RefreshStoresTheNewTokensInTheSecureStore)
     FakeApiServer server;
     ASSERT_TRUE(server.start());
     server.requireToken = true;
-    auto helper = std::make_shared<SecureStorageHelper>(std::make_shared<SecureCredentialStore>());
+    // A service of its own in the keyring every test of the run shares.
+    const QString service = QStringLiteral("vesk-test-refresh-") + QUuid::createUuid().toString(QUuid::Id128);
+    auto helper = std::make_shared<SecureStorageHelper>(std::make_shared<SecureCredentialStore>(service));
     auto storage = std::make_shared<SecureTokenStorage>(helper);
     await(storage->setUserId(server.userId));
     await(storage->setJwtToken(FakeApiServer::makeToken(-5)));

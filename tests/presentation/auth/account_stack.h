@@ -29,8 +29,10 @@
 #include "presentation/page/auth/auth_view_model.h"
 #include "presentation/page/presenter/presenter_view_model.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QStringList>
+#include <QUuid>
 
 #include <memory>
 
@@ -62,8 +64,13 @@ struct AccountStack
     {
         if (!server.start())
             throw std::runtime_error("no loopback port");
+        // A service of its own in the keyring that every test process of the run shares: the
+        // program's own would be met (logged in, cleared) by the cases running beside this one.
+        service = QStringLiteral("vesk-test-account-%1-%2")
+                      .arg(QCoreApplication::applicationPid())
+                      .arg(QUuid::createUuid().toString(QUuid::Id128));
         storage = std::make_shared<SecureTokenStorage>(
-            std::make_shared<SecureStorageHelper>(std::make_shared<SecureCredentialStore>()));
+            std::make_shared<SecureStorageHelper>(std::make_shared<SecureCredentialStore>(service)));
         authDio = http_clients::makeAuthTokenClient(server.baseUrl(), &context);
         tokenRepository = std::make_shared<AuthTokenRepositoryImpl>(
             std::make_shared<AuthTokenRemoteDataSourceImpl>(std::make_shared<AuthTokenServiceImpl>(authDio)), storage);
@@ -120,6 +127,7 @@ struct AccountStack
     }
 
     QObject context;
+    QString service;
     FakeApiServer server;
     FakeAccounts accounts{server};
     std::shared_ptr<SecureTokenStorage> storage;
