@@ -14,8 +14,9 @@
 inline const QString kProgram = QStringLiteral(VESK_BINARY_DIR "/bin/vesk");
 
 // Private folders for one run: its own home, single-instance socket,
-// preferences, box files and keyring files, so runs side by side never meet
-// (the box store locks its files, and a second program would wait on them).
+// preferences and box files, so runs side by side never meet (the box store
+// locks its files, and a second program would wait on them). Its secrets go to
+// the test session's keyring, emptied around each test (program_secrets.cpp).
 struct RunEnv
 {
     QTemporaryDir dir;
@@ -23,6 +24,13 @@ struct RunEnv
 
     RunEnv()
     {
+        // The program speaks through the run's one speech server (on the null sound device), not
+        // one it would start for itself under its private runtime folder: that one outlives the
+        // program and writes into the folder after the test has removed it.
+        const QString speech = env.value(QStringLiteral("XDG_RUNTIME_DIR"))
+                               + QStringLiteral("/speech-dispatcher/speechd.sock");
+        if (!env.contains(QStringLiteral("SPEECHD_ADDRESS")) && QFile::exists(speech))
+            env.insert(QStringLiteral("SPEECHD_ADDRESS"), QStringLiteral("unix_socket:") + speech);
         for (const char *sub : {"home", "runtime", "config", "data", "cache"})
             QDir(dir.path()).mkpath(QString::fromLatin1(sub));
         QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
