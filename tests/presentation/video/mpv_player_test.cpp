@@ -77,6 +77,18 @@ TEST(MpvLibraryLoad, LoadsOnceWhileEveryoneWaitsForIt)
     EXPECT_EQ(heard.load(), 1);
 }
 
+// The renderer is never made to sleep until a frame's display time (it would hold up the UI thread,
+// which waits for the render thread at every frame): the core hands frames over at that time. The
+// option's name is checked by the real core, which ignores names it does not know.
+TEST_F(MpvPlayerTest, HandsFramesOverAtTheirDisplayTime)
+{
+    MpvPlayer player;
+    ASSERT_TRUE(player.isReady()) << player.errorString().toStdString();
+    const QVariant offset = player.getProperty(QStringLiteral("video-timing-offset"));
+    ASSERT_TRUE(offset.isValid());
+    EXPECT_EQ(offset.toDouble(), 0.0) << offset.toString().toStdString();
+}
+
 TEST_F(MpvPlayerTest, OpensPlaysPausesSeeksAndEnds)
 {
     MpvPlayer player;

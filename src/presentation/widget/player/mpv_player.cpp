@@ -91,6 +91,10 @@ MpvPlayer::MpvPlayer(QObject *parent) : QObject(parent)
     opt("linear-downscaling", "no");
     opt("sigmoid-upscaling", "no");
     opt("hdr-compute-peak", "no");
+    // A frame is handed to the renderer at its display time, not ahead of it: the renderer would
+    // otherwise sleep in the render call until that time, and the window's UI thread, which waits
+    // for the render thread at every frame, would sleep with it.
+    opt("video-timing-offset", "0");
     opt("subs-fallback", "yes");
     opt("subs-with-matching-audio", "yes");
     opt("sub-ass", "no");

@@ -63,8 +63,11 @@ public:
         QOpenGLFramebufferObject *target = framebufferObject();
         mpv_opengl_fbo fbo{static_cast<int>(target->handle()), target->width(), target->height(), 0};
         int flipY = 0;
+        // Never sleeps until the frame's display time (the player hands frames over at that time).
+        int blockForTargetTime = 0;
         mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
                                      {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+                                     {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &blockForTargetTime},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
         MpvLibrary::api().render_context_render(_context, params);
         if (flags & MPV_RENDER_UPDATE_FRAME)
