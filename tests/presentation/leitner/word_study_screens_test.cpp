@@ -16,6 +16,7 @@
 
 #include <QJSEngine>
 #include <QJSValue>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -329,6 +330,7 @@ TEST_F(WordStudyScreens, CountsAfterAReviewShowOnReturn)
     addWord(2, 4, 13, 9 * kDay);
     show(QStringLiteral("/leitner"));
     ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("leitnerBox_4")) != nullptr; }));
+    const QPointer<QQuickItem> box4 = named(QStringLiteral("leitnerBox_4"));
     // Review box 4, answer known, come back: the counts show the answer.
     click(named(QStringLiteral("reviewButton"), named(QStringLiteral("leitnerBox_4"))));
     ASSERT_TRUE(waitUntil([&] { return router->location().startsWith(QLatin1String("/leitner/leitner_review")); }));
@@ -349,6 +351,8 @@ TEST_F(WordStudyScreens, CountsAfterAReviewShowOnReturn)
         return b5 && textOf(QStringLiteral("wordCount"), b5).endsWith(QLatin1String(" 1"));
     }));
     EXPECT_TRUE(textOf(QStringLiteral("wordCount"), named(QStringLiteral("leitnerBox_4"))).endsWith(QLatin1String(" 0")));
+    // The counts changed on the cards the screen made at first, not on cards made anew.
+    EXPECT_EQ(named(QStringLiteral("leitnerBox_4")), box4.data());
     EXPECT_TRUE(named(QStringLiteral("reviewButton"), named(QStringLiteral("leitnerBox_2")))->isVisible())
         << "box 2 is now the highest with due words";
 }

@@ -10,6 +10,11 @@ Screen {
     viewModelType: "LeitnerViewModel"
 
     readonly property var record: viewModel ? viewModel.state : null
+    // Every change of the screen's state gives new lists: the repeaters below are given their
+    // lengths, and their cards read their rows here, so a change of counts changes the cards
+    // instead of making (and painting) all of them anew.
+    readonly property var boxCards: viewModel ? viewModel.boxCards : []
+    readonly property var categoryCards: viewModel ? viewModel.categoryCards : []
 
     Component.onCompleted: Qt.callLater(() => { if (viewModel) viewModel.init() })
     // Back from the review page: the words are read again, so the answers given there show in the counts.
@@ -61,11 +66,11 @@ Screen {
                     id: boxRow
                     spacing: 12
                     Repeater {
-                        model: screen.viewModel ? screen.viewModel.boxCards : []
+                        model: screen.boxCards.length
                         LeitnerBoxItemWidget {
-                            required property var modelData
-                            card: modelData
-                            onOpen: screen.viewModel.selectLeitnerBox(modelData.step)
+                            required property int index
+                            card: screen.boxCards[index] || ({})
+                            onOpen: screen.viewModel.selectLeitnerBox(card.step)
                         }
                     }
                 }
@@ -81,12 +86,12 @@ Screen {
                     id: categoryRow
                     spacing: 12
                     Repeater {
-                        model: screen.viewModel ? screen.viewModel.categoryCards : []
+                        model: screen.categoryCards.length
                         SavedWordsCategoryItemWidget {
-                            required property var modelData
-                            category: modelData
-                            onOpen: screen.viewModel.selectWordCategory(modelData.key)
-                            onRemove: screen.viewModel.deleteCategory(modelData.key)
+                            required property int index
+                            category: screen.categoryCards[index] || ({})
+                            onOpen: screen.viewModel.selectWordCategory(category.key)
+                            onRemove: screen.viewModel.deleteCategory(category.key)
                         }
                     }
                     // The add card.
