@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 StallProbe *StallProbe::createIfAsked(QObject *parent)
@@ -25,6 +26,7 @@ StallProbe::StallProbe(QObject *parent) : QObject(parent), _timer(new QTimer(thi
     _input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(_input, &QSocketNotifier::activated, this, &StallProbe::_readInput);
     _gapsMs.reserve(1 << 14);
+    _reportOverMs = qEnvironmentVariableIntValue("VESK_STALL_PROBE_GAPS");
 }
 
 void StallProbe::begin()
@@ -40,7 +42,15 @@ void StallProbe::begin()
 void StallProbe::_tick()
 {
     const qint64 now = _clock.nsecsElapsed();
-    _gapsMs.push_back(float(now - _lastTickNs) / 1e6f);
+    const float gapMs = float(now - _lastTickNs) / 1e6f;
+    _gapsMs.push_back(gapMs);
+    if (_reportOverMs > 0 && gapMs > _reportOverMs) {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        const double endS = double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+        std::fprintf(stderr, "stall-probe gap %.1f ms in %s, monotonic %.6f to %.6f\n", double(gapMs),
+                     qPrintable(_step), endS - double(gapMs) / 1e3, endS);
+    }
     _lastTickNs = now;
 }
 

@@ -15,7 +15,10 @@ class QTimer;
 // under way and begins the step NAME ("mark end" ends the last), and each ended step is written to
 // standard error as
 //   stall-probe step NAME: longest L ms, p99 P ms, ticks N
-// The first step, "start", begins with the window's first frame.
+// The first step, "start", begins with the window's first frame. With VESK_STALL_PROBE_GAPS=N as
+// well, every gap longer than N ms is written as it ends, with its CLOCK_MONOTONIC bounds, so a
+// profile taken with the same clock (perf record -k CLOCK_MONOTONIC) can be read gap by gap:
+//   stall-probe gap G ms in NAME, monotonic FROM to TO
 class StallProbe : public QObject
 {
     Q_OBJECT
@@ -43,4 +46,5 @@ private:
     qint64 _lastTickNs = 0;
     QString _step;
     std::vector<float> _gapsMs;
+    int _reportOverMs = 0; // gaps longer than this are written one by one (0: none)
 };
