@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <numeric>
 #include <thread>
 
 namespace {
@@ -342,4 +343,60 @@ TEST_F(BoxEncodedValues, ClosingTheStoreWhileAWalkDecodesWaitsForTheWalkToStop)
     walker.join();
     EXPECT_EQ(error, "Box has already been closed.");
     EXPECT_LT(visited, 4000);
+}
+
+namespace {
+// File operations that cannot map a file, as on a file system without mappings.
+class UnmappedFileOps final : public KestoFileOps
+{
+public:
+    std::shared_ptr<const char> mapReadOnly(int, qint64) override { return nullptr; }
+};
+} // namespace
+
+TEST_F(BoxEncodedValues, AValueLeftEncodedIsReadFromTheFileItWasOpenedFrom)
+{
+    for (const bool mapped : {true, false})
+    for (const auto &with : {std::shared_ptr<KestoCipher>(), cipher}) {
+        SCOPED_TRACE(mapped ? "mapped" : "not mapped");
+        SCOPED_TRACE(with ? "encrypted" : "plain");
+        restart(mapped ? nullptr : std::make_shared<BackendManager>(std::make_shared<UnmappedFileOps>()));
+        kesto->registerAdapter(TestNoteAdapter(0));
+        const QString name = QString("in%1%2").arg(mapped).arg(bool(with));
+        writeNotes(name, with, 3000, [](int i) { return std::pair(i, QString("note %1").arg(i)); });
+
+        auto notes = openEncoded<TestNote>(name, with);
+        const FramePtr frame = notes->keystore().get(KestoKey(2501));
+        ASSERT_TRUE(frame);
+        const EncodedValue encoded = frame->encodedValue();
+        ASSERT_TRUE(encoded.buffer);
+        EXPECT_EQ(bool(encoded.buffer->mapped), mapped);
+        if (mapped)
+            EXPECT_TRUE(encoded.buffer->bytes.isEmpty()) << "a value left in the file holds no copy of it";
+
+        // The box then writes past what it read, and a compaction puts a new file in its place:
+        // the values never read still read as they were stored.
+        QList<KestoKey> even;
+        for (int k = 0; k < 3000; k += 2)
+            even.append(KestoKey(k));
+        kestoAwait(notes->deleteAll(even));
+        kestoAwait(notes->compact());
+        kestoAwait(notes->put(5000, std::make_shared<TestNote>(5000, "after")));
+        EXPECT_FALSE(frame->isDecoded());
+        EXPECT_EQ(notes->get(2501)->text, "note 2501");
+        const std::vector<int> wrong = walkNotes<int>(*notes, 500, [](int &bad, const KestoKey &key, const auto &note) {
+            if (note->text != (key.toInt() == 5000 ? QString("after") : QString("note %1").arg(key.toInt())))
+                ++bad;
+        });
+        EXPECT_EQ(std::accumulate(wrong.begin(), wrong.end(), 0), 0);
+        EXPECT_EQ(notes->get(2999)->text, "note 2999");
+        kestoAwait(notes->close());
+
+        auto reopened = openEncoded<TestNote>(name, with);
+        EXPECT_EQ(reopened->length(), 1501);
+        EXPECT_EQ(reopened->get(1)->text, "note 1");
+        EXPECT_EQ(reopened->get(5000)->text, "after");
+        EXPECT_FALSE(reopened->containsKey(2500));
+        kestoAwait(reopened->close());
+    }
 }

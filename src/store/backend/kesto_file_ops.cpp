@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +91,17 @@ bool KestoFileOps::sameFile(int fd, const QString &path)
     if (::fstat(fd, &a) != 0 || ::stat(native(path).constData(), &b) != 0)
         return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::shared_ptr<const char> KestoFileOps::mapReadOnly(int fd, qint64 length)
+{
+    if (length <= 0)
+        return nullptr;
+    void *at = ::mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED, fd, 0);
+    if (at == MAP_FAILED)
+        return nullptr;
+    return std::shared_ptr<const char>(static_cast<const char *>(at),
+                                       [length](const char *p) { ::munmap(const_cast<char *>(p), size_t(length)); });
 }
 
 std::shared_ptr<KestoFileOps> KestoFileOps::system()

@@ -25,6 +25,9 @@ public:
     virtual bool exists(const QString &path);
     // True when `fd` is still the file at `path` (the lock file was not replaced meanwhile).
     virtual bool sameFile(int fd, const QString &path);
+    // The first `length` bytes of `fd`, mapped read-only and unmapped with the last owner; null when
+    // the file cannot be mapped (the caller then keeps its own copy of what it needs).
+    virtual std::shared_ptr<const char> mapReadOnly(int fd, qint64 length);
 
     static std::shared_ptr<KestoFileOps> system();
 };

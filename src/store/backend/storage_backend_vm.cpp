@@ -123,10 +123,13 @@ struct DecodePiece
 };
 
 // Checks and decodes every frame of the piece, or checks it and keeps its value encoded: then the
-// plain bytes of a box with a cipher go to one buffer the piece's frames share, and those of a box
-// without one stay in the piece.
-void decodePiece(DecodePiece &piece, const std::shared_ptr<const FrameDecoding> &decoding, const KestoCipher *cipher)
+// values stay where they lie in the mapped file (still encrypted, under a cipher), or, when the
+// file is not mapped, the plain bytes of a box with a cipher go to one buffer the piece's frames
+// share and those of a box without one stay in the piece.
+void decodePiece(DecodePiece &piece, const std::shared_ptr<const FrameDecoding> &decoding,
+                 const std::shared_ptr<const KestoCipher> &cipherOwner, const std::shared_ptr<const char> &mapped)
 {
+    const KestoCipher *cipher = cipherOwner.get();
     try {
         EncodedFrames keep;
         EncodedFrames *keeping = decoding->keepEncoded ? &keep : nullptr;
@@ -134,7 +137,11 @@ void decodePiece(DecodePiece &piece, const std::shared_ptr<const FrameDecoding> 
             keep.decoding = decoding;
             auto buffer = std::make_shared<EncodedBuffer>();
             buffer->decoding = decoding;
-            if (cipher) {
+            if (mapped) {
+                buffer->mapped = mapped;
+                buffer->cipher = cipherOwner;
+                keep.source = std::move(buffer);
+            } else if (cipher) {
                 buffer->bytes.reserve(piece.bytes->size());
                 keep.plain = std::move(buffer);
             } else {
@@ -148,7 +155,7 @@ void decodePiece(DecodePiece &piece, const std::shared_ptr<const FrameDecoding> 
             const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData() + at);
             const qint64 length = quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
             BinaryReaderImpl reader(bytes.constData() + at, length, decoding->registry);
-            keep.sourceAt = at;
+            keep.sourceAt = mapped ? piece.start + at : at;
             FramePtr frame = reader.readFrame(cipher, piece.start + at, keeping);
             if (!frame) {
                 piece.stop = piece.start + at;
@@ -212,7 +219,11 @@ void StorageBackendVm::initialize(std::shared_ptr<const FrameDecoding> decoding,
     QByteArray carry;      // bytes read past the last whole frame of the previous piece
     qint64 offset = 0;     // file offset of carry[0]
     qint64 scanStop = -1;  // where a length that cannot be a frame's was found
-    const KestoCipher *cipher = _cipher.get();
+    const std::shared_ptr<const KestoCipher> cipher = _cipher;
+    // Values kept encoded are read later where they lie in the file: the mapping holds pages of the
+    // file's cache, not a copy. Later writes append past it and a compaction writes a new file, so
+    // what it shows never changes.
+    const std::shared_ptr<const char> mapped = decoding->keepEncoded ? _ops->mapReadOnly(_fd, size) : nullptr;
     while (offset < size) {
         QByteArray bytes = std::move(carry);
         carry = QByteArray();
@@ -257,7 +268,7 @@ void StorageBackendVm::initialize(std::shared_ptr<const FrameDecoding> decoding,
             piece->bytes = std::make_shared<QByteArray>(std::move(bytes));
             piece->start = offset;
             QFuture<void> done =
-                QtConcurrent::run(&kestoDecodePool(), [piece, decoding, cipher] { decodePiece(*piece, decoding, cipher); });
+                QtConcurrent::run(&kestoDecodePool(), [piece, decoding, cipher, mapped] { decodePiece(*piece, decoding, cipher, mapped); });
             inFlight.emplace_back(std::move(piece), std::move(done));
             offset += cut;
         }

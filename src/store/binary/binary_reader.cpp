@@ -431,6 +431,19 @@ std::shared_ptr<Frame> BinaryReaderImpl::readFrame(const KestoCipher *cipher, qi
     std::shared_ptr<Frame> frame;
     if (availableBytes() == 0) {
         frame = std::make_shared<Frame>(Frame::deletion(std::move(key)));
+    } else if (keep && cipher && keep->source && keep->source->cipher) {
+        const qsizetype n = availableBytes();
+        if (n < 32 || (n - 16) % 16 != 0)
+            throw KestoError(QStringLiteral("Invalid length of an encrypted value."), KestoError::Kind::Argument);
+        // Checked from the bytes the CRC covered; the frame reads the same bytes of the source later.
+        if (keep->scratch.size() < n)
+            keep->scratch.resize(n);
+        const qsizetype plainLength = cipher->decrypt(reinterpret_cast<const quint8 *>(_data), _offset, n,
+                                                      reinterpret_cast<quint8 *>(keep->scratch.data()));
+        BinaryReaderImpl inner(keep->scratch.constData(), plainLength, _registry);
+        inner._depth = _depth;
+        inner.skipValue();
+        frame = Frame::encoded(std::move(key), EncodedValue{keep->source, keep->sourceAt + _offset, n});
     } else if (keep && cipher) {
         const qsizetype n = availableBytes();
         if (n < 32 || (n - 16) % 16 != 0)

@@ -1,6 +1,7 @@
 #include "store/binary/frame.h"
 
 #include "store/binary/binary_reader.h"
+#include "store/crypto/kesto_cipher.h"
 
 #include <zlib.h>
 
@@ -43,10 +44,23 @@ std::shared_ptr<Frame> Frame::encoded(KestoKey key, EncodedValue encoded)
     return frame;
 }
 
+QByteArrayView EncodedValue::plain(QByteArray &scratch) const
+{
+    const char *bytes = buffer->data() + at;
+    if (!buffer->cipher)
+        return QByteArrayView(bytes, size);
+    if (scratch.size() < size)
+        scratch.resize(size);
+    const qsizetype n = buffer->cipher->decrypt(reinterpret_cast<const quint8 *>(bytes), 0, size,
+                                                reinterpret_cast<quint8 *>(scratch.data()));
+    return QByteArrayView(scratch.constData(), n);
+}
+
 KestoValue Frame::_decode(const EncodedValue &encoded)
 {
-    BinaryReaderImpl reader(encoded.buffer->bytes.constData() + encoded.at, encoded.size,
-                            encoded.buffer->decoding->registry);
+    QByteArray scratch;
+    const QByteArrayView bytes = encoded.plain(scratch);
+    BinaryReaderImpl reader(bytes.data(), bytes.size(), encoded.buffer->decoding->registry);
     return reader.read();
 }
 

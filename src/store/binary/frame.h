@@ -18,12 +18,19 @@ struct FrameDecoding
     std::function<void(KestoObject &, const KestoKey &)> bind; // may be empty
 };
 
-// The encoded (plain) values of frames read together, and how to decode them. Each thread reading
-// a box fills buffers of its own, so the frames of one share nothing with those of another.
+// The encoded values of frames read together, and how to decode them. Each thread reading a box
+// fills buffers of its own, so the frames of one share nothing with those of another. The bytes are
+// held here, or lie in a read-only mapping of the box file (then a value's offset is its offset in
+// the file); under a cipher a mapped value is still its IV and ciphertext, decrypted whenever it is
+// read, so a box read back holds no plain copy of what it has not decoded.
 struct EncodedBuffer
 {
     QByteArray bytes;
+    std::shared_ptr<const char> mapped;
+    std::shared_ptr<const KestoCipher> cipher; // set only with `mapped`
     std::shared_ptr<const FrameDecoding> decoding;
+
+    const char *data() const { return mapped ? mapped.get() : bytes.constData(); }
 };
 
 // The encoded bytes of one value, inside a buffer shared by the frames read with it.
@@ -32,6 +39,9 @@ struct EncodedValue
     std::shared_ptr<const EncodedBuffer> buffer;
     qsizetype at = 0;
     qsizetype size = 0;
+
+    // The value's plain bytes: where they lie, or decrypted into `scratch`.
+    QByteArrayView plain(QByteArray &scratch) const;
 };
 
 // One stored change: a key with its new value, or a deleted key. A frame read from a box file keeps

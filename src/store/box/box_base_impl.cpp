@@ -134,6 +134,7 @@ void BoxBaseImpl::visitEncodedValueRuns(
     QtConcurrent::blockingMap(&kestoDecodePool(), order, [&](size_t run) {
         try {
             const size_t end = std::min(frames.size(), (run + 1) * runLength);
+            QByteArray scratch;
             for (size_t i = run * runLength; i < end; ++i) {
                 if (_closing.load(std::memory_order_relaxed))
                     throw closedError();
@@ -143,7 +144,8 @@ void BoxBaseImpl::visitEncodedValueRuns(
                     visit(run, frame.key, &frame.value(), nullptr);
                     continue;
                 }
-                BinaryReaderImpl reader(encoded.buffer->bytes.constData() + encoded.at, encoded.size, _kesto);
+                const QByteArrayView bytes = encoded.plain(scratch);
+                BinaryReaderImpl reader(bytes.data(), bytes.size(), _kesto);
                 visit(run, frame.key, nullptr, &reader);
             }
         } catch (...) {
