@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QColor>
-#include <QPainterPath>
-#include <QQuickPaintedItem>
+#include <QList>
+#include <QPointF>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 // A continuous-curvature rounded rectangle ("squircle"): each corner is a
 // superellipse quadrant, so the curvature grows smoothly out of the straight edges.
-class SmoothRectShape : public QQuickPaintedItem
+// Drawn as scene-graph geometry (a fringe half a pixel wide each side of an edge
+// gives its smoothing), so a panel holds no image of its own size.
+class SmoothRectShape : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -19,9 +22,9 @@ class SmoothRectShape : public QQuickPaintedItem
 public:
     explicit SmoothRectShape(QQuickItem *parent = nullptr);
 
-    static QPainterPath smoothRectPath(const QRectF &rect, qreal radius);
-
-    void paint(QPainter *painter) override;
+    // The outline of `rect` with corners of `radius`, counter-clockwise on screen from the right
+    // end of the top-right corner.
+    static QList<QPointF> smoothRectOutline(const QRectF &rect, qreal radius);
 
     qreal radius() const { return _radius; }
     void setRadius(qreal v);
@@ -34,6 +37,10 @@ public:
 
 signals:
     void changed();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
     qreal _radius = 10;
