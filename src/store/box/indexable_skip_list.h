@@ -6,23 +6,39 @@
 #include <cstddef>
 #include <optional>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 // An ordered map of at most 12 levels; each further level of a node with probability one half.
 // A hash of the nodes beside it (open addressing, one pointer a slot, the key read from the node)
 // finds a key's node at once, so look-ups and replacements of present keys never walk the levels.
-template <class K, class V, int (*Compare)(const K &, const K &)>
+// With `KeyOf`, a value carries its own key (a value is never stored under another key) and the
+// nodes hold no copy of it.
+template <class K, class V, int (*Compare)(const K &, const K &), const K &(*KeyOf)(const V &) = nullptr>
 class IndexableSkipList
 {
+    static constexpr bool kKeyInValue = KeyOf != nullptr;
+    struct NoKey
+    {
+    };
+
 public:
     static constexpr int kMaxHeight = 12;
 
     struct Node
     {
-        K key;
+        [[no_unique_address]] std::conditional_t<kKeyInValue, NoKey, K> storedKey;
         V value;
         int levels;
         Node *next[1]; // `levels` links follow in the same allocation
+
+        const K &key() const
+        {
+            if constexpr (kKeyInValue)
+                return KeyOf(value);
+            else
+                return storedKey;
+        }
     };
 
     IndexableSkipList() : _random(std::random_device{}())
@@ -53,7 +69,7 @@ public:
             return nullptr;
         for (size_t i = _home(key);; i = (i + 1) & _mask) {
             Node *n = _slots[i];
-            if (!n || n->key == key)
+            if (!n || n->key() == key)
                 return n;
         }
     }
@@ -73,7 +89,7 @@ public:
             return old;
         }
         Node *update[kMaxHeight];
-        if (_tail[0] != _head && Compare(key, _tail[0]->key) > 0) {
+        if (_tail[0] != _head && Compare(key, _tail[0]->key()) > 0) {
             // Past the last key (keys written in order, a box read back): the last node of every
             // level is where it goes, no walk needed.
             for (int i = 0; i < _height; ++i)
@@ -82,7 +98,7 @@ public:
             Node *prev = _head;
             for (int i = _height - 1; i >= 0; --i) {
                 Node *node = prev->next[i];
-                while (node && Compare(key, node->key) > 0) {
+                while (node && Compare(key, node->key()) > 0) {
                     prev = node;
                     node = node->next[i];
                 }
@@ -98,7 +114,8 @@ public:
             ++_height;
         }
         Node *n = allocNode(level + 1);
-        new (&n->key) K(key);
+        if constexpr (!kKeyInValue)
+            new (&n->storedKey) K(key);
         new (&n->value) V(std::move(value));
         for (int i = 0; i <= level; ++i) {
             n->next[i] = update[i]->next[i];
@@ -121,14 +138,14 @@ public:
         Node *prev = _head;
         for (int i = _height - 1; i >= 0; --i) {
             Node *node = prev->next[i];
-            while (node && Compare(key, node->key) > 0) {
+            while (node && Compare(key, node->key()) > 0) {
                 prev = node;
                 node = node->next[i];
             }
             update[i] = prev;
         }
         Node *n = prev->next[0];
-        if (!n || Compare(key, n->key) != 0)
+        if (!n || Compare(key, n->key()) != 0)
             return std::nullopt;
         for (int i = 0; i < n->levels; ++i) {
             if (update[i]->next[i] == n)
@@ -168,7 +185,7 @@ public:
     void forEach(F &&f) const
     {
         for (Node *n = _head->next[0]; n; n = n->next[0])
-            f(n->key, n->value);
+            f(n->key(), n->value);
     }
     Node *first() const { return _head->next[0]; }
 
@@ -185,7 +202,8 @@ private:
     static void freeNode(Node *n, bool head)
     {
         if (!head) {
-            n->key.~K();
+            if constexpr (!kKeyInValue)
+                n->storedKey.~K();
             n->value.~V();
         }
         ::operator delete(n);
@@ -203,7 +221,7 @@ private:
     size_t _home(const K &key) const { return size_t((quint64(qHash(key, 0)) * 0x9E3779B97F4A7C15ull) >> _shift); }
     void _place(Node *n)
     {
-        size_t i = _home(n->key);
+        size_t i = _home(n->key());
         while (_slots[i])
             i = (i + 1) & _mask;
         _slots[i] = n;
@@ -224,11 +242,11 @@ private:
     // Takes the node out of its slot and moves later nodes of its run back, so no probe run breaks.
     void _unplace(Node *n)
     {
-        size_t i = _home(n->key);
+        size_t i = _home(n->key());
         while (_slots[i] != n)
             i = (i + 1) & _mask;
         for (size_t j = (i + 1) & _mask; _slots[j]; j = (j + 1) & _mask) {
-            const size_t home = _home(_slots[j]->key);
+            const size_t home = _home(_slots[j]->key());
             // The node at j may fill the hole at i when its home is not within (i, j].
             if (((j - home) & _mask) >= ((j - i) & _mask)) {
                 _slots[i] = _slots[j];

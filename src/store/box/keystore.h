@@ -56,7 +56,9 @@ struct BoxEvent
 class Keystore
 {
 public:
-    using Index = IndexableSkipList<KestoKey, FramePtr, defaultKeyComparator>;
+    // A frame is only ever indexed under its own key, so the index reads the key from the frame.
+    static const KestoKey &keyOf(const FramePtr &frame) { return frame->key; }
+    using Index = IndexableSkipList<KestoKey, FramePtr, defaultKeyComparator, &Keystore::keyOf>;
 
     explicit Keystore(BoxBaseImpl *box = nullptr) : _box(box) {}
     ~Keystore();
