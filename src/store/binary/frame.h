@@ -65,9 +65,15 @@ public:
     static std::shared_ptr<Frame> encoded(KestoKey key, EncodedValue encoded);
 
     KestoKey key;
-    bool deleted = false;
     qint64 length = -1; // unset until written or read
     qint64 offset = -1; // -1 until written
+    bool deleted = false;
+
+private:
+    // Beside `deleted`, so the two flags share one word of the frame.
+    mutable std::atomic<bool> _pending{false};
+
+public:
 
     // The value, decoded (and bound, for an object) on first use; an error decoding it is raised
     // again at every use. Safe to call from several threads at once.
@@ -90,7 +96,6 @@ private:
 
     mutable KestoValue _value;
     mutable EncodedValue _encoded;
-    mutable std::atomic<bool> _pending{false};
 };
 using FramePtr = std::shared_ptr<Frame>;
 
