@@ -126,7 +126,13 @@ std::shared_ptr<const DictionarySearchIndex> DictionarySearchIndex::build(std::v
                 const size_t lowerAt = lower.size();
                 appendLower(lower, text);
                 const std::u16string_view lowered(lower.data() + lowerAt, lower.size() - lowerAt);
-                index->_byLower[at] = {headOf(lowered), quint32(lowerAt), quint32(lowered.size()), item.key};
+                if (lowered == text) {
+                    // Most forms are lower case already: theirs is read from the text.
+                    lower.resize(lowerAt);
+                    index->_byLower[at] = {headOf(text), quint32(textStart[r] + item.at), item.size, item.key, true};
+                } else {
+                    index->_byLower[at] = {headOf(lowered), quint32(lowerAt), quint32(lowered.size()), item.key};
+                }
                 ++at;
             }
             run = Forms();
@@ -152,23 +158,24 @@ std::shared_ptr<const DictionarySearchIndex> DictionarySearchIndex::build(std::v
         const size_t from = formStart[runs.size() * size_t(p) / size_t(parts)];
         const size_t to = formStart[runs.size() * size_t(p + 1) / size_t(parts)];
         for (size_t i = from; i < to; ++i)
-            index->_byLower[i].at += quint32(base);
+            if (!index->_byLower[i].lowerInText)
+                index->_byLower[i].at += quint32(base);
     }
 
-    const auto lessIn = [](const std::vector<char16_t> &buffer) {
-        return [&buffer](const Form &a, const Form &b) {
+    const auto lessIn = [](const std::vector<char16_t> &buffer, const std::vector<char16_t> &text) {
+        return [&buffer, &text](const Form &a, const Form &b) {
             if (a.head != b.head)
                 return a.head < b.head;
-            const int c = view(buffer, a).compare(view(buffer, b));
+            const int c = view(a.lowerInText ? text : buffer, a).compare(view(b.lowerInText ? text : buffer, b));
             return c < 0 || (c == 0 && a.key < b.key);
         };
     };
     // The two orders are sorted side by side, each on half of the cores; the prefixes need only
     // the second.
     std::thread byLower([&] {
-        parallelSort(index->_byLower.begin(), index->_byLower.end(), lessIn(index->_lower), std::max(1, cores / 2));
+        parallelSort(index->_byLower.begin(), index->_byLower.end(), lessIn(index->_lower, index->_text), std::max(1, cores / 2));
     });
-    parallelSort(index->_byText.begin(), index->_byText.end(), lessIn(index->_text), std::max(1, cores - cores / 2));
+    parallelSort(index->_byText.begin(), index->_byText.end(), lessIn(index->_text, index->_text), std::max(1, cores - cores / 2));
     index->buildPrefixes(0, index->_byText.size(), 0);
     byLower.join();
     return index;

@@ -74,6 +74,7 @@ private:
         quint32 at;   // in the buffer of its list
         quint32 size;
         EntryKey key;
+        bool lowerInText = false; // a lower-case form's lower case is its text, kept once
     };
     struct Top
     {
@@ -86,11 +87,11 @@ private:
         return std::u16string_view(buffer.data() + f.at, f.size);
     }
     std::u16string_view textOf(const Form &f) const { return view(_text, f); }
-    std::u16string_view lowerOf(const Form &f) const { return view(_lower, f); }
+    std::u16string_view lowerOf(const Form &f) const { return view(f.lowerInText ? _text : _lower, f); }
     void buildPrefixes(size_t lo, size_t hi, qsizetype depth);
 
     std::vector<char16_t> _text;  // every form as stored
-    std::vector<char16_t> _lower; // every form lower-cased
+    std::vector<char16_t> _lower; // the lower case of every form that is not all lower case
     std::vector<Form> _byLower;   // into _lower, sorted by (lower-case text, key)
     std::vector<Form> _byText;    // into _text, sorted by (text, key)
     QHash<QString, Top> _heavyPrefixes;
