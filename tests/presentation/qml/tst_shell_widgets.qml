@@ -46,6 +46,14 @@ Item {
     }
     Component { id: outline; OutlineText { text: "Hi"; fontSize: 40; fillColor: "#FFC107"; strokeColor: "black"; strokeWidth: 6 } }
     Component { id: bordered; SmoothRectView { width: 60; height: 60; borderWidth: 4; color: "white"; Item {} } }
+    Component {
+        id: shapeOnBlack
+        Rectangle {
+            property alias shape: s
+            width: 80; height: 60; color: "black"
+            SmoothRectShape { id: s; width: parent.width; height: parent.height; radius: 10; borderColor: "red" }
+        }
+    }
 
     Component {
         id: framed
@@ -277,6 +285,36 @@ Item {
             verify(edge.r < 0.2 && edge.g < 0.2 && edge.b < 0.2, "edge " + edge)
             const mid = img.pixel(30, 30)
             verify(mid.r > 0.9, "inside " + mid)
+        }
+
+        // The panels' shape on black: its corners cut, its edge and middle in its colours, and
+        // drawn anew when it is resized.
+        function test_smoothRectShapeDraws_data() {
+            const white = [1, 1, 1], red = [1, 0, 0], black = [0, 0, 0]
+            return [
+                { tag: "filled", color: "white", borderWidth: 0, edge: white, middle: white },
+                { tag: "bordered", color: "white", borderWidth: 4, edge: red, middle: white },
+                { tag: "border only", color: "transparent", borderWidth: 4, edge: red, middle: black },
+                { tag: "nothing to draw", color: "transparent", borderWidth: 0, edge: black, middle: black },
+            ]
+        }
+        function test_smoothRectShapeDraws(data) {
+            const bg = createTemporaryObject(shapeOnBlack, root)
+            bg.shape.color = data.color
+            bg.shape.borderWidth = data.borderWidth
+            waitForRendering(bg)
+            const near = (p, rgb) => Math.abs(p.r - rgb[0]) < 0.1 && Math.abs(p.g - rgb[1]) < 0.1 && Math.abs(p.b - rgb[2]) < 0.1
+            let img = grabImage(bg)
+            verify(near(img.pixel(1, 1), [0, 0, 0]), "corner " + img.pixel(1, 1))
+            verify(near(img.pixel(40, 1), data.edge), "edge " + img.pixel(40, 1))
+            verify(near(img.pixel(40, 30), data.middle), "middle " + img.pixel(40, 30))
+            bg.shape.width = 40
+            waitForRendering(bg)
+            img = grabImage(bg)
+            verify(near(img.pixel(60, 30), [0, 0, 0]), "past the narrowed shape " + img.pixel(60, 30))
+            verify(near(img.pixel(20, 30), data.middle), "inside the narrowed shape " + img.pixel(20, 30))
+            verify(near(img.pixel(38, 30), data.borderWidth > 0 ? [1, 0, 0] : data.middle),
+                   "at its new edge " + img.pixel(38, 30))
         }
 
         // Every role of the theme is its scheme's colour, the "on" roles too
