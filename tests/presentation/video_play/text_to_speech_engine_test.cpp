@@ -58,17 +58,26 @@ TEST(TextToSpeechEngine, startingVoiceIsUsEnglishElseAnyEnglish)
     {
         const char *name;
         QStringList locales;
+        QStringList names;
         int expected;
     } cases[] = {
-        {"usAfterOthers", {"fa-ir", "en-gb", "en-us", "en-us"}, 2},
-        {"underscoreForm", {"fa_IR", "en_US"}, 1},
-        {"otherEnglishWithoutUs", {"fa-ir", "de", "en-gb", "en"}, 2},
-        {"bareEnglish", {"fa", "en"}, 1},
-        {"noEnglish", {"fa-ir", "de-de", "eo", "enm"}, -1},
-        {"noVoices", {}, -1},
+        {"usAfterOthers", {"fa-ir", "en-gb", "en-us", "en-us"}, {}, 2},
+        {"underscoreForm", {"fa_IR", "en_US"}, {}, 1},
+        {"otherEnglishWithoutUs", {"fa-ir", "de", "en-gb", "en"}, {}, 2},
+        {"bareEnglish", {"fa", "en"}, {}, 1},
+        {"noEnglish", {"fa-ir", "de-de", "eo", "enm"}, {}, -1},
+        {"noVoices", {}, {}, -1},
+        // Caribbean English filed under en-US ahead of the American voice.
+        {"americanAmongUs",
+         {"en-gb", "en-us", "en-us", "en-us"},
+         {"English (Great Britain)", "English (Caribbean)", "English (America)", "English (America, New York City)"},
+         2},
+        {"unitedStatesByName", {"en-us", "en-us"}, {"Zira - English (Canada)", "Mark - English (United States)"}, 1},
+        {"noAmericanName", {"en-gb", "en-us", "en-us"}, {"English (America)", "English (Caribbean)", "Ada"}, 1},
+        {"wordNotPart", {"en-us", "en-us"}, {"Marcus", "Russell"}, 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TextToSpeechEngine::startingVoiceOf(c.locales), c.expected) << c.name;
+        EXPECT_EQ(TextToSpeechEngine::startingVoiceOf(c.locales, c.names), c.expected) << c.name;
 }
 
 // The interface may be Persian (the application sets the default locale before the engine is
@@ -104,6 +113,13 @@ TEST(TextToSpeechEngine, startsOnUsEnglishWhateverTheInterfaceLocale)
         if (chosen.isEmpty()) {
             EXPECT_EQ(inUse.value("locale").toString(), "en-us") << c.name;
             EXPECT_TRUE(engine.voices("en-US").contains(inUse)) << c.name;
+            // Among them, the American voice where the platform engine has one by that name.
+            bool hasAmerican = false;
+            for (const QVariantMap &v : engine.voices("en-US"))
+                hasAmerican = hasAmerican || v.value("name").toString().contains(QLatin1String("America"));
+            if (hasAmerican)
+                EXPECT_TRUE(inUse.value("name").toString().contains(QLatin1String("America")))
+                    << c.name << ": " << inUse.value("name").toString().toStdString();
         } else {
             EXPECT_TRUE(awaited(selected)) << c.name;
             EXPECT_EQ(inUse, chosen) << c.name;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTextToSpeech>
 #include <QThread>
 #include <QTimer>
@@ -67,7 +68,7 @@ public:
         const QLocale locale = _tts->locale();
         const QVoice voice = _tts->voice();
         QList<TextToSpeechEngine::Shared::Voice> names;
-        QStringList locales;
+        QStringList locales, voiceNames;
         for (const QLocale &l : _tts->availableLocales()) {
             _tts->setLocale(l);
             const QString localeText = TextToSpeechEngine::normaliseLocale(l.name());
@@ -75,12 +76,13 @@ public:
                 _voices.append({l, v});
                 names.append({localeText, v.name()});
                 locales.append(localeText);
+                voiceNames.append(v.name());
             }
         }
         // The learner hears English sentences: with no stored voice (a stored one is selected
         // after this), the engine starts on an English voice, not on the one the platform engine
         // takes from the interface's locale (Persian).
-        const int english = TextToSpeechEngine::startingVoiceOf(locales);
+        const int english = TextToSpeechEngine::startingVoiceOf(locales, voiceNames);
         _tts->setLocale(english < 0 ? locale : _voices.at(english).first);
         _tts->setVoice(english < 0 ? voice : _voices.at(english).second);
         std::vector<std::shared_ptr<QPromise<void>>> waiting;
@@ -270,17 +272,25 @@ QString TextToSpeechEngine::normaliseLocale(const QString &locale)
     return out.toLower();
 }
 
-int TextToSpeechEngine::startingVoiceOf(const QStringList &locales)
+int TextToSpeechEngine::startingVoiceOf(const QStringList &locales, const QStringList &names)
 {
-    int anyEnglish = -1;
+    // The platform engine files voices of regions it has no locale for (Caribbean English, say)
+    // under en-US, ahead of the American one: a voice named for America is preferred among them.
+    static const QRegularExpression american(QStringLiteral("\\b(america|american|united states|u\\.s\\.|us)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    int firstUs = -1, anyEnglish = -1;
     for (int i = 0; i < locales.size(); ++i) {
         const QString locale = normaliseLocale(locales.at(i));
-        if (locale == QLatin1String("en-us"))
-            return i;
+        if (locale == QLatin1String("en-us")) {
+            if (i < names.size() && american.match(names.at(i)).hasMatch())
+                return i;
+            if (firstUs < 0)
+                firstUs = i;
+        }
         if (anyEnglish < 0 && (locale == QLatin1String("en") || locale.startsWith(QLatin1String("en-"))))
             anyEnglish = i;
     }
-    return anyEnglish;
+    return firstUs >= 0 ? firstUs : anyEnglish;
 }
 
 QList<QVariantMap> TextToSpeechEngine::voices(const QString &locale) const

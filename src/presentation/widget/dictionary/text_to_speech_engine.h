@@ -65,8 +65,9 @@ public:
 
     static QString normaliseLocale(const QString &locale);
     // Of the engine's voices (their locales, in the engine's order), the one it starts on when no
-    // voice is stored: the first en-US voice, else the first English one; -1 when none is English.
-    static int startingVoiceOf(const QStringList &locales);
+    // voice is stored: the first en-US voice named for America, else the first en-US voice, else the
+    // first English one; -1 when none is English. `names` are the voices' names, in the same order.
+    static int startingVoiceOf(const QStringList &locales, const QStringList &names = {});
 
     // The application's engine, made on first use and living with the application. Making it
     // is cheap: the platform engine is made when it is started.
