@@ -21,10 +21,6 @@
 #include <clocale>
 #include <cstdio>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 Q_IMPORT_QML_PLUGIN(VeskPlugin)
 
 namespace {
@@ -113,11 +109,6 @@ int runProgram(QGuiApplication &app, QElapsedTimer sinceLaunch, bool &storeClose
 
 int main(int argc, char *argv[])
 {
-#ifdef __GLIBC__
-    // Two allocator arenas at most: otherwise each of the opening's decoding threads keeps an arena
-    // of its own, and what the opening frees there stays apart, unused, for the rest of the run.
-    mallopt(M_ARENA_MAX, 2);
-#endif
     keepOpenSslUntilExit();
     QElapsedTimer sinceLaunch;
     sinceLaunch.start();
