@@ -9,10 +9,14 @@
 // Leitner box, open the settings and their voice list, open the Leitner page, open a catalogue item
 // (a link opens the catalogue player). Each step ends a second after its result shows.
 //
-//   bench_stall [--runs N] [--program PATH] [--peer PATH] [--cpus all|0,1|both]
+//   bench_stall [--runs N] [--program PATH] [--peer PATH] [--cpus all|0,1|both] [--warm-caches]
 // --peer names a second build (an earlier one, say) measured in the same sitting, run for run in
 // turn with the program. --cpus: the program on every core, on cores 0 and 1 (taskset), or both
-// (the default). Runs on a display of its own: scripts/test-env.sh bench/stall/bench_stall.
+// (the default). --warm-caches: the home also holds the caches (the graphics driver's compiled
+// shaders, Qt's compiled QML) of one walk along the road, as a learner's later session finds them;
+// without it every run meets the driver's shaders for the first time (a software renderer compiles
+// them on the render thread the window waits for). Runs on a display of its own:
+// scripts/test-env.sh bench/stall/bench_stall.
 #include "app/screen_probe.h"
 #include "support/median.h"
 
@@ -65,7 +69,7 @@ void copyTree(const QString &from, const QString &to)
         const QString target = to + path.mid(from.size());
         if (it.fileInfo().isDir())
             QDir().mkpath(target);
-        else
+        else if (!QFile::exists(target) || QFile::remove(target))
             QFile::copy(path, target);
     }
 }
@@ -315,6 +319,7 @@ int main(int argc, char **argv)
     QString peer;
     QString cpus = QStringLiteral("both");
     const QStringList args = app.arguments();
+    const bool warmCaches = args.contains(QStringLiteral("--warm-caches"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs"))
             runs = std::max(1, args[++i].toInt());
@@ -354,6 +359,13 @@ int main(int argc, char **argv)
         first.stop();
         auto home = std::make_unique<RunEnv>();
         copyTree(first.run().dir.path(), home->dir.path());
+        if (warmCaches) {
+            // One walk on a copy of the home; only its caches are kept (the walk's saved word is not).
+            Driver earlier(p, QString(), home->dir.path(), files.path());
+            if (!earlier.walk())
+                return 1;
+            copyTree(earlier.run().dir.filePath(QStringLiteral("cache")), home->dir.filePath(QStringLiteral("cache")));
+        }
         homes[p] = std::move(home);
     }
 
