@@ -341,27 +341,50 @@ TEST_F(SettingScreenTest, ARowOfTheOpenedListIsChosenWithThePointer)
     QQuickItem *dropDown = named("voiceDropDown");
     ASSERT_TRUE(dropDown);
     ASSERT_TRUE(waitUntil([&] { return dropDown->isVisible() && dropDown->width() > 0; }));
-    QTest::mouseClick(window.get(), Qt::LeftButton, {},
-                      dropDown->mapToScene(QPointF(dropDown->width() / 2, dropDown->height() / 2)).toPoint());
+    // With no stored voice the field names the engine's voice in use; the list opens on its row.
+    ASSERT_TRUE(waitUntil([&] { return viewModel()->value().ttsVoice.has_value(); }));
+    const qsizetype inUse = voices.indexOf(*viewModel()->value().ttsVoice);
+    ASSERT_GE(inUse, 0);
     auto *popup = dropDown->property("popup").value<QObject *>();
     ASSERT_TRUE(popup);
     auto *list = popup->property("contentItem").value<QQuickItem *>();
     ASSERT_TRUE(list);
+    const auto openList = [&] {
+        QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                          dropDown->mapToScene(QPointF(dropDown->width() / 2, dropDown->height() / 2)).toPoint());
+        return waitUntil([&] {
+            return popup->property("opened").toBool() && list->property("count").toInt() == voices.size();
+        });
+    };
+    ASSERT_TRUE(openList());
+    EXPECT_EQ(dropDown->property("highlightedIndex").toInt(), inUse);
+    // Another row the opened list shows whole.
     QQuickItem *row = nullptr;
+    int other = -1;
     ASSERT_TRUE(waitUntil([&] {
-        if (!popup->property("opened").toBool() || list->property("count").toInt() != voices.size())
-            return false;
-        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 2));
-        return row && row->isVisible() && row->height() > 0;
+        const QRectF shown(0, list->property("contentY").toReal(), list->width(), list->height());
+        for (int i = 0; i < voices.size(); ++i) {
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+            if (i != inUse && row && row->isVisible() && row->height() > 0
+                && shown.contains(QRectF(row->x(), row->y(), row->width(), row->height()))) {
+                other = i;
+                return true;
+            }
+        }
+        return false;
     }));
     QTest::mouseClick(window.get(), Qt::LeftButton, {},
                       row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
-    const TextToSpeechVoiceModel chosen = voices.at(2);
+    const TextToSpeechVoiceModel chosen = voices.at(other);
     ASSERT_TRUE(waitUntil([&] { return viewModel()->value().ttsVoice == chosen; }));
     EXPECT_FALSE(popup->property("visible").toBool());
     EXPECT_EQ(dropDown->property("displayText").toString(), chosen.name);
     EXPECT_EQ(await(ttsVoice(*storage)), chosen);
     EXPECT_EQ(await(engine.voiceInUse()).value("name").toString(), chosen.name);
+    // Opened again, the list stands on the row just chosen.
+    ASSERT_TRUE(waitUntil([&] { return !popup->property("visible").toBool(); }));
+    ASSERT_TRUE(openList());
+    EXPECT_EQ(dropDown->property("highlightedIndex").toInt(), other);
 }
 
 // Opening the voice list asks the engine for nothing: the chosen voice, which is not the first

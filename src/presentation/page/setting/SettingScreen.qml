@@ -109,6 +109,13 @@ Screen {
                     // The voices are asked of the engine when the list opens.
                     onPressedChanged: if (pressed && screen.viewModel) screen.viewModel.loadVoices()
                     onActivated: function(index) { screen.viewModel.chooseVoice(index) }
+                    // The list opens on the voice in use, not on its first row.
+                    function showVoiceInUse() { currentIndex = screen.viewModel ? screen.viewModel.voiceIndex : -1 }
+                    onCountChanged: showVoiceInUse()
+                    Connections {
+                        target: screen.viewModel
+                        function onVoiceIndexChanged() { voiceDropDown.showVoiceInUse() }
+                    }
                     // The engine is still listing its voices: the list fills in when they are known.
                     BusyIndicator {
                         objectName: "voicesLoading"

@@ -20,6 +20,8 @@ SettingViewModel::SettingViewModel(std::shared_ptr<SecureStorageHelper> secureSt
     , _makhzanRepository(std::move(makhzanRepository))
     , _defaultMakhzanAddress(std::move(defaultMakhzanAddress))
 {
+    connect(this, &SettingViewModel::voicesChanged, this, &SettingViewModel::voiceIndexChanged);
+    connect(this, &ViewModelBase::stateDataChanged, this, &SettingViewModel::voiceIndexChanged);
 }
 
 void SettingViewModel::_updateState(const Update &update)
@@ -259,6 +261,18 @@ void SettingViewModel::loadVoices()
         _voicesLoading = false;
         emit voicesChanged();
     });
+}
+
+int SettingViewModel::voiceIndex() const
+{
+    const std::optional<TextToSpeechVoiceModel> &inUse = value().ttsVoice;
+    if (!inUse)
+        return -1;
+    const QString locale = TextToSpeechEngine::normaliseLocale(inUse->locale);
+    for (qsizetype i = 0; i < _voices.size(); ++i)
+        if (_voices.at(i).name == inUse->name && TextToSpeechEngine::normaliseLocale(_voices.at(i).locale) == locale)
+            return int(i);
+    return -1;
 }
 
 void SettingViewModel::chooseVoice(int index)

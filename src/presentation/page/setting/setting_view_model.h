@@ -28,6 +28,8 @@ class SettingViewModel : public ViewModel<SettingData>
     Q_PROPERTY(QVariantList voices READ voices NOTIFY voicesChanged)
     // The voices were asked for and the engine has not listed them yet.
     Q_PROPERTY(bool voicesLoading READ voicesLoading NOTIFY voicesChanged)
+    // The row of the voice in use among `voices`, -1 while it is not listed there.
+    Q_PROPERTY(int voiceIndex READ voiceIndex NOTIFY voiceIndexChanged)
 public:
     static inline const QString kTestSentence = QStringLiteral("This text is for text-to-speech engine testing.");
 
@@ -70,10 +72,12 @@ public:
     void setAddress(const QString &address);
     QVariantList voices() const { return _voicesVariant; }
     bool voicesLoading() const { return _voicesLoading; }
+    int voiceIndex() const;
 
 signals:
     void addressChanged();
     void voicesChanged();
+    void voiceIndexChanged();
 
 private:
     struct Update
