@@ -60,12 +60,21 @@ EntryList readAsset(const QString &path, const QByteArray &password, const std::
     archive.firstFile = QByteArray();
     Log::d(QStringLiteral("NUMBER OF FILES ") + QString::number(entries.size()));
 
+    // An entry is kept under its id, and a box's integer keys run from 0 to 0xFFFFFFFF: an entry
+    // whose id lies outside them is left out alone instead of failing the whole import.
     EntryList list;
     list.reserve(qsizetype(entries.size()));
+    qsizetype leftOut = 0;
     for (auto &e : entries) {
         const qint64 id = e.id;
+        if (id < 0 || id > qint64(0xFFFFFFFFll)) {
+            ++leftOut;
+            continue;
+        }
         list.append({id, std::make_shared<DictionaryEntry>(std::move(e))});
     }
+    if (leftOut > 0)
+        Log::e(QStringLiteral("dictionary entries left out, their ids do not fit a box key: ") + QString::number(leftOut));
     progress(80);
     return list;
 }

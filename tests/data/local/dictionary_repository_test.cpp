@@ -109,6 +109,27 @@ TEST_F(DictionaryRepositoryTest, AnIdPast32BitsImportsUnderItsOwnKey)
     EXPECT_EQ(entries->walkSearchWord(QStringLiteral("ran")).size(), 1) << "the walk finds it too";
 }
 
+// An id the records hold but a box key does not (past 0xFFFFFFFF, or below 0) leaves that entry
+// out; the others import and are found.
+TEST_F(DictionaryRepositoryTest, AnEntryWhoseIdNoBoxKeyHoldsIsLeftOutAlone)
+{
+    const QByteArray json = R"([{"i":1,"t":"walk","st":[{"i":1,"t":"walk","ei":1}]},
+        {"i":4294967296,"t":"run","st":[{"i":2,"t":"ran","ei":4294967296}]},
+        {"i":-5,"t":"jump","st":[{"i":3,"t":"jumped","ei":-5}]},
+        {"i":4294967295,"t":"swim","st":[{"i":4,"t":"swam","ei":4294967295}]}])";
+    auto repo = repositoryWith(aesZipOf(json));
+    const Result<Empty> r = awaitFuture(repo->initLiteDb());
+    ASSERT_TRUE(r.isSuccess);
+    EXPECT_EQ(entriesBox->length(), 2);
+    awaitFuture(entries->indexReady());
+    for (const char *form : {"ran", "jumped"})
+        EXPECT_TRUE(awaitFuture(entries->searchWord(QString::fromLatin1(form))).isEmpty()) << form;
+    const QList<DictionaryEntry> swam = awaitFuture(entries->searchWord(QStringLiteral("swam")));
+    ASSERT_EQ(swam.size(), 1);
+    EXPECT_EQ(swam[0].id, 4294967295LL);
+    ASSERT_EQ(awaitFuture(entries->searchWord(QStringLiteral("walk"))).size(), 1);
+}
+
 TEST_F(DictionaryRepositoryTest, MissingAssetFailsAndEmptyBoxAsksForImport)
 {
     LocalDbSettings s = settings;
