@@ -4,6 +4,7 @@
 #include <QHttpServerResponder>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTimer>
 
 #include <openssl/evp.h>
@@ -335,7 +336,12 @@ bool FakeApiServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
     }
     const FakeReply reply = handler ? handler(received) : FakeReply::withStatus(404);
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
-    auto respond = [responder, reply]() {
+    // A client that gave up on a held or delayed answer has closed its connection, and the
+    // server deletes its socket: the answer then goes nowhere.
+    QPointer<QTcpSocket> connection(socket);
+    auto respond = [responder, reply, connection]() {
+        if (!connection || connection->state() != QAbstractSocket::ConnectedState)
+            return;
         responder->write(reply.body, reply.contentType, QHttpServerResponder::StatusCode(reply.status));
     };
     if (reply.heldUntil)

@@ -93,6 +93,9 @@ protected:
     void TearDown() override
     {
         window.reset();
+        // An engine still listing its voices when the case ends would outlive the process's end
+        // on its thread: the case ends with the engine made.
+        EXPECT_TRUE(waitFor(engine.whenReady(), kEngineReadyMs));
         dialogs.reset();
         repository.reset();
         ServiceLocator::instance().reset();
