@@ -57,23 +57,11 @@ protected:
     }
 
     ScreenState *page(const char *name) { return window->waitForPage(RouteTable::locationOf(QString::fromLatin1(name), {})); }
-    // Types into a field until it holds the text: on a loaded machine a click
-    // may come before the page is laid out, and its keys then reach no field.
     void fill(const char *field, const QString &text)
     {
         QQuickItem *input = window->item(field);
         ASSERT_TRUE(input) << field;
-        bool typed = false;
-        for (int attempt = 0; attempt < 3 && !typed; ++attempt) {
-            input->setProperty("text", QString());
-            window->click(input);
-            if (!waitUntil([&] { return window->focused() == input || input->hasActiveFocus(); }, 5000))
-                continue;
-            window->type(text);
-            // The same length: a field may show digits converted as they are typed.
-            typed = waitUntil([&] { return input->property("text").toString().size() == text.size(); }, 5000);
-        }
-        ASSERT_TRUE(typed) << field;
+        ASSERT_TRUE(window->fill(input, text)) << field;
     }
     // Follows a link row to its page, pressing again if a press was lost; the
     // link is looked up afresh each time, as the page it lies on goes once followed.

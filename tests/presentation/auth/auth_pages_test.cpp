@@ -224,12 +224,9 @@ TEST_F(AuthPagesTest, LoginFormChecksOnSubmitAndDisablesWhileSending)
         reply.heldUntil = held;
         return reply;
     });
-    window->click(window->item("userNameInput"));
-    window->type(QString::fromUtf8("۰۹۱۲۱۲۳۴۵۶۷"));
-    window->click(window->item("passwordInput"));
-    window->type(QStringLiteral("password1"));
-    window->click(window->item("authSubmit"));
-    ASSERT_TRUE(waitUntil([&] { return !window->item("authSubmit")->isEnabled(); }, 5000));
+    ASSERT_TRUE(window->fill(window->item("userNameInput"), QString::fromUtf8("۰۹۱۲۱۲۳۴۵۶۷")));
+    ASSERT_TRUE(window->fill(window->item("passwordInput"), QStringLiteral("password1")));
+    ASSERT_TRUE(window->clickUntil(window->item("authSubmit"), [&] { return !window->item("authSubmit")->isEnabled(); }));
     EXPECT_TRUE(window->item("authSubmitProgress")->isVisible());
     window->click(window->item("authSubmit"));
     ASSERT_TRUE(waitUntil([&] { return stack.server.countOf(QStringLiteral("/api/client/login")) >= 1; }, 20000));

@@ -152,6 +152,25 @@ Window {
 
     // The item holding the keyboard focus, also while another test's window has
     // the display's activation.
+    // Types into a field until it holds the text: on a loaded machine a click may come before the
+    // page is laid out, or another test's window may take the keys, and they then reach no field.
+    // The same length is awaited, as a field may show digits converted as they are typed.
+    bool fill(QQuickItem *input, const QString &text) const
+    {
+        if (!input)
+            return false;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            input->setProperty("text", QString());
+            click(input);
+            if (!waitUntil([&] { return focused() == input || input->hasActiveFocus(); }, 5000))
+                continue;
+            type(text);
+            if (waitUntil([&] { return input->property("text").toString().size() == text.size(); }, 5000))
+                return true;
+        }
+        return false;
+    }
+
     QQuickItem *focused() const
     {
         if (QQuickItem *item = _window->activeFocusItem())
