@@ -16,6 +16,7 @@
 #include "presentation/base/escape_key.h"
 #include "presentation/base/global_provider.h"
 #include "support/future_wait.h"
+#include "presentation/video/video_test_support.h"
 #include "widget/_base/frame_controller.h"
 #include "widget/player/video_player_widget_state.h"
 
@@ -32,14 +33,6 @@
 #include <memory>
 
 namespace {
-
-bool makeClip(const QString &path)
-{
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=640x360:rate=25:duration=60",
-                            "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path});
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
-}
 
 template<typename T>
 T *findItem(QQuickItem *item)
@@ -125,7 +118,7 @@ protected:
         });
         ASSERT_TRUE(dir.isValid());
         clip = dir.filePath(QStringLiteral("clip.mp4"));
-        ASSERT_TRUE(makeClip(clip)) << "ffmpeg failed";
+        ASSERT_TRUE(videotest::makeClip(clip, QStringLiteral("testsrc"), 60)) << "ffmpeg failed";
         srt = dir.filePath(QStringLiteral("en.srt"));
         QFile f(srt);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -58,6 +58,22 @@ inline bool chooseInFileDialog(QQuickWindow &window, const QString &path)
     return true;
 }
 
+// A 640x360 clip of an ffmpeg test pattern ("testsrc", "smptebars") with a tone, made at path.
+inline bool makeClip(const QString &path, const QString &pattern = QStringLiteral("testsrc"), int seconds = 10)
+{
+    QProcess ffmpeg;
+    const QString duration = QString::number(seconds);
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                  QStringLiteral("lavfi"), QStringLiteral("-i"), pattern + QStringLiteral("=size=640x360:rate=25:duration=") + duration,
+                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("sine=frequency=440:duration=") + duration, QStringLiteral("-c:v"),
+                  QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                  QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                  QStringLiteral("-shortest"), path});
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
+}
+
 // A 10 s 640x360 test-pattern clip with a tone, made once per build tree by
 // ffmpeg; parallel test processes each write a private file and rename it.
 inline QString testClip()

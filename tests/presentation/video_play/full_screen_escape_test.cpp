@@ -8,6 +8,7 @@
 #include "page/video_play/video_play_screen_state.h"
 #include "presentation/base/global_provider.h"
 #include "support/future_wait.h"
+#include "presentation/video/video_test_support.h"
 #include "widget/_base/frame_controller.h"
 
 #include <QProcess>
@@ -23,14 +24,6 @@
 #include <memory>
 
 namespace {
-
-bool makeClip(const QString &path)
-{
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=640x360:rate=25:duration=10",
-                            "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path});
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
-}
 
 VideoPlayScreenState *findScreen(QQuickItem *item)
 {
@@ -54,7 +47,7 @@ TEST(FullScreenEscape, leavesFullScreenAndKeepsThePlayer)
         [](ServiceLocator &) { return std::make_shared<VideoPlayViewModel>(VideoPlayData{}, nullptr, nullptr); });
     QTemporaryDir dir;
     const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
-    ASSERT_TRUE(makeClip(clip)) << "ffmpeg failed";
+    ASSERT_TRUE(videotest::makeClip(clip)) << "ffmpeg failed";
 
     const std::shared_ptr<AppRouter> router = GlobalProvider::appRouter();
     router->go(QStringLiteral("/cinema"));

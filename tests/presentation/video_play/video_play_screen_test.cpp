@@ -48,16 +48,6 @@ bool waitUntil(const std::function<bool()> &done, int ms = 20000)
     return true;
 }
 
-bool makeClip(const QString &path, const QString &pattern, int seconds = 10)
-{
-    QProcess ffmpeg;
-    const QString duration = QString::number(seconds);
-    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", pattern + "=size=640x360:rate=25:duration=" + duration,
-                            "-f", "lavfi", "-i", "sine=frequency=440:duration=" + duration, "-c:v", "libx264",
-                            "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path});
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
-}
-
 void write(const QString &path, const QByteArray &content)
 {
     QFile f(path);
@@ -108,7 +98,7 @@ protected:
         ArtSweetAlert::setPresenter(&dialogs);
         ASSERT_TRUE(dir.isValid());
         clip = dir.filePath("clip.mp4");
-        ASSERT_TRUE(makeClip(clip, "testsrc")) << "ffmpeg failed";
+        ASSERT_TRUE(videotest::makeClip(clip, "testsrc")) << "ffmpeg failed";
         write(dir.filePath("en.srt"), "1\n00:00:00,500 --> 00:00:03,000\nHello world\n\n"
                                       "2\n00:00:03,000 --> 00:00:06,000\nSecond sentence\n\n"
                                       "3\n00:00:07,000 --> 00:00:09,500\nThird one\n");
@@ -316,7 +306,7 @@ TEST_F(VideoPlayScreenTest, aFileFromAnotherLaunchOpensInTheRunningPlayer)
     MpvPlayer *first = screen->player();
 
     const QString other = dir.filePath("other.mp4");
-    ASSERT_TRUE(makeClip(other, "smptebars"));
+    ASSERT_TRUE(videotest::makeClip(other, "smptebars"));
     // What a second launch forwards through the single-instance socket.
     AppLinkSource::instance().deliver(other);
     EXPECT_NE(screen->player(), first);
@@ -542,7 +532,7 @@ TEST_F(VideoPlayScreenTest, aClickAnywhereOnASlotOpensItsDialogAndThePanelStays)
 TEST_F(VideoPlayScreenTest, aDoubleClickOnlyTogglesFullScreenAndAClickPlaysOrPauses)
 {
     const QString film = dir.filePath("long.mp4");
-    ASSERT_TRUE(makeClip(film, "testsrc", 60));
+    ASSERT_TRUE(videotest::makeClip(film, "testsrc", 60));
     screen->initializeVideoPlayer(film);
     ASSERT_TRUE(waitUntil([&] { return record().videoInitialized() && screen->isPlaying(); }, 30000));
     PictureTaps *taps = root->findChild<PictureTaps *>();
@@ -586,7 +576,7 @@ TEST_F(VideoPlayScreenTest, aSecondFilmPlaysAtNormalSpeedAndOneThatFailsLeavesTh
     EXPECT_EQ(speedLabel->property("text").toString(), "1.4 x");
 
     const QString other = dir.filePath("other.mp4");
-    ASSERT_TRUE(makeClip(other, "smptebars"));
+    ASSERT_TRUE(videotest::makeClip(other, "smptebars"));
     screen->initializeVideoPlayer(other);
     ASSERT_TRUE(waitUntil([&] { return screen->player() && screen->player()->isLoaded(); }));
     EXPECT_EQ(screen->player()->rate(), 1.0);
