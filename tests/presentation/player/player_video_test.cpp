@@ -3,7 +3,9 @@
 #include "support/media_server.h"
 
 #include "page/video_play/wake_lock.h"
+#include "widget/_base/frame_controller.h"
 #include "widget/player/mpv_player.h"
+#include "widget/player/picture_taps.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -250,6 +252,103 @@ TEST_F(PlayerVideoTest, panelStaysWhileThePointerMovesOverItsButtons)
     ASSERT_TRUE(waitUntil([&] { return at(1000); })) << player()->position();
     EXPECT_EQ(currentText(), QStringLiteral("Hello brave new world"));
 }
+
+// Clicks on the picture, in the window and in full screen. In the window a
+// click shows or hides the control bar and a double click plays or pauses; in
+// full screen a click plays or pauses and a double click only leaves full
+// screen. A click acts once the double-click interval has passed.
+struct PictureClickCase
+{
+    const char *name;
+    bool fullScreen;
+    bool doubleClick;
+    bool togglesPlay;
+    bool togglesBar;
+    bool fullScreenAfter;
+};
+
+class PictureClicks : public PlayerVideoTest, public ::testing::WithParamInterface<PictureClickCase>
+{
+protected:
+    // Full screen reaches the window as in the program.
+    void SetUp() override
+    {
+        AppWindowState::instance()->setDesktopApp(true);
+        PlayerVideoTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (screen)
+            screen->setFullScreen(false);
+        AppWindowState::instance()->setFullScreen(false);
+        AppWindowState::instance()->setDesktopApp(false);
+        PlayerVideoTest::TearDown();
+    }
+};
+
+TEST_P(PictureClicks, actAsInTheWindowOrInFullScreen)
+{
+    const PictureClickCase &c = GetParam();
+    ASSERT_TRUE(media->start());
+    ASSERT_TRUE(openFilm(media->url()));
+    ASSERT_TRUE(waitUntil([&] { return opened() && screen->isPlaying(); }, 30000))
+        << record().loadingMessage.toStdString();
+    PictureTaps *taps = screen->findChild<PictureTaps *>();
+    QQuickItem *videoWidget = child("videoWidget");
+    ASSERT_TRUE(taps && videoWidget);
+    auto *overlay = videoWidget->property("overlay").value<QQuickItem *>();
+    ASSERT_TRUE(overlay);
+
+    if (c.fullScreen) {
+        screen->setFullScreen(true);
+        ASSERT_TRUE(waitUntil([&] { return screen->isFullScreen() && view.windowStates().testFlag(Qt::WindowFullScreen); }, 5000));
+    }
+    // The window settles at its size before the picture is aimed at.
+    QSize size;
+    waitUntil([&] {
+        const bool still = size == view.size();
+        size = view.size();
+        return still && std::abs(screen->width() - size.width()) < 1;
+    }, 3000);
+
+    // Left of the panel's middle row and below the back button, on the picture.
+    const QPoint picture(int(screen->width() * 0.2), int(screen->height() * 0.35));
+    // The bar shown by the pointer resting there, well within its 3 s.
+    QTest::mouseMove(&view, picture);
+    QTest::mouseMove(&view, picture + QPoint(2, 0));
+    ASSERT_TRUE(waitUntil([&] { return overlay->property("controlsVisible").toBool(); }, 5000));
+
+    const bool wasPlaying = screen->isPlaying();
+    const qint64 from = player()->position();
+    if (c.doubleClick)
+        QTest::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, picture + QPoint(2, 0));
+    else
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, picture + QPoint(2, 0));
+    if (!c.doubleClick) {
+        // Nothing until the interval has passed.
+        EXPECT_TRUE(taps->pending());
+        EXPECT_EQ(screen->isPlaying(), wasPlaying);
+    }
+    ASSERT_TRUE(waitUntil([&] { return !taps->pending(); }, 5000));
+    // Whatever toggles has its half a second to show.
+    waitUntil([] { return false; }, 500);
+
+    EXPECT_EQ(screen->isFullScreen(), c.fullScreenAfter);
+    EXPECT_TRUE(waitUntil([&] { return view.windowStates().testFlag(Qt::WindowFullScreen) == c.fullScreenAfter; }, 5000));
+    EXPECT_EQ(screen->isPlaying(), c.togglesPlay ? !wasPlaying : wasPlaying);
+    if (!c.togglesPlay)
+        EXPECT_GT(player()->position(), from + 300) << "the film plays on";
+    EXPECT_EQ(overlay->property("controlsVisible").toBool(), !c.togglesBar);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayerVideo, PictureClicks,
+    ::testing::Values(
+        PictureClickCase{"windowClickTogglesTheBar", false, false, false, true, false},
+        PictureClickCase{"windowDoubleClickPlaysOrPauses", false, true, true, false, false},
+        PictureClickCase{"fullScreenClickPlaysOrPauses", true, false, true, false, true},
+        PictureClickCase{"fullScreenDoubleClickLeavesFullScreen", true, true, false, false, false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct FailureCase
 {

@@ -80,17 +80,12 @@ VideoPlayScreenState {
         }
         // A click plays or pauses once no second click follows; a double click
         // only toggles full screen.
-        // The picture clicked takes the keys back (a file dialog kept them).
-        TapHandler {
-            onTapped: {
-                overlay.forceKeyFocus()
-                pictureTaps.tap(tapCount)
-            }
-        }
-        PictureTaps {
-            id: pictureTaps
-            onSingleTap: root.playerPlayPause()
-            onDoubleTap: root.toggleFullScreen()
+        PictureClicks {
+            anchors.fill: parent
+            controls: overlay
+            fullScreen: root.fullScreen
+            onPlayPauseRequested: root.playerPlayPause()
+            onToggleFullScreenRequested: root.toggleFullScreen()
         }
         PlayerCustomControlView {
             id: overlay

@@ -40,19 +40,20 @@ Item {
         }
     }
 
-    // A click shows or hides the control bar once no second click follows; a
-    // double click only plays or pauses.
-    // The picture clicked takes the keys back (a file dialog kept them).
-    TapHandler {
-        onTapped: {
-            overlay.forceKeyFocus()
-            pictureTaps.tap(tapCount)
+    // In the window a click shows or hides the control bar once no second
+    // click follows, and a double click only plays or pauses; in full screen a
+    // click plays or pauses and a double click only leaves full screen.
+    PictureClicks {
+        anchors.fill: parent
+        controls: overlay
+        fullScreen: root.fullScreen
+        clickTogglesBar: true
+        onPlayPauseRequested: {
+            playerState.playPause()
+            if (!root.fullScreen)
+                root.doubleTap()
         }
-    }
-    PictureTaps {
-        id: pictureTaps
-        onSingleTap: overlay.toggleShowingControlsState()
-        onDoubleTap: { playerState.playPause(); root.doubleTap() }
+        onToggleFullScreenRequested: root.toggleFullScreenRequested()
     }
 
     PlayerCustomControlView {
