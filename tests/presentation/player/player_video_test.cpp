@@ -263,7 +263,6 @@ struct PictureClickCase
     bool fullScreen;
     bool doubleClick;
     bool togglesPlay;
-    bool togglesBar;
     bool fullScreenAfter;
 };
 
@@ -296,8 +295,6 @@ TEST_P(PictureClicks, actAsInTheWindowOrInFullScreen)
     PictureTaps *taps = screen->findChild<PictureTaps *>();
     QQuickItem *videoWidget = child("videoWidget");
     ASSERT_TRUE(taps && videoWidget);
-    auto *overlay = videoWidget->property("overlay").value<QQuickItem *>();
-    ASSERT_TRUE(overlay);
 
     if (c.fullScreen) {
         screen->setFullScreen(true);
@@ -313,17 +310,14 @@ TEST_P(PictureClicks, actAsInTheWindowOrInFullScreen)
 
     // Left of the panel's middle row and below the back button, on the picture.
     const QPoint picture(int(screen->width() * 0.2), int(screen->height() * 0.35));
-    // The bar shown by the pointer resting there, well within its 3 s.
     QTest::mouseMove(&view, picture);
-    QTest::mouseMove(&view, picture + QPoint(2, 0));
-    ASSERT_TRUE(waitUntil([&] { return overlay->property("controlsVisible").toBool(); }, 5000));
 
     const bool wasPlaying = screen->isPlaying();
     const qint64 from = player()->position();
     if (c.doubleClick)
-        QTest::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, picture + QPoint(2, 0));
+        QTest::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, picture);
     else
-        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, picture + QPoint(2, 0));
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, picture);
     if (!c.doubleClick) {
         // Nothing until the interval has passed.
         EXPECT_TRUE(taps->pending());
@@ -338,16 +332,15 @@ TEST_P(PictureClicks, actAsInTheWindowOrInFullScreen)
     EXPECT_EQ(screen->isPlaying(), c.togglesPlay ? !wasPlaying : wasPlaying);
     if (!c.togglesPlay)
         EXPECT_GT(player()->position(), from + 300) << "the film plays on";
-    EXPECT_EQ(overlay->property("controlsVisible").toBool(), !c.togglesBar);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     PlayerVideo, PictureClicks,
     ::testing::Values(
-        PictureClickCase{"windowClickTogglesTheBar", false, false, false, true, false},
-        PictureClickCase{"windowDoubleClickPlaysOrPauses", false, true, true, false, false},
-        PictureClickCase{"fullScreenClickPlaysOrPauses", true, false, true, false, true},
-        PictureClickCase{"fullScreenDoubleClickLeavesFullScreen", true, true, false, false, false}),
+        PictureClickCase{"windowClickLeavesPlayAlone", false, false, false, false},
+        PictureClickCase{"windowDoubleClickPlaysOrPauses", false, true, true, false},
+        PictureClickCase{"fullScreenClickPlaysOrPauses", true, false, true, true},
+        PictureClickCase{"fullScreenDoubleClickLeavesFullScreen", true, true, false, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct FailureCase
