@@ -27,6 +27,8 @@ Column {
     }
     Text {
         objectName: "categoryNameError"
+        width: parent.width
+        horizontalAlignment: Text.AlignLeft
         visible: root.errorText.length > 0
         text: root.errorText
         color: AppTheme.error

@@ -23,6 +23,8 @@ Rectangle {
         spacing: 10
         Text {
             objectName: "boxTitle"
+            width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: root.card.step === 6 ? Strings.learned_words : Strings.box + " " + root.card.step
             color: AppTheme.onSurface
             font.pixelSize: 16; font.bold: true

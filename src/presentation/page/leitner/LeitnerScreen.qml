@@ -55,7 +55,13 @@ Screen {
             padding: 16
             spacing: 8
 
-            Text { text: Strings.leitner_box; color: AppTheme.onSurface; font.pixelSize: 16; font.bold: true }
+            // Across the column and aligned to its start, so Persian puts it on the right.
+            Text {
+                objectName: "leitnerBoxHeading"
+                width: parent.width - 32
+                horizontalAlignment: Text.AlignLeft
+                text: Strings.leitner_box; color: AppTheme.onSurface; font.pixelSize: 16; font.bold: true
+            }
             // Every card is made (no lazy list): six boxes, and the learner's few categories.
             MirroredRowFlickable {
                 objectName: "leitnerBoxRow"
@@ -76,7 +82,12 @@ Screen {
                 }
             }
             Item { width: 1; height: 16 }
-            Text { text: Strings.saved_words; color: AppTheme.onSurface; font.pixelSize: 16; font.bold: true }
+            Text {
+                objectName: "savedWordsHeading"
+                width: parent.width - 32
+                horizontalAlignment: Text.AlignLeft
+                text: Strings.saved_words; color: AppTheme.onSurface; font.pixelSize: 16; font.bold: true
+            }
             MirroredRowFlickable {
                 objectName: "categoryRow"
                 width: parent.width - 32

@@ -153,6 +153,9 @@ Screen {
             // Three lines high, the label in their middle (a line height would
             // leave all the room below the text).
             Text {
+                objectName: "movieSourceLabel"
+                width: parent.width - 32
+                horizontalAlignment: Text.AlignLeft
                 text: Strings.movie_source_address + " : "
                 color: AppTheme.onBackground
                 height: 3 * fontInfo.pixelSize

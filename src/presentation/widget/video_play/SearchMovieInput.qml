@@ -52,6 +52,9 @@ Rectangle {
                 onAccepted: root.submit()
             }
             Text {
+                objectName: "searchError"
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 visible: root.errorText.length > 0
                 text: root.errorText
                 color: "#F2B8B5"
