@@ -1,0 +1,403 @@
+// Every page of the program in the Persian interface, at the window's first size and at its
+// smallest: the real start-up on the canned answers of the "test" environment, each page reached as
+// a learner reaches it (the menu, a row's title, the search, a poster, the dictionary's search, the
+// login, the account's button), and at each size the page on top is the route's own and nothing of
+// it lies outside the window or is cut off at the side of a list that does not scroll sideways.
+// A screenshot of each is left in <build>/screenshots/pages for a look.
+#include "app/start_up.h"
+#include "core/config/app_config.h"
+#include "core/di/service_locator.h"
+#include "core/navigation/app_router.h"
+#include "core/util/localization.h"
+#include "data/datasource/local/local_db_settings.h"
+#include "data/local/lite_db_zip_fixture.h"
+#include "support/future_wait.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QHash>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString kShots = QStringLiteral(VESK_BINARY_DIR "/screenshots/pages");
+
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+{
+    if (item->objectName() == name)
+        out.append(item);
+    for (QQuickItem *child : item->childItems())
+        collect(child, name, out);
+}
+
+// The first visible item of that name under `root`.
+QQuickItem *visibleNamed(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    if (root)
+        collect(root, name, found);
+    for (QQuickItem *item : found)
+        if (item->isVisible() && item->width() > 0 && item->height() > 0)
+            return item;
+    return nullptr;
+}
+
+QRectF sceneBox(const QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+
+// What of the page lies where it cannot be seen: outside the window, or across the side of a
+// clipping view that does not scroll sideways (a list that scrolls up and down cuts off whatever
+// is wider than itself). Invisible and transparent items, and what lies inside a view that does
+// scroll sideways, are passed over. One line per item found.
+void outside(QQuickItem *item, const QRectF &window, QRectF sides, QStringList &out)
+{
+    if (!item->isVisible() || item->opacity() <= 0.01)
+        return;
+    const QRectF box = sceneBox(item);
+    if (box.width() >= 1 && box.height() >= 1) {
+        const bool outOfWindow = box.left() < window.left() - 1 || box.right() > window.right() + 1
+                                 || box.top() < window.top() - 1 || box.bottom() > window.bottom() + 1;
+        const bool cutAtSide = box.left() < sides.left() - 1 || box.right() > sides.right() + 1;
+        if (outOfWindow || cutAtSide) {
+            const QString name = item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className())
+                                                               : item->objectName();
+            const QString text = item->property("text").toString().left(30);
+            out << QStringLiteral("%1%2 at %3,%4 %5x%6%7")
+                       .arg(name, text.isEmpty() ? QString() : QString(QStringLiteral(" \"") + text + QLatin1Char('"')))
+                       .arg(box.left())
+                       .arg(box.top())
+                       .arg(box.width())
+                       .arg(box.height())
+                       .arg(outOfWindow ? QString() : QStringLiteral(" (cut at a list's side)"));
+            return; // its children would only repeat it
+        }
+    }
+    if (item->clip()) {
+        // A view that scrolls sideways shows the rest when scrolled; its content is not looked at.
+        const QVariant contentWidth = item->property("contentWidth");
+        if (contentWidth.isValid() && contentWidth.toReal() > item->width() + 1)
+            return;
+        // Past the top and bottom of a clipping view is what scrolling shows.
+        if (contentWidth.isValid())
+            sides = box;
+        else
+            return; // a clipped picture or text: drawn only where it shows
+    }
+    for (QQuickItem *child : item->childItems())
+        outside(child, window, sides, out);
+}
+
+bool near(QRgb a, QRgb b, int tol)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tol && std::abs(qGreen(a) - qGreen(b)) <= tol
+           && std::abs(qBlue(a) - qBlue(b)) <= tol;
+}
+
+// The columns where the written part of a band lies: those holding a pixel far from the band's
+// most common colour, its background. {-1, -1} when nothing is written there.
+std::pair<int, int> inkColumns(const QImage &img, const QRect &area)
+{
+    const QRect r = area.intersected(img.rect());
+    QHash<QRgb, int> counts;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            ++counts[img.pixel(x, y)];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    int left = -1, right = -1;
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (!near(img.pixel(x, y), background, 60)) {
+                if (left < 0)
+                    left = x;
+                right = x;
+                break;
+            }
+    return {left, right};
+}
+
+class PersianPages : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        // The program's folders for this run alone; its secrets go to the test session's keyring,
+        // emptied around each test.
+        for (const char *sub : {"home", "config", "data", "cache"})
+            QDir(home.path()).mkpath(QString::fromLatin1(sub));
+        qputenv("HOME", home.filePath(QStringLiteral("home")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+        // The program finds its assets and keys beside its executable: the test's gets links to the program's.
+        const QDir program(QStringLiteral(VESK_BINARY_DIR "/bin"));
+        const QDir beside(QCoreApplication::applicationDirPath());
+        for (const QString &name : program.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            if (name != QLatin1String("vesk") && !QFileInfo::exists(beside.filePath(name)))
+                QFile::link(program.filePath(name), beside.filePath(name));
+        // A dictionary of a few words, so the first start's import is short.
+        QByteArray words = "[";
+        int id = 0;
+        for (const char *word : {"hello", "film", "word"}) {
+            if (++id > 1)
+                words += ',';
+            words += QStringLiteral(R"({"i":%1,"t":"%2","d":[{"i":%1,"t":"the word %2","ot":"noun"}],)"
+                                    R"("st":[{"i":%1,"t":"%2","ei":%1}]})")
+                         .arg(id)
+                         .arg(QLatin1String(word))
+                         .toUtf8();
+        }
+        words += ']';
+        const QString asset = home.filePath(QStringLiteral("dictionary.asset"));
+        QFile file(asset);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(lite_db_fixture::aesZip(words, getLiteDbPassword(LocalDbSettings::fromConfig(TestConfig())).toUtf8()));
+        file.close();
+        qputenv("VESK_DICTIONARY_ASSET", asset.toUtf8());
+        QDir().mkpath(kShots);
+    }
+
+    void TearDown() override
+    {
+        startUp.reset();
+        engine.reset();
+        ServiceLocator::instance().reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QQuickWindow *window() const { return startUp ? startUp->window() : nullptr; }
+
+    // The page on top, once its loader has made it.
+    QQuickItem *topPage() const
+    {
+        QList<QQuickItem *> loaders;
+        collect(window()->contentItem(), QStringLiteral("page%1").arg(router->topKey()), loaders);
+        for (QQuickItem *loader : loaders)
+            if (auto *item = loader->property("item").value<QQuickItem *>())
+                return item;
+        return nullptr;
+    }
+
+    QQuickItem *waitNamed(const QString &name, QQuickItem *in = nullptr, int ms = 20000)
+    {
+        QQuickItem *found = nullptr;
+        waitUntil([&] { return (found = visibleNamed(in ? in : window()->contentItem(), name)) != nullptr; }, ms);
+        return found;
+    }
+
+    // A real click at the item's centre, the window made active first (a window of a test beside
+    // this one may have taken the focus).
+    void click(QQuickItem *item)
+    {
+        ASSERT_TRUE(item);
+        window()->requestActivate();
+        waitUntil([&] { return window()->isActive(); }, 2000);
+        QTest::mouseClick(window(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+    bool clickUntil(QQuickItem *item, const std::function<bool()> &done)
+    {
+        for (int i = 0; i < 5; ++i) {
+            click(item);
+            if (waitUntil(done, 4000))
+                return true;
+        }
+        return false;
+    }
+    void type(const QString &text)
+    {
+        window()->requestActivate();
+        waitUntil([&] { return window()->isActive(); }, 2000);
+        for (const QChar ch : text)
+            QTest::keyClick(window(), char(ch.toLatin1()));
+    }
+    bool at(const QString &path) const { return router->location().section(QLatin1Char('?'), 0, 0) == path; }
+    bool waitAt(const QString &path) { return waitUntil([&] { return at(path) && topPage(); }, 30000); }
+
+    // The menu's entry, in the rail or in the bar under the page, whichever shows.
+    bool openFromMenu(int entry, const QString &path)
+    {
+        QQuickItem *button = waitNamed(QStringLiteral("navEntry%1").arg(entry));
+        return button && clickUntil(button, [&] { return at(path); }) && waitAt(path);
+    }
+
+    void settle(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        waitUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
+    }
+
+    // The page on top at the first size and at the smallest: the route's own page, laid out for
+    // the window, with nothing of it out of sight; a screenshot of each.
+    // `headings` name the page's headings and labels, each of which stands on the start side, the
+    // right: its words end where its column's rows begin.
+    void look(const char *name, const QString &path, const std::function<bool(QQuickItem *)> &ready = {},
+              const QStringList &headings = {})
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(at(path)) << router->location().toStdString();
+        const QSize first(900, 680);
+        for (const QSize size : {first, window()->minimumSize()}) {
+            const QString label = size == first ? QStringLiteral("900x680") : QStringLiteral("minimum");
+            SCOPED_TRACE(label.toStdString());
+            window()->resize(size);
+            ASSERT_TRUE(waitUntil([&] { return window()->size() == size && window()->contentItem()->size() == QSizeF(size); }, 5000));
+            QQuickItem *page = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                page = topPage();
+                return page && page->isVisible() && (!ready || ready(page));
+            }, 30000)) << "the page is not shown ready";
+            // Past the page's transition and the lists' layout at this size.
+            settle(700);
+            EXPECT_TRUE(at(path)) << "the page on top is " << router->location().toStdString();
+            EXPECT_TRUE(topPage() == page) << "another page came on top";
+            const QRectF pageBox = sceneBox(page);
+            EXPECT_GT(pageBox.width(), size.width() / 2.0);
+            EXPECT_GT(pageBox.height(), size.height() / 2.0);
+            QStringList hidden;
+            const QRectF whole(0, 0, size.width(), size.height());
+            outside(page, whole, whole, hidden);
+            EXPECT_TRUE(hidden.isEmpty()) << "out of sight:\n  " << hidden.join(QStringLiteral("\n  ")).toStdString();
+            const QImage image = window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+            // At the first size, where every heading named shows without scrolling.
+            for (const QString &headingName : size == first ? headings : QStringList()) {
+                SCOPED_TRACE(headingName.toStdString());
+                QQuickItem *heading = visibleNamed(page, headingName);
+                ASSERT_TRUE(heading);
+                QQuickItem *column = heading->parentItem();
+                const QRectF columnBox = sceneBox(column);
+                const qreal padding = column->property("leftPadding").toReal();
+                const QRect band = sceneBox(heading).toAlignedRect();
+                const auto ink = inkColumns(image, QRect(int(columnBox.left()), band.top(), int(columnBox.width()), band.height()));
+                ASSERT_GE(ink.first, 0) << "nothing written";
+                EXPECT_NEAR(ink.second, columnBox.right() - padding, 8) << "does not end on the right";
+                EXPECT_GT(ink.first, columnBox.center().x()) << "reaches the left half";
+            }
+            const QString file = kShots + QLatin1Char('/') + QString::fromLatin1(name) + QLatin1Char('_') + label
+                                 + QStringLiteral("_fa.png");
+            EXPECT_TRUE(window()->grabWindow().save(file)) << file.toStdString();
+        }
+        window()->resize(first);
+        ASSERT_TRUE(waitUntil([&] { return window()->size() == first; }, 5000));
+        settle(300);
+    }
+
+    QTemporaryDir home;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    std::unique_ptr<StartUp> startUp;
+    std::shared_ptr<AppRouter> router;
+};
+
+} // namespace
+
+TEST_F(PersianPages, EveryPageFitsTheFirstAndTheSmallestWindow)
+{
+    engine = std::make_unique<QQmlApplicationEngine>();
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    QElapsedTimer sinceLaunch;
+    sinceLaunch.start();
+    startUp = std::make_unique<StartUp>(*engine, sinceLaunch);
+    bool shown = false;
+    QObject::connect(startUp.get(), &StartUp::windowShown, [&] { shown = true; });
+    const QFuture<void> started = startUp->run(QStringLiteral("test"));
+    ASSERT_TRUE(waitUntil([&] { return shown || started.isCanceled(); }, 120000)) << "no window";
+    ASSERT_FALSE(started.isCanceled()) << "the start failed";
+    router = ServiceLocator::instance().get<AppRouter>();
+    ASSERT_TRUE(waitAt(QStringLiteral("/cinema")));
+    // The start-up hands over to the catalogue in Persian; switched here too, should a saved choice
+    // have kept another.
+    ASSERT_TRUE(waitFor(Localization::instance().switchToPersian()));
+    ASSERT_TRUE(Localization::instance().isRtl());
+    ASSERT_GE(window()->minimumWidth(), 500);
+    ASSERT_GE(window()->minimumHeight(), 400);
+
+    // The catalogue's home with its canned rows, one of its categories, a search and an item's details.
+    const auto homeReady = [&](QQuickItem *page) { return visibleNamed(page, QStringLiteral("cardPoster")) != nullptr; };
+    ASSERT_NO_FATAL_FAILURE(look("home", QStringLiteral("/cinema"), homeReady));
+    ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("categoryTitleButton")), [&] { return at(QStringLiteral("/cinema/cinema_category")); }));
+    ASSERT_NO_FATAL_FAILURE(look("category", QStringLiteral("/cinema/cinema_category"),
+         [](QQuickItem *page) { return visibleNamed(page, QStringLiteral("cardPoster")) != nullptr; }));
+    ASSERT_TRUE(router->back());
+    ASSERT_TRUE(waitAt(QStringLiteral("/cinema")));
+
+    QQuickItem *search = waitNamed(QStringLiteral("cinemaSearchInput"));
+    ASSERT_TRUE(search);
+    click(search);
+    type(QStringLiteral("film"));
+    QTest::keyClick(window(), Qt::Key_Return);
+    ASSERT_TRUE(waitAt(QStringLiteral("/cinema/cinema_search")));
+    ASSERT_NO_FATAL_FAILURE(look("search", QStringLiteral("/cinema/cinema_search"),
+         [](QQuickItem *page) { return visibleNamed(page, QStringLiteral("cardPoster")) != nullptr; }));
+    ASSERT_TRUE(router->back());
+    ASSERT_TRUE(waitAt(QStringLiteral("/cinema")));
+
+    QQuickItem *poster = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return homeReady(topPage()) && (poster = visibleNamed(topPage(), QStringLiteral("cardPoster"))); }, 20000));
+    ASSERT_TRUE(clickUntil(poster, [&] { return at(QStringLiteral("/cinema/cinema_detailes")); }));
+    ASSERT_NO_FATAL_FAILURE(look("details", QStringLiteral("/cinema/cinema_detailes"),
+         [](QQuickItem *page) { return visibleNamed(page, QStringLiteral("subtitleButton")) != nullptr; }));
+
+    // The menu's pages: the local player, the dictionary (empty, then with an entry), the Leitner
+    // box, the settings and the about page.
+    ASSERT_TRUE(openFromMenu(1, QStringLiteral("/videoPlay")));
+    ASSERT_NO_FATAL_FAILURE(look("local_player", QStringLiteral("/videoPlay")));
+    ASSERT_TRUE(openFromMenu(2, QStringLiteral("/dicionary")));
+    ASSERT_NO_FATAL_FAILURE(look("dictionary", QStringLiteral("/dicionary")));
+    QQuickItem *field = waitNamed(QStringLiteral("dictionarySearchField"));
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(waitUntil([&] {
+        click(field);
+        field->setProperty("text", QString());
+        type(QStringLiteral("hell"));
+        return waitUntil([&] { return visibleNamed(topPage(), QStringLiteral("suggestion_0")) != nullptr; }, 5000);
+    }, 60000)) << "the dictionary does not answer";
+    QTest::keyClick(window(), Qt::Key_Down);
+    QTest::keyClick(window(), Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(look("dictionary_entry", QStringLiteral("/dicionary"), [](QQuickItem *page) {
+        QQuickItem *title = visibleNamed(page, QStringLiteral("entryTitle"));
+        return title && !title->property("text").toString().isEmpty();
+    }));
+    ASSERT_TRUE(openFromMenu(3, QStringLiteral("/leitner")));
+    ASSERT_NO_FATAL_FAILURE(look("leitner", QStringLiteral("/leitner"),
+         [](QQuickItem *page) { return visibleNamed(page, QStringLiteral("leitnerBox_1")) != nullptr; },
+         {QStringLiteral("leitnerBoxHeading"), QStringLiteral("savedWordsHeading"), QStringLiteral("boxTitle")}));
+    ASSERT_TRUE(openFromMenu(4, QStringLiteral("/setting")));
+    ASSERT_NO_FATAL_FAILURE(look("settings", QStringLiteral("/setting"), {}, {QStringLiteral("movieSourceLabel")}));
+    ASSERT_TRUE(openFromMenu(5, QStringLiteral("/aboutUs")));
+    ASSERT_NO_FATAL_FAILURE(look("about", QStringLiteral("/aboutUs")));
+
+    // Signed out, the account's entry opens the login; the canned login takes any address and
+    // password into the account page, whose button opens the presenter panel.
+    QQuickItem *account = waitNamed(QStringLiteral("navEntry6"));
+    ASSERT_TRUE(clickUntil(account, [&] { return router->location().startsWith(QLatin1String("/auth")); }));
+    ASSERT_TRUE(waitUntil([&] { return topPage() != nullptr; }, 20000));
+    const QString loginPath = router->location().section(QLatin1Char('?'), 0, 0);
+    ASSERT_NO_FATAL_FAILURE(look("login", loginPath));
+    settle(500);
+    for (const char *typed : {"learner@example.org", "canned-password"}) {
+        type(QString::fromLatin1(typed));
+        QTest::keyClick(window(), Qt::Key_Return);
+    }
+    ASSERT_TRUE(waitAt(QStringLiteral("/account"))) << router->location().toStdString();
+    ASSERT_NO_FATAL_FAILURE(look("account", QStringLiteral("/account"),
+         [](QQuickItem *page) { return visibleNamed(page, QStringLiteral("presenterButton")) != nullptr; }));
+    ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("presenterButton")), [&] { return at(QStringLiteral("/presenter")); }));
+    ASSERT_NO_FATAL_FAILURE(look("presenter", QStringLiteral("/presenter"),
+         [](QQuickItem *page) { return visibleNamed(page, QStringLiteral("incomeCard")) != nullptr; }));
+}
