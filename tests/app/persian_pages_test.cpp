@@ -352,6 +352,20 @@ TEST_F(PersianPages, EveryPageFitsTheFirstAndTheSmallestWindow)
     ASSERT_TRUE(clickUntil(poster, [&] { return at(QStringLiteral("/cinema/cinema_detailes")); }));
     ASSERT_NO_FATAL_FAILURE(look("details", QStringLiteral("/cinema/cinema_detailes"),
          [](QQuickItem *page) { return visibleNamed(page, QStringLiteral("subtitleButton")) != nullptr; }));
+    // The title and each fact beside the poster end on the facts' right edge, the start side.
+    {
+        QQuickItem *facts = visibleNamed(topPage(), QStringLiteral("detailsFacts"));
+        ASSERT_TRUE(facts);
+        const qreal right = sceneBox(facts).right();
+        int rows = 0;
+        for (QQuickItem *row : facts->childItems()) {
+            if (!row->isVisible() || row->width() <= 0)
+                continue;
+            ++rows;
+            EXPECT_NEAR(sceneBox(row).right(), right, 1.0) << "fact row " << rows;
+        }
+        EXPECT_GE(rows, 8);
+    }
 
     // The menu's pages: the local player, the dictionary (empty, then with an entry), the Leitner
     // box, the settings and the about page.

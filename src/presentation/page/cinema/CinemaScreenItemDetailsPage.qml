@@ -49,7 +49,9 @@ Screen {
         }
     }
 
+    // Each row stands on the start side of the facts' column, the right in Persian.
     component Fact: Row {
+        anchors.left: parent ? parent.left : undefined
         property int glyph: 0
         property string label: ""
         property string value: ""
@@ -93,6 +95,7 @@ Screen {
                     spacing: 6
                     Text {
                         objectName: "detailsTitle"
+                        anchors.left: parent.left
                         text: screen.info.title || ""
                         textFormat: Text.PlainText
                         color: AppTheme.primary
