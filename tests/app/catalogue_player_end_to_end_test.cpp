@@ -314,10 +314,11 @@ TEST_F(CataloguePlayerEndToEnd, AnItemsSubtitleAndLinkOpenThePlayerWhoseLinesSte
     ASSERT_FALSE(header.isNull()) << "the entries popup did not open\n" << app.log();
     step("entry shown");
 
-    // Back, the arrow at the panel's top corner, returns to the details page.
+    // Back, the arrow at the panel's top corner under the window's title bar, returns to the
+    // details page.
     ASSERT_TRUE(waitUntil([&] {
-        hoverShot(window, QPoint(840, 60));
-        click(window, QPoint(876, 24));
+        hoverShot(window, QPoint(840, 90));
+        click(window, QPoint(876, 56));
         return app.waitToSay(QStringLiteral("dispose PlayerScreen"), 5000);
     }, 40000)) << app.log();
     const QRect again = settledRegion(window, kSubtitleButton, page, 30000);

@@ -253,7 +253,7 @@ TEST_F(PlayerVideoTest, panelStaysWhileThePointerMovesOverItsButtons)
     EXPECT_EQ(currentText(), QStringLiteral("Hello brave new world"));
 }
 
-// Clicks on the picture, in the window and in full screen. In the window a
+// Clicks on the picture, in the window and in full screen (entered by the title bar's button). In the window a
 // click shows or hides the control bar and a double click plays or pauses; in
 // full screen a click plays or pauses and a double click only leaves full
 // screen. A click acts once the double-click interval has passed.
@@ -296,8 +296,16 @@ TEST_P(PictureClicks, actAsInTheWindowOrInFullScreen)
     QQuickItem *videoWidget = child("videoWidget");
     ASSERT_TRUE(taps && videoWidget);
 
+    // Out of full screen the window's title bar stands over the player; its full-screen button
+    // is how a person enters full screen.
+    QQuickItem *titleBar = child("windowTitleBar");
+    ASSERT_TRUE(titleBar);
+    EXPECT_TRUE(titleBar->isVisible() && titleBar->opacity() > 0 && titleBar->height() > 0);
     if (c.fullScreen) {
-        screen->setFullScreen(true);
+        QQuickItem *button = child("titleFullscreen");
+        ASSERT_TRUE(button && button->isVisible());
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier,
+                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
         ASSERT_TRUE(waitUntil([&] { return screen->isFullScreen() && view.windowStates().testFlag(Qt::WindowFullScreen); }, 5000));
     }
     // The window settles at its size before the picture is aimed at.

@@ -57,159 +57,167 @@ PlayerScreenState {
         }
     }
 
-    Rectangle {
+    // The window's frame: its title bar over the top and the player below it; in full screen the
+    // bar shows only under the pointer.
+    FrameScaffold {
+        id: frame
+        objectName: "playerFrame"
         anchors.fill: parent
-        color: "black"
-    }
-
-    // 1. The logo.
-    PlayerBackgroundWidget { anchors.fill: parent }
-
-    // 2. The film's image, darkened, until the film opens.
-    Item {
-        id: backgroundImage
-        objectName: "backgroundImage"
-        anchors.fill: parent
-        visible: root.backgroundImageUrl.length > 0 && !root.isVideoInitialized
-        Image {
-            id: image
-            anchors.fill: parent
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
-            source: parent.visible ? root.backgroundImageUrl : ""
-        }
+        backgroundColor: "black"
         Rectangle {
             anchors.fill: parent
             color: "black"
-            opacity: 0.5
         }
-        ProgressBar {
-            anchors.centerIn: parent
-            width: 100
-            visible: image.status === Image.Loading
-            indeterminate: image.progress <= 0
-            value: image.progress
+
+        // 1. The logo.
+        PlayerBackgroundWidget { anchors.fill: parent }
+
+        // 2. The film's image, darkened, until the film opens.
+        Item {
+            id: backgroundImage
+            objectName: "backgroundImage"
+            anchors.fill: parent
+            visible: root.backgroundImageUrl.length > 0 && !root.isVideoInitialized
+            Image {
+                id: image
+                anchors.fill: parent
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+                source: parent.visible ? root.backgroundImageUrl : ""
+            }
+            Rectangle {
+                anchors.fill: parent
+                color: "black"
+                opacity: 0.5
+            }
+            ProgressBar {
+                anchors.centerIn: parent
+                width: 100
+                visible: image.status === Image.Loading
+                indeterminate: image.progress <= 0
+                value: image.progress
+            }
+            Text {
+                anchors.centerIn: parent
+                visible: image.status === Image.Error
+                text: "\ue000"
+                font.family: AppTheme.iconFont
+                font.pixelSize: 48
+                color: "#F9FAFB"
+            }
         }
-        Text {
-            anchors.centerIn: parent
-            visible: image.status === Image.Error
-            text: "\ue000"
-            font.family: AppTheme.iconFont
-            font.pixelSize: 48
-            color: "#F9FAFB"
+
+        // 3. The film with the subtitles and the described word tips over it.
+        VideoPlayerWidget {
+            id: videoWidget
+            objectName: "videoWidget"
+            anchors.fill: parent
+            uri: root.videoUri
+            aspectRatio: root.displayVideoAspectRatio
+            englishSubtitleWidget: englishLineComponent
+            nativeSubtitleWidget: nativeLineComponent
+            wordTipsWidget: wordTipsComponent
+            followsOwnHover: false
+            fullScreen: root.fullScreen
+            onShowControlsChanged: v => root.showControls = v
+            onToggleFullScreenRequested: root.toggleFullScreen()
+            onLeaveFullScreenRequested: root.setFullScreen(false)
         }
-    }
+        // The panel below shows with the control bar and lies over the picture: the
+        // pointer is followed here, above both, so resting on a panel button keeps
+        // the bar (and so the panel) shown.
+        ControlBarPointer { overlay: videoWidget.overlay }
 
-    // 3. The film with the subtitles and the described word tips over it.
-    VideoPlayerWidget {
-        id: videoWidget
-        objectName: "videoWidget"
-        anchors.fill: parent
-        uri: root.videoUri
-        aspectRatio: root.displayVideoAspectRatio
-        englishSubtitleWidget: englishLineComponent
-        nativeSubtitleWidget: nativeLineComponent
-        wordTipsWidget: wordTipsComponent
-        followsOwnHover: false
-        fullScreen: root.fullScreen
-        onShowControlsChanged: v => root.showControls = v
-        onToggleFullScreenRequested: root.toggleFullScreen()
-        onLeaveFullScreenRequested: root.setFullScreen(false)
-    }
-    // The panel below shows with the control bar and lies over the picture: the
-    // pointer is followed here, above both, so resting on a panel button keeps
-    // the bar (and so the panel) shown.
-    ControlBarPointer { overlay: videoWidget.overlay }
-
-    // 4. The file button while nothing plays and the route brought no film.
-    PlayerSelectFileButton {
-        objectName: "selectFileButton"
-        visible: !root.isPlaying && !root.hasVideoUrl
-        isOpen: root.showSelectFile
-        closeText: Strings.close
-        selectFileText: Strings.select_file
-        onTap: root.showSelectFile = !root.showSelectFile
-    }
-
-    // 5. The learner's panel, with back and the film's title.
-    PlayerControlButtons {
-        objectName: "controlPanel"
-        anchors.fill: parent
-        visible: root.showControls
-        isVideoInitialized: root.isVideoInitialized
-        hasSubtitle: root.hasSubtitle
-        playSpeed: root.playSpeed
-        videoDisplayMode: root.videoDisplayMode
-        hasBack: true
-        movieTitle: root.movieTitle
-        onBack: root.goBack()
-        onForward: root.playerForward()
-        onBackward: root.playerBackward()
-        onNextSentence: root.goNextSubtitle()
-        onPrevSentence: root.goPrevSubtitle()
-        onRepeat: root.repeat()
-        onTextToSpeech: root.speak()
-        onConfig: DialogHelper.showCustom(delayDialog)
-        onPlaySpeedChange: tenths => root.setPlaySpeed(tenths)
-        onDisplayModeChange: root.toggleDisplayMode()
-    }
-
-    // 6. The file panel, with its film slot only; Escape closes it.
-    EscapeTarget {
-        active: root.showSelectFile
-        onEscape: root.showSelectFile = false
-    }
-    Loader {
-        anchors.fill: parent
-        active: root.showSelectFile
-        sourceComponent: PlayerSelectFileScreen {
-            objectName: "selectPanel"
-            hasEnglishSlot: false
-            hasNativeSlot: false
+        // 4. The file button while nothing plays and the route brought no film.
+        PlayerSelectFileButton {
+            objectName: "selectFileButton"
+            visible: !root.isPlaying && !root.hasVideoUrl
+            isOpen: root.showSelectFile
+            closeText: Strings.close
             selectFileText: Strings.select_file
-            onClose: root.showSelectFile = false
-            onVideoSelected: path => root.openLocalFile(path)
+            onTap: root.showSelectFile = !root.showSelectFile
         }
-    }
 
-    // 7. A drop anywhere while the panel is closed only opens it.
-    DropArea {
-        anchors.fill: parent
-        enabled: !root.showSelectFile
-        onDropped: root.showSelectFile = true
-    }
+        // 5. The learner's panel, with back and the film's title.
+        PlayerControlButtons {
+            objectName: "controlPanel"
+            anchors.fill: parent
+            visible: root.showControls
+            isVideoInitialized: root.isVideoInitialized
+            hasSubtitle: root.hasSubtitle
+            playSpeed: root.playSpeed
+            videoDisplayMode: root.videoDisplayMode
+            hasBack: true
+            movieTitle: root.movieTitle
+            onBack: root.goBack()
+            onForward: root.playerForward()
+            onBackward: root.playerBackward()
+            onNextSentence: root.goNextSubtitle()
+            onPrevSentence: root.goPrevSubtitle()
+            onRepeat: root.repeat()
+            onTextToSpeech: root.speak()
+            onConfig: DialogHelper.showCustom(delayDialog)
+            onPlaySpeedChange: tenths => root.setPlaySpeed(tenths)
+            onDisplayModeChange: root.toggleDisplayMode()
+        }
 
-    // 8. What is loading, or why the film could not be.
-    Column {
-        objectName: "loadingColumn"
-        anchors.centerIn: parent
-        spacing: 12
-        visible: root.isLoading || root.loadingMessage.length > 0
-        BusyIndicator {
-            objectName: "loadingCircle"
+        // 6. The file panel, with its film slot only; Escape closes it.
+        EscapeTarget {
+            active: root.showSelectFile
+            onEscape: root.showSelectFile = false
+        }
+        Loader {
+            anchors.fill: parent
+            active: root.showSelectFile
+            sourceComponent: PlayerSelectFileScreen {
+                objectName: "selectPanel"
+                hasEnglishSlot: false
+                hasNativeSlot: false
+                selectFileText: Strings.select_file
+                onClose: root.showSelectFile = false
+                onVideoSelected: path => root.openLocalFile(path)
+            }
+        }
+
+        // 7. A drop anywhere while the panel is closed only opens it.
+        DropArea {
+            anchors.fill: parent
+            enabled: !root.showSelectFile
+            onDropped: root.showSelectFile = true
+        }
+
+        // 8. What is loading, or why the film could not be.
+        Column {
+            objectName: "loadingColumn"
+            anchors.centerIn: parent
+            spacing: 12
+            visible: root.isLoading || root.loadingMessage.length > 0
+            BusyIndicator {
+                objectName: "loadingCircle"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 100
+                height: 100
+                visible: root.isLoading
+                running: visible
+            }
+            Text {
+                objectName: "loadingMessage"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: root.loadingMessage
+                textFormat: Text.PlainText
+                color: "white"
+                font.pixelSize: 18
+            }
+        }
+
+        // 9. Short messages (volume, "The End").
+        LogMessage {
+            objectName: "logMessage"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: 100
-            height: 100
-            visible: root.isLoading
-            running: visible
+            anchors.top: parent.top
+            anchors.topMargin: 40
+            message: root.logMessage
+            trigger: root.logRefreshkey
         }
-        Text {
-            objectName: "loadingMessage"
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: root.loadingMessage
-            textFormat: Text.PlainText
-            color: "white"
-            font.pixelSize: 18
-        }
-    }
-
-    // 9. Short messages (volume, "The End").
-    LogMessage {
-        objectName: "logMessage"
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.top: parent.top
-        anchors.topMargin: 40
-        message: root.logMessage
-        trigger: root.logRefreshkey
     }
 }
