@@ -6,6 +6,8 @@
 // of the test environment), the real router, and the view models registered
 // in the container so the pages create them.
 
+#include <gtest/gtest.h>
+
 #include "data/server/server_test_support.h"
 #include "support/fake_accounts.h"
 #include "support/fake_api_server.h"
@@ -86,25 +88,36 @@ struct AccountStack
             std::make_shared<DiscountRemoteDataSourceImpl>(std::make_shared<DiscountServiceImpl>(mainClient)));
         clearStore();
     }
-    ~AccountStack() { clearStore(); }
+    // A store that does not answer fails the case that ends here; it does not end the process.
+    ~AccountStack()
+    {
+        try {
+            clearStore();
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << "the keyring was not cleared: " << error.what();
+        }
+    }
 
+    // The keyring is one daemon that every test process of the run shares: under the whole
+    // suite an answer can take a while.
+    static constexpr int kKeyringMs = 60000;
     void clearStore()
     {
-        await(storage->setUserId(std::nullopt));
-        await(storage->setJwtToken(std::nullopt));
-        await(storage->setRefreshToken(std::nullopt));
+        await(storage->setUserId(std::nullopt), kKeyringMs);
+        await(storage->setJwtToken(std::nullopt), kKeyringMs);
+        await(storage->setRefreshToken(std::nullopt), kKeyringMs);
     }
-    std::optional<QString> jwt() { return await(storage->jwtToken()); }
-    std::optional<QString> refresh() { return await(storage->refreshToken()); }
-    std::optional<QString> userId() { return await(storage->userId()); }
+    std::optional<QString> jwt() { return await(storage->jwtToken(), kKeyringMs); }
+    std::optional<QString> refresh() { return await(storage->refreshToken(), kKeyringMs); }
+    std::optional<QString> userId() { return await(storage->userId(), kKeyringMs); }
 
     // Stores a login of the account as the repository would.
     void logIn(const FakeAccounts::Account &account)
     {
         const QString token = accounts.tokenFor(account);
-        await(storage->setUserId(account.id));
-        await(storage->setJwtToken(token));
-        await(storage->setRefreshToken(QStringLiteral("refresh-of-") + account.id));
+        await(storage->setUserId(account.id), kKeyringMs);
+        await(storage->setJwtToken(token), kKeyringMs);
+        await(storage->setRefreshToken(QStringLiteral("refresh-of-") + account.id), kKeyringMs);
     }
 
     // The container the pages take their view models from, with a router of

@@ -114,7 +114,7 @@ TEST_P(AuthViewModelTable, OperationMeetsAnswer)
         for (QTcpServer *listening : stack.server.servers())
             listening->close();
     // The code operations need the identifier of the sign-up before them.
-    await(stack.storage->setUserId(QStringLiteral("client-9")));
+    await(stack.storage->setUserId(QStringLiteral("client-9")), AccountStack::kKeyringMs);
     const QString start = RouteTable::locationOf(QString::fromLatin1(pageOf(c.op)), {});
     stack.router->go(start);
 
@@ -259,7 +259,7 @@ TEST_P(LateAnswer, NavigatesOnlyWhileItsPageIsOnTop)
         reply.heldUntil = held;
         return reply;
     });
-    await(stack.storage->setUserId(QStringLiteral("client-9")));
+    await(stack.storage->setUserId(QStringLiteral("client-9")), AccountStack::kKeyringMs);
     stack.router->go(RouteTable::locationOf(QString::fromLatin1(pageOf(c.op)), {}));
     auto vm = std::make_shared<AuthViewModel>(stack.authRepository, stack.router);
     QFuture<void> done = run(*vm, c.op);

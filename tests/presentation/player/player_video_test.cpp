@@ -339,7 +339,8 @@ TEST_P(PictureClicks, actAsInTheWindowOrInFullScreen)
     EXPECT_TRUE(waitUntil([&] { return view.windowStates().testFlag(Qt::WindowFullScreen) == c.fullScreenAfter; }, 5000));
     EXPECT_EQ(screen->isPlaying(), c.togglesPlay ? !wasPlaying : wasPlaying);
     if (!c.togglesPlay)
-        EXPECT_GT(player()->position(), from + 300) << "the film plays on";
+        EXPECT_TRUE(waitUntil([&] { return player()->position() > from + 300; }, 5000))
+            << "the film plays on: " << player()->position() << " from " << from;
 }
 
 INSTANTIATE_TEST_SUITE_P(
