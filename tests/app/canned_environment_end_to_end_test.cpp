@@ -111,19 +111,7 @@ protected:
         clock.start();
         // A dictionary of the first words of the canned lines, so the first
         // start's import is short; the lines' last words are not in it.
-        QByteArray words = "[";
-        int id = 0;
-        for (const char *word : {"hello", "films", "drag", "save", "review", "listen", "see"}) {
-            ++id;
-            if (id > 1)
-                words += ',';
-            words += QStringLiteral(R"({"i":%1,"t":"%2","d":[{"i":%1,"t":"the word %2","ot":"noun"}],)"
-                                    R"("st":[{"i":%1,"t":"%2","ei":%1}]})")
-                         .arg(id)
-                         .arg(QLatin1String(word))
-                         .toUtf8();
-        }
-        words += ']';
+        const QByteArray words = lite_db_fixture::fewWords({"hello", "films", "drag", "save", "review", "listen", "see"});
         const QString asset = run.dir.filePath(QStringLiteral("dictionary.asset"));
         QFile file(asset);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -152,18 +152,7 @@ protected:
             if (name != QLatin1String("vesk") && !QFileInfo::exists(beside.filePath(name)))
                 QFile::link(program.filePath(name), beside.filePath(name));
         // A dictionary of a few words, so the first start's import is short.
-        QByteArray words = "[";
-        int id = 0;
-        for (const char *word : {"hello", "film", "word"}) {
-            if (++id > 1)
-                words += ',';
-            words += QStringLiteral(R"({"i":%1,"t":"%2","d":[{"i":%1,"t":"the word %2","ot":"noun"}],)"
-                                    R"("st":[{"i":%1,"t":"%2","ei":%1}]})")
-                         .arg(id)
-                         .arg(QLatin1String(word))
-                         .toUtf8();
-        }
-        words += ']';
+        const QByteArray words = lite_db_fixture::fewWords({"hello", "film", "word"});
         const QString asset = home.filePath(QStringLiteral("dictionary.asset"));
         QFile file(asset);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

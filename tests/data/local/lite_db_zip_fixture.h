@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <zip.h>
 
+#include <initializer_list>
 #include <string>
 
 // Dictionary archives made by the tests: AES written by libzip, or traditional
@@ -54,6 +56,24 @@ inline QByteArray traditionalZip(const QByteArray &content, const QByteArray &pa
     QFile out(dir.filePath("t.zip"));
     out.open(QIODevice::ReadOnly);
     return out.readAll();
+}
+
+// A dictionary of the given words, one entry each (a noun sense, the word as its only form),
+// numbered from 1: a first start's import of it is short.
+inline QByteArray fewWords(std::initializer_list<const char *> list)
+{
+    QByteArray words = "[";
+    int id = 0;
+    for (const char *word : list) {
+        if (++id > 1)
+            words += ',';
+        words += QStringLiteral(R"({"i":%1,"t":"%2","d":[{"i":%1,"t":"the word %2","ot":"noun"}],)"
+                                R"("st":[{"i":%1,"t":"%2","ei":%1}]})")
+                     .arg(id)
+                     .arg(QLatin1String(word))
+                     .toUtf8();
+    }
+    return words + ']';
 }
 
 } // namespace lite_db_fixture
