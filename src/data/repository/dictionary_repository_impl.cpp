@@ -4,6 +4,7 @@
 #include "data/datasource/local/lite_db_archive.h"
 #include "data/datasource/local/lite_db_entries.h"
 #include "data/repository/repository_support.h"
+#include "store/binary/kesto_value.h"
 
 #include <QFile>
 #include <QFutureWatcher>
@@ -60,14 +61,14 @@ EntryList readAsset(const QString &path, const QByteArray &password, const std::
     archive.firstFile = QByteArray();
     Log::d(QStringLiteral("NUMBER OF FILES ") + QString::number(entries.size()));
 
-    // An entry is kept under its id, and a box's integer keys run from 0 to 0xFFFFFFFF: an entry
-    // whose id lies outside them is left out alone instead of failing the whole import.
+    // An entry is kept under its id: an entry whose id no box key holds is left out alone instead
+    // of failing the whole import.
     EntryList list;
     list.reserve(qsizetype(entries.size()));
     qsizetype leftOut = 0;
     for (auto &e : entries) {
         const qint64 id = e.id;
-        if (id < 0 || id > qint64(0xFFFFFFFFll)) {
+        if (!KestoKey::fitsIntKey(id)) {
             ++leftOut;
             continue;
         }

@@ -431,40 +431,43 @@ std::shared_ptr<Frame> BinaryReaderImpl::readFrame(const KestoCipher *cipher, qi
     std::shared_ptr<Frame> frame;
     if (availableBytes() == 0) {
         frame = std::make_shared<Frame>(Frame::deletion(std::move(key)));
-    } else if (keep && cipher && keep->source && keep->source->cipher) {
-        const qsizetype n = availableBytes();
-        if (n < 32 || (n - 16) % 16 != 0)
-            throw KestoError(QStringLiteral("Invalid length of an encrypted value."), KestoError::Kind::Argument);
-        // Checked from the bytes the CRC covered; the frame reads the same bytes of the source later.
-        if (keep->scratch.size() < n)
-            keep->scratch.resize(n);
-        const qsizetype plainLength = cipher->decrypt(reinterpret_cast<const quint8 *>(_data), _offset, n,
-                                                      reinterpret_cast<quint8 *>(keep->scratch.data()));
-        BinaryReaderImpl inner(keep->scratch.constData(), plainLength, _registry);
-        inner._depth = _depth;
-        inner.skipValue();
-        frame = Frame::encoded(std::move(key), EncodedValue{keep->source, keep->sourceAt + _offset, n});
     } else if (keep && cipher) {
         const qsizetype n = availableBytes();
         if (n < 32 || (n - 16) % 16 != 0)
             throw KestoError(QStringLiteral("Invalid length of an encrypted value."), KestoError::Kind::Argument);
-        std::shared_ptr<EncodedBuffer> into = keep->plain;
-        if (!into || into->bytes.capacity() - into->bytes.size() < n) {
-            // No room left in the shared buffer: this value gets one of its own.
-            into = std::make_shared<EncodedBuffer>();
-            into->decoding = keep->decoding;
-            into->bytes.reserve(n);
+        // A source that can decrypt again keeps the value encrypted where it lies and the value is
+        // only checked, in `scratch`; otherwise its plain bytes go to the shared buffer.
+        const bool stayEncrypted = keep->source && keep->source->cipher;
+        std::shared_ptr<EncodedBuffer> into;
+        qsizetype at = 0;
+        char *plain = nullptr;
+        if (stayEncrypted) {
+            if (keep->scratch.size() < n)
+                keep->scratch.resize(n);
+            plain = keep->scratch.data();
+        } else {
+            into = keep->plain;
+            if (!into || into->bytes.capacity() - into->bytes.size() < n) {
+                // No room left in the shared buffer: this value gets one of its own.
+                into = std::make_shared<EncodedBuffer>();
+                into->decoding = keep->decoding;
+                into->bytes.reserve(n);
+            }
+            at = into->bytes.size();
+            into->bytes.resize(at + n);
+            plain = into->bytes.data() + at;
         }
-        QByteArray &plain = into->bytes;
-        const qsizetype at = plain.size();
-        plain.resize(at + n);
-        const qsizetype plainLength = cipher->decrypt(reinterpret_cast<const quint8 *>(_data), _offset, n,
-                                                      reinterpret_cast<quint8 *>(plain.data() + at));
-        plain.resize(at + plainLength);
-        BinaryReaderImpl inner(plain.constData() + at, plainLength, _registry);
+        const qsizetype plainLength =
+            cipher->decrypt(reinterpret_cast<const quint8 *>(_data), _offset, n, reinterpret_cast<quint8 *>(plain));
+        BinaryReaderImpl inner(plain, plainLength, _registry);
         inner._depth = _depth;
         inner.skipValue();
-        frame = Frame::encoded(std::move(key), EncodedValue{std::move(into), at, inner.usedBytes()});
+        if (stayEncrypted) {
+            frame = Frame::encoded(std::move(key), EncodedValue{keep->source, keep->sourceAt + _offset, n});
+        } else {
+            into->bytes.resize(at + plainLength);
+            frame = Frame::encoded(std::move(key), EncodedValue{std::move(into), at, inner.usedBytes()});
+        }
     } else if (keep) {
         const qsizetype at = _offset;
         skipValue();

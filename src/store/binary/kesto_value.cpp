@@ -31,7 +31,7 @@ void KestoKey::validate() const
     case Type::Null:
         throw KestoError(QStringLiteral("Key must not be null."), KestoError::Kind::Argument);
     case Type::Int:
-        if (_int < 0 || _int > 0xFFFFFFFFll)
+        if (!fitsIntKey(_int))
             throw KestoError(QStringLiteral("Integer keys need to be in the range 0 - 0xFFFFFFFF"),
                              KestoError::Kind::Argument);
         return;

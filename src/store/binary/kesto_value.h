@@ -49,6 +49,8 @@ public:
 
     // Throws KestoError when the key does not fit the key encoding.
     void validate() const;
+    // Integer keys run from 0 to 0xFFFFFFFF.
+    static constexpr bool fitsIntKey(qint64 value) { return value >= 0 && value <= 0xFFFFFFFFll; }
     QString toString() const;
 
     // Integers before texts; integers by value, texts by UTF-16 code units.

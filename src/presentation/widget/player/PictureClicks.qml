@@ -15,7 +15,6 @@ Item {
     property var controls: null
     property bool fullScreen: false
     property bool clickTogglesBar: false
-    readonly property alias taps: pictureTaps
     signal playPauseRequested()
     signal toggleFullScreenRequested()
 
