@@ -54,10 +54,12 @@ function(vesk_gtest name dir)
     if(VESK_TEST_ENVIRONMENT)
         set(environment ENVIRONMENT "${VESK_TEST_ENVIRONMENT}")
     endif()
+    # Each test carries its executable's name as a label, so a build of a few executables runs
+    # just theirs (ctest -L '^test_store$').
     if(ARG_GUI)
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-            PROPERTIES TIMEOUT 300 LABELS gui ${serial} ${environment})
+            PROPERTIES TIMEOUT 300 LABELS "gui;${name}" ${serial} ${environment})
     else()
-        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${serial} ${environment})
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${name} ${serial} ${environment})
     endif()
 endfunction()

@@ -2,9 +2,11 @@
 // reopen time, and the two searches' p50/p99 over 1,000 words (a third misses).
 // Peers measured in the same run: for the import and the reopen, SQLite (WAL) storing
 // the same entries, encoded and encrypted the same way, in one transaction and
-// reading them all back; for the searches, the walk over every entry. The box store
-// and its peer each run in a child process of their own, so each peak is its own;
-// figures are medians of the runs.
+// reading them all back; for the searches, the walk over every entry. The reopen's
+// ratio is taken where both sides can answer a search: the box opened with its index
+// built, against SQLite with every row decoded. Neither side syncs its writes. The
+// box store and its peer each run in a child process of their own, so each peak is
+// its own; figures are medians of the runs.
 #include "core/models/adapters/record_adapters.h"
 #include "data/datasource/local/lite_db_archive.h"
 #include "data/datasource/local/lite_db_entries.h"
@@ -160,12 +162,13 @@ bool sq(sqlite3 *db, const char *sql)
     return false;
 }
 
+// Commits and checkpoints reach the page cache and are not synced, as the box store's import.
 sqlite3 *openSqlite(const QString &path)
 {
     sqlite3 *db = nullptr;
     sqlite3_open(QFile::encodeName(path).constData(), &db);
     sq(db, "PRAGMA journal_mode=WAL");
-    sq(db, "PRAGMA synchronous=NORMAL");
+    sq(db, "PRAGMA synchronous=OFF");
     return db;
 }
 
@@ -272,14 +275,22 @@ int main(int argc, char **argv)
     const double openMs = m(box, &Figures::openMs), peerOpenMs = m(peer, &Figures::openMs);
     const double wordP50 = m(box, &Figures::wordP50), steamP50 = m(box, &Figures::steamP50);
 
+    if (box.front().count != peer.front().count) {
+        std::fprintf(stderr, "the sides hold different counts: box store %lld, SQLite %lld\n",
+                     (long long)box.front().count, (long long)peer.front().count);
+        return 1;
+    }
     std::printf("entries: %lld, runs: %d (medians); peer: SQLite WAL, same encoded and encrypted values\n",
                 (long long)box.front().count, runs);
+    std::printf("durability: no fsync on either side (box store: writes without fsync; SQLite: synchronous=OFF)\n");
     std::printf("import:  %.0f ms (index ready at %.0f ms)  vs SQLite %.0f ms: %.2fx\n", importMs,
                 m(box, &Figures::indexedMs), peerImportMs, ratio(importMs, peerImportMs));
     std::printf("peak:    %.0f MB  vs SQLite %.0f MB: %.2fx\n", peakMb, peerPeakMb, ratio(peakMb, peerPeakMb));
     const double reopenIndexedMs = m(box, &Figures::reopenIndexedMs);
-    std::printf("reopen:  %.0f ms (index ready at %.0f ms)  vs SQLite read-all %.0f ms: %.2fx (%.2fx to the index)\n",
-                openMs, reopenIndexedMs, peerOpenMs, ratio(openMs, peerOpenMs), ratio(reopenIndexedMs, peerOpenMs));
+    std::printf("reopen to searchable: %.0f ms (opened, index built)  vs SQLite every row read and decoded %.0f ms: "
+                "%.2fx\n",
+                reopenIndexedMs, peerOpenMs, ratio(reopenIndexedMs, peerOpenMs));
+    std::printf("         (the open alone, values still encoded and no index yet: %.0f ms)\n", openMs);
     std::printf("searchWord:  p50 %.1f us  p99 %.1f us   (walk p50 %.0f us: %.0fx faster)\n", wordP50,
                 m(box, &Figures::wordP99), m(box, &Figures::walkWordP50),
                 ratio(m(box, &Figures::walkWordP50), std::max(0.1, wordP50)));

@@ -7,7 +7,15 @@
 // Steps: a warm start (from the first frame until the dictionary is searchable and the catalogue
 // shows), open the local player, open a film with both subtitles, look up a word, save it to the
 // Leitner box, open the settings and their voice list, open the Leitner page, open a catalogue item
-// (a link opens the catalogue player). Each step ends a second after its result shows.
+// (its details page, from the home's first poster), play its film (its subtitle, then a quality:
+// the canned film the program serves under "test" plays in the catalogue player until its picture
+// shows). Each step ends a second after its result shows.
+//
+// This process finds what to click by grabbing the window from the X server the program draws
+// through; the server draws none of the program's frames while it serves a grab, so the looks are
+// spaced at least 100 ms apart, and the output gives per step how many there were and how long the
+// server took over them (the longest is the most one frame of the program can have waited behind
+// a look).
 //
 //   bench_stall [--runs N] [--program PATH] [--peer PATH] [--cpus all|0,1|both] [--warm-caches]
 // --peer names a second build (an earlier one, say) measured in the same sitting, run for run in
@@ -15,8 +23,12 @@
 // (the default). --warm-caches: the home also holds the caches (the graphics driver's compiled
 // shaders, Qt's compiled QML) of one walk along the road, as a learner's later session finds them;
 // without it every run meets the driver's shaders for the first time (a software renderer compiles
-// them on the render thread the window waits for). Runs on a display of its own:
-// scripts/test-env.sh bench/stall/bench_stall.
+// them on the render thread the window waits for). With VESK_STALL_PROBE_GAPS=N set, each measured
+// walk's gaps longer than N ms are printed with their monotonic bounds, to be read beside a
+// profile. Runs on a display of its own: scripts/test-env.sh bench/stall/bench_stall. On a
+// machine whose other cores are busy, the display's server and the speech daemon can be kept on
+// the program's two cores and this driver off them:
+//   taskset -c 0,1 scripts/test-env.sh taskset -c 2-7 build/bench/stall/bench_stall --cpus 0,1
 #include "app/screen_probe.h"
 #include "support/median.h"
 
@@ -39,12 +51,11 @@ const QStringList kSteps{QStringLiteral("start"),
                          QStringLiteral("save the word"),
                          QStringLiteral("open the settings and the voice list"),
                          QStringLiteral("open the Leitner page"),
-                         QStringLiteral("open a catalogue item")};
+                         QStringLiteral("open a catalogue item"),
+                         QStringLiteral("play its film")};
 constexpr int kSettleMs = 1000;
-// A link to the catalogue player: {"code":"bench","id":1,"video":"http://127.0.0.1:9/film.mp4"} in
-// Base32 (the canned subtitle; a film address nothing answers).
-const QString kCatalogueLink = QStringLiteral(
-    "vesklink://code/?PMRGG33EMURDUITCMVXGG2BCFQRGSZBCHIYSYITWNFSGK3ZCHIRGQ5DUOA5C6LZRGI3S4MBOGAXDCORZF5TGS3DNFZWXANBCPU/");
+// The least time between two looks at the window.
+constexpr int kLookGapMs = 100;
 
 // Colours of the window, as the end-to-end tests find them.
 constexpr QRgb kActiveEntry = qRgb(0x9D, 0xD6, 0x76);
@@ -54,10 +65,40 @@ constexpr QRgb kTranslatedButton = qRgb(0xDD, 0x33, 0x33);
 constexpr QRgb kEnglishStrip = qRgb(14, 20, 33);
 constexpr QRgb kEntryHeader = qRgb(0x4C, 0xAF, 0x50);
 constexpr QRgb kListBackground = qRgb(0xEF, 0xEF, 0xEF);
+// The canned catalogue: the home's first poster, the video choice's white card, the canned film's field.
+constexpr QRgb kFirstPoster = qRgb(0xC2, 0x41, 0x0C);
+constexpr QRgb kChoiceCard = qRgb(0xFF, 0xFF, 0xFF);
+constexpr QRgb kFilm = qRgb(0x1E, 0x3A, 0x5F);
+const QRect kPage(0, 40, 820, 620);
+// The settings' movie-source check button.
+constexpr QRgb kCheckButton = qRgb(0x22, 0x51, 0x00);
+
+// The quality buttons stand one under the other: the uppermost band of rows filled more than half
+// with the colour (a few stray pixels of it above do not count).
+QRect firstFilledBand(const QImage &image, QRgb colour, QRect within)
+{
+    within = within.intersected(image.rect());
+    int top = -1;
+    for (int y = within.top(); y <= within.bottom() + 1; ++y) {
+        int filled = 0;
+        for (int x = within.left(); y <= within.bottom() && x <= within.right(); ++x)
+            filled += near(image.pixel(x, y), colour, 40);
+        const bool band = filled * 2 > within.width();
+        if (band && top < 0)
+            top = y;
+        else if (!band && top >= 0) {
+            if (y - top >= 6)
+                return QRect(within.left(), top, within.width(), y - top);
+            top = -1;
+        }
+    }
+    return {};
+}
 
 struct StepFigure
 {
     double longest = -1, p99 = -1;
+    double looks = 0, lookMs = 0, longestLookMs = 0; // this process's grabs of the window in the step
 };
 using RunFigures = std::map<QString, StepFigure>;
 
@@ -108,10 +149,19 @@ public:
             return fail("no window");
         return true;
     }
-    // The first start of a home: the dictionary is imported; done once the catalogue shows.
+    // The first start of a home: the dictionary is imported, and once the catalogue shows the
+    // canned movie source is checked in the settings and stored, so the catalogue's items have films.
     bool firstStart()
     {
-        return start() && waitToSay(QStringLiteral("currentPath : /cinema"), 180000);
+        if (!start() || !waitToSay(QStringLiteral("currentPath : /cinema"), 180000))
+            return fail("the first start did not reach the catalogue");
+        if (!goTo(4, QStringLiteral("/setting")))
+            return fail("the settings did not open");
+        const QRect check = settledRegion(_window, kCheckButton, QRect(0, 440, 820, 240), 20000);
+        if (check.isNull()
+            || !clickUntil(_window, check.center(), [&] { return _app.said(QStringLiteral("baseInfo ")); }, 60000))
+            return fail("the movie source was not checked");
+        return true;
     }
 
     std::optional<RunFigures> walk()
@@ -127,12 +177,29 @@ public:
             && step(kSteps[4], [&] { return saveWord(); })
             && step(kSteps[5], [&] { return openVoiceList(); })
             && step(kSteps[6], [&] { return goTo(3, QStringLiteral("/leitner")); })
-            && step(kSteps[7], [&] { return openCatalogueItem(); });
+            && step(kSteps[7], [&] { return openCatalogueItem(); })
+            && step(kSteps[8], [&] { return playCatalogueFilm(); });
         mark(QStringLiteral("end"));
-        const RunFigures figures = readFigures();
+        RunFigures figures = readFigures();
+        for (auto &[name, figure] : figures) {
+            const StepFigure &looked = _looks[name];
+            figure.looks = looked.looks;
+            figure.lookMs = looked.lookMs;
+            figure.longestLookMs = looked.longestLookMs;
+        }
         stop();
-        if (!ok || figures.size() != size_t(kSteps.size()))
+        // Asked for, the program's long gaps go out with their bounds, to be read beside a profile.
+        if (!qEnvironmentVariableIsEmpty("VESK_STALL_PROBE_GAPS"))
+            for (const QString &l : _app.read().split(QLatin1Char('\n')))
+                if (l.contains(QStringLiteral("stall-probe gap ")))
+                    std::printf("%s\n", qPrintable(l.mid(l.indexOf(QStringLiteral("stall-probe gap ")))));
+        if (!ok || figures.size() != size_t(kSteps.size())) {
+            QStringList seen;
+            for (const auto &[name, figure] : figures)
+                seen << name;
+            std::fprintf(stderr, "steps measured: %s\n", qPrintable(seen.join(QStringLiteral(", "))));
             return fail("the road was not walked to its end"), std::nullopt;
+        }
         return figures;
     }
 
@@ -170,7 +237,11 @@ private:
     bool step(const QString &name, F action)
     {
         mark(name);
-        if (!action())
+        shotCost().reset();
+        const bool done = action();
+        const ShotCost &cost = shotCost();
+        _looks[name] = {-1, -1, double(cost.count), cost.totalMs, cost.longestMs};
+        if (!done)
             return fail(qPrintable(QStringLiteral("the step \"%1\" did not finish").arg(name)));
         settle();
         return true;
@@ -265,11 +336,49 @@ private:
         return opened;
     }
 
+    // The home's first poster opens its details page, which shows its subtitle's button.
     bool openCatalogueItem()
     {
-        const int before = count(QStringLiteral("currentPath : /player"));
-        handOver(kCatalogueLink);
-        return waitUntil([&] { return count(QStringLiteral("currentPath : /player")) > before; }, 30000);
+        if (!goTo(0, QStringLiteral("/cinema")))
+            return false;
+        QRect poster;
+        const bool shown = waitUntil([&] {
+            poster = settledRegion(_window, kFirstPoster, kPage, 5000, 24, 1000);
+            return !poster.isNull() && poster.height() > 150 && poster.height() < 400;
+        }, 30000);
+        const QString details = QStringLiteral("currentPath : /cinema/cinema_detailes");
+        const int before = count(details);
+        if (!shown || !clickUntil(_window, poster.center(), [&] { return count(details) > before; }, 30000))
+            return false;
+        // The subtitles stand below the item's facts: the page is wheeled down to them.
+        return waitUntil([&] {
+            bringForward(_window);
+            xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(_window),
+                 QStringLiteral("400"), QStringLiteral("450"), QStringLiteral("click"), QStringLiteral("--repeat"),
+                 QStringLiteral("3"), QStringLiteral("5")});
+            _subtitleButton = settledRegion(_window, kSubtitleButton, kPage, 5000);
+            return !_subtitleButton.isNull() && _subtitleButton.height() < 60;
+        }, 30000);
+    }
+
+    // The subtitle asks the canned movie source for its links; the first quality in the video
+    // choice's card plays the film in the catalogue player, until the film's field fills the picture.
+    bool playCatalogueFilm()
+    {
+        if (!clickUntil(_window, _subtitleButton.center(),
+                        [&] { return !regionOf(shot(_window), kChoiceCard, kPage, 8, 2000).isNull(); }, 30000))
+            return false;
+        const QRect choice = settledRegion(_window, kChoiceCard, kPage, 20000, 8, 2000);
+        const QRect links = choice.isNull() ? QRect() : settledRegion(_window, kLinkButton, choice, 20000, 40, 40);
+        const QRect upper = links.isNull() ? QRect() : firstFilledBand(shot(_window), kLinkButton, links);
+        if (upper.isNull())
+            return false;
+        const QString chosen = QStringLiteral("showSelectVideoDialog : ");
+        const int before = count(chosen);
+        if (!clickUntil(_window, upper.center(), [&] { return count(chosen) > before; }, 30000))
+            return false;
+        return waitUntil([&] { return regionOf(shot(_window), kFilm, QRect(0, 150, 900, 380), 20).width() > 800; },
+                         60000);
     }
 
     RunFigures readFigures()
@@ -289,6 +398,8 @@ private:
     RunEnv _run;
     App _app;
     qulonglong _window = 0;
+    QRect _subtitleButton;
+    std::map<QString, StepFigure> _looks;
 };
 
 bool makeFiles(const QString &dir)
@@ -334,6 +445,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_stall needs a display: run it under scripts/test-env.sh\n");
         return 2;
     }
+    shotCost().minGapMs = kLookGapMs;
     QTemporaryDir files;
     if (!makeFiles(files.path())) {
         std::fprintf(stderr, "the film could not be made (ffmpeg)\n");
@@ -384,6 +496,13 @@ int main(int argc, char **argv)
                 std::fflush(stdout);
             }
         }
+        // One step's figures of every run of a program (a run that missed the step counts as nothing).
+        auto stepFigures = [&all](const QString &p, const QString &s) {
+            std::vector<StepFigure> figures;
+            for (const RunFigures &run : all[p])
+                figures.push_back(run.count(s) ? run.at(s) : StepFigure{});
+            return figures;
+        };
         std::printf("\nlongest UI-thread stall per step (median of %d runs; p99 of the 5 ms ticks), %s:\n", runs,
                     set.isEmpty() ? qPrintable(QStringLiteral("all %1 cores").arg(QThread::idealThreadCount()))
                                   : qPrintable("cores " + set + " (taskset)"));
@@ -394,14 +513,25 @@ int main(int argc, char **argv)
         for (const QString &s : kSteps) {
             std::printf("%-40s", qPrintable(s));
             for (const QString &p : programs) {
-                std::vector<StepFigure> figures;
-                for (const RunFigures &run : all[p])
-                    figures.push_back(run.count(s) ? run.at(s) : StepFigure{});
+                const std::vector<StepFigure> figures = stepFigures(p, s);
                 const double longest = bench::medianOf(figures, &StepFigure::longest);
                 const double p99 = bench::medianOf(figures, &StepFigure::p99);
                 std::printf("  %8.0f ms (p99 %4.0f)", longest, p99);
                 if (p == program && set == QLatin1String("0,1") && longest > 50)
                     goalMet = false;
+            }
+            std::printf("\n");
+        }
+        std::printf("\nthis process's looks at the window per step (median; at least %d ms apart): how many, the X "
+                    "server's time over them in all, the longest one\n",
+                    kLookGapMs);
+        for (const QString &s : kSteps) {
+            std::printf("%-40s", qPrintable(s));
+            for (const QString &p : programs) {
+                const std::vector<StepFigure> figures = stepFigures(p, s);
+                std::printf("  %3.0f, %5.0f ms, %3.0f ms     ", bench::medianOf(figures, &StepFigure::looks),
+                            bench::medianOf(figures, &StepFigure::lookMs),
+                            bench::medianOf(figures, &StepFigure::longestLookMs));
             }
             std::printf("\n");
         }

@@ -1,6 +1,8 @@
 // Box store against SQLite (WAL) and LMDB on the same seeded dictionary-like records, the same
 // encoded (and, in the encrypted case, encrypted) bytes and the same disk. Each engine runs in a
 // child process of its own so its peak memory is its own; figures are medians of several runs.
+// Every row does the same work on each side and with the same durability (printed with the
+// figures); a wrong count, a failed call or a failed child fails the run.
 #include "store/kesto.h"
 #include "support/child_run.h"
 #include "support/median.h"
@@ -12,15 +14,32 @@
 #include <lmdb.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <random>
 
 namespace {
+
+// What went wrong in this process (an engine's child): told at once, counted for its figures.
+int g_faults = 0;
+
+void fault(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+    ++g_faults;
+}
 
 struct BenchDefinition
 {
@@ -145,8 +164,9 @@ double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::
 
 struct Figures
 {
-    double batchPut = 0, singlePuts = 0, gets = 0, openObsolete = 0, compact = 0, openLoad = 0;
+    double batchPut = 0, singlePuts = 0, gets = 0, firstGets = 0, openObsolete = 0, compact = 0, openLoad = 0;
     double fileSize = 0, peakRssKb = 0, recordBytes = 0;
+    int faults = 0;
 };
 
 struct Config
@@ -194,6 +214,31 @@ std::vector<quint32> randomKeys(int n, int count)
     return keys;
 }
 
+// Every key once, in a seeded random order: each get is the key's first read.
+std::vector<quint32> shuffledKeys(int n)
+{
+    std::vector<quint32> keys(n);
+    std::iota(keys.begin(), keys.end(), 0u);
+    std::shuffle(keys.begin(), keys.end(), std::mt19937(11));
+    return keys;
+}
+
+// The process's peak resident memory so far. Taken before the first gets, so that the peak
+// row covers the same work on every side (the puts, the gets, the loads).
+double peakRssKb()
+{
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_maxrss);
+}
+
+// A value read back must be the record put under its key.
+void checkRecord(const char *engine, const std::shared_ptr<BenchEntry> &e, quint32 key)
+{
+    if (!e || e->id != qint64(key))
+        fault("%s: key %u read back %s", engine, key, e ? "another record" : "nothing");
+}
+
 void registerAdapters(KestoImpl &k)
 {
     k.registerAdapter(BenchEntryAdapter());
@@ -219,28 +264,29 @@ Figures runKesto(const Config &c, const std::vector<std::shared_ptr<BenchEntry>>
     kestoAwait(box->putAll(batch));
     f.batchPut = since(t);
 
+    // Each put awaited before the next, as a learner's saves come: nothing to merge.
     t = Clock::now();
-    QFuture<void> last;
     for (int i = 0; i < c.n; ++i)
-        last = box->put(i, std::make_shared<BenchEntry>(*records[i]));
-    kestoAwait(last);
+        kestoAwait(box->put(i, std::make_shared<BenchEntry>(*records[i])));
     f.singlePuts = since(t);
 
     const auto keys = randomKeys(c.n, c.gets);
     t = Clock::now();
     qint64 sum = 0;
-    for (quint32 k : keys)
-        sum += box->get(k)->id;
+    for (quint32 k : keys) {
+        const auto e = box->get(k);
+        sum += e ? e->id : -1;
+    }
     f.gets = since(t);
-    if (sum < 0)
-        std::puts("");
+    if (sum != std::accumulate(keys.begin(), keys.end(), qint64(0)))
+        fault("kesto: random gets read back other records");
     kestoAwait(box->close());
 
     // Each load takes every value out of the box, as the peers read every row back.
     t = Clock::now();
     box = kestoAwait(kesto->openBox<BenchEntry>("bench", cipher));
     if (box->values().size() != c.n)
-        std::fprintf(stderr, "kesto: wrong count of values\n");
+        fault("kesto: wrong count of values");
     f.openObsolete = since(t);
     box->compactionStrategy = [](qsizetype, qint64) { return false; };
 
@@ -253,10 +299,21 @@ Figures runKesto(const Config &c, const std::vector<std::shared_ptr<BenchEntry>>
     t = Clock::now();
     box = kestoAwait(kesto->openBox<BenchEntry>("bench", cipher));
     if (box->values().size() != c.n)
-        std::fprintf(stderr, "kesto: wrong count of values\n");
+        fault("kesto: wrong count of values");
     f.openLoad = since(t);
     if (box->length() != c.n)
-        std::fprintf(stderr, "kesto: wrong length %lld\n", (long long)box->length());
+        fault("kesto: wrong length %lld", (long long)box->length());
+    kestoAwait(box->close());
+    f.peakRssKb = peakRssKb();
+
+    // As the program opens its dictionary: values stay encoded until read, the first read of a
+    // key decodes it (and decrypts it, in the encrypted case).
+    box = kestoAwait(kesto->openBox<BenchEntry>("bench", cipher, KestoDecoding::WhenRead));
+    const auto firstKeys = shuffledKeys(c.n);
+    t = Clock::now();
+    for (quint32 k : firstKeys)
+        checkRecord("kesto", box->get(k), k);
+    f.firstGets = since(t);
     kestoAwait(box->close());
     return f;
 }
@@ -266,17 +323,19 @@ void sq(sqlite3 *db, const char *sql)
 {
     char *err = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "sqlite: %s\n", err);
+        fault("sqlite: %s: %s", sql, err);
         sqlite3_free(err);
     }
 }
 
+// Commits reach the page cache and are not synced, as the box store's writes.
 sqlite3 *openSqlite(const QString &path)
 {
     sqlite3 *db = nullptr;
-    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
+        fault("sqlite: could not open %s", qPrintable(path));
     sq(db, "PRAGMA journal_mode=WAL");
-    sq(db, "PRAGMA synchronous=NORMAL");
+    sq(db, "PRAGMA synchronous=OFF");
     return db;
 }
 
@@ -294,20 +353,41 @@ int scanSqlite(sqlite3 *db, KestoImpl &registry, const KestoCipher *cipher, std:
     return rows;
 }
 
+// All records in one transaction, or (`eachCommitted`) each insert a committed transaction of its own.
 void insertSqlite(sqlite3 *db, KestoImpl &registry, const KestoCipher *cipher,
-                  const std::vector<std::shared_ptr<BenchEntry>> &records, int n)
+                  const std::vector<std::shared_ptr<BenchEntry>> &records, int n, bool eachCommitted)
 {
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO t(k, v) VALUES(?, ?)", -1, &st, nullptr);
-    sq(db, "BEGIN");
+    if (!eachCommitted)
+        sq(db, "BEGIN");
     for (int i = 0; i < n; ++i) {
         const QByteArray v = encodeValue(registry, cipher, records[i]);
         sqlite3_bind_int64(st, 1, i);
         sqlite3_bind_blob(st, 2, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-        sqlite3_step(st);
+        if (sqlite3_step(st) != SQLITE_DONE)
+            fault("sqlite: insert %d: %s", i, sqlite3_errmsg(db));
         sqlite3_reset(st);
     }
-    sq(db, "COMMIT");
+    if (!eachCommitted)
+        sq(db, "COMMIT");
+    sqlite3_finalize(st);
+}
+
+// Each key read by its own statement and decoded as the box decodes it.
+void firstGetsSqlite(sqlite3 *db, KestoImpl &registry, const KestoCipher *cipher, const std::vector<quint32> &keys)
+{
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT v FROM t WHERE k = ?", -1, &st, nullptr);
+    for (quint32 k : keys) {
+        sqlite3_bind_int64(st, 1, k);
+        std::shared_ptr<BenchEntry> e;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            e = decodeValue(registry, cipher, static_cast<const char *>(sqlite3_column_blob(st, 0)),
+                            size_t(sqlite3_column_bytes(st, 0)));
+        checkRecord("sqlite", e, k);
+        sqlite3_reset(st);
+    }
     sqlite3_finalize(st);
 }
 
@@ -322,10 +402,10 @@ Figures runSqlite(const Config &c, const std::vector<std::shared_ptr<BenchEntry>
     sq(db, "CREATE TABLE t(k INTEGER PRIMARY KEY, v BLOB NOT NULL)");
 
     auto t = Clock::now();
-    insertSqlite(db, registry, cipher.get(), records, c.n);
+    insertSqlite(db, registry, cipher.get(), records, c.n, false);
     f.batchPut = since(t);
     t = Clock::now();
-    insertSqlite(db, registry, cipher.get(), records, c.n); // the same keys again, one statement each
+    insertSqlite(db, registry, cipher.get(), records, c.n, true); // the same keys again
     f.singlePuts = since(t);
 
     const auto keys = randomKeys(c.n, c.gets);
@@ -333,28 +413,38 @@ Figures runSqlite(const Config &c, const std::vector<std::shared_ptr<BenchEntry>
     sqlite3_prepare_v2(db, "SELECT v FROM t WHERE k = ?", -1, &st, nullptr);
     t = Clock::now();
     qint64 bytes = 0;
+    int missing = 0;
     for (quint32 k : keys) {
         sqlite3_bind_int64(st, 1, k);
         if (sqlite3_step(st) == SQLITE_ROW)
             bytes += sqlite3_column_bytes(st, 0);
+        else
+            ++missing;
         sqlite3_reset(st);
     }
     f.gets = since(t);
     sqlite3_finalize(st);
+    if (missing || bytes <= 0)
+        fault("sqlite: %d random gets found nothing", missing);
     sq(db, "PRAGMA wal_checkpoint(TRUNCATE)");
     sqlite3_close(db);
 
     std::vector<std::shared_ptr<BenchEntry>> loaded;
     t = Clock::now();
     db = openSqlite(path);
-    scanSqlite(db, registry, cipher.get(), loaded);
+    const int live = scanSqlite(db, registry, cipher.get(), loaded);
     f.openObsolete = since(t);
+    if (live != c.n)
+        fault("sqlite: wrong rows %d", live);
     loaded.clear();
 
+    // The compacted file on disk, as the box store's compaction leaves it: the vacuum, then the
+    // checkpoint that writes it into the database file, synced.
     t = Clock::now();
+    sq(db, "PRAGMA synchronous=FULL");
     sq(db, "VACUUM");
-    f.compact = since(t);
     sq(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    f.compact = since(t);
     sqlite3_close(db);
     f.fileSize = double(QFileInfo(path).size());
 
@@ -363,36 +453,90 @@ Figures runSqlite(const Config &c, const std::vector<std::shared_ptr<BenchEntry>
     const int rows = scanSqlite(db, registry, cipher.get(), loaded);
     f.openLoad = since(t);
     if (rows != c.n)
-        std::fprintf(stderr, "sqlite: wrong rows %d\n", rows);
+        fault("sqlite: wrong rows %d", rows);
+
+    f.peakRssKb = peakRssKb();
+    const auto firstKeys = shuffledKeys(c.n);
+    t = Clock::now();
+    firstGetsSqlite(db, registry, cipher.get(), firstKeys);
+    f.firstGets = since(t);
     sqlite3_close(db);
     return f;
 }
 
 // ---- LMDB ----
+// Commits reach the page cache and are not synced, as the box store's writes.
 MDB_env *openLmdb(const QString &dir)
 {
     MDB_env *env = nullptr;
     mdb_env_create(&env);
     mdb_env_set_mapsize(env, size_t(8) << 30);
     if (int rc = mdb_env_open(env, QFile::encodeName(dir).constData(), MDB_NOSYNC, 0600))
-        std::fprintf(stderr, "lmdb: %s\n", mdb_strerror(rc));
+        fault("lmdb: %s", mdb_strerror(rc));
     return env;
 }
 
+// All records in one transaction, or (`eachCommitted`) each put a committed transaction of its own.
 void insertLmdb(MDB_env *env, KestoImpl &registry, const KestoCipher *cipher,
-                const std::vector<std::shared_ptr<BenchEntry>> &records, int n)
+                const std::vector<std::shared_ptr<BenchEntry>> &records, int n, bool eachCommitted)
 {
-    MDB_txn *txn;
+    MDB_txn *txn = nullptr;
     MDB_dbi dbi;
-    mdb_txn_begin(env, nullptr, 0, &txn);
-    mdb_dbi_open(txn, nullptr, MDB_INTEGERKEY, &dbi);
+    const auto begin = [&] {
+        if (int rc = mdb_txn_begin(env, nullptr, 0, &txn))
+            fault("lmdb: begin: %s", mdb_strerror(rc));
+        mdb_dbi_open(txn, nullptr, MDB_INTEGERKEY, &dbi);
+    };
+    const auto commit = [&] {
+        if (int rc = mdb_txn_commit(txn))
+            fault("lmdb: commit: %s", mdb_strerror(rc));
+    };
+    begin();
     for (int i = 0; i < n; ++i) {
         const QByteArray v = encodeValue(registry, cipher, records[i]);
         quint32 k = quint32(i);
         MDB_val key{sizeof k, &k}, val{size_t(v.size()), const_cast<char *>(v.constData())};
-        mdb_put(txn, dbi, &key, &val, 0);
+        if (int rc = mdb_put(txn, dbi, &key, &val, 0))
+            fault("lmdb: put %d: %s", i, mdb_strerror(rc));
+        if (eachCommitted && i + 1 < n) {
+            commit();
+            begin();
+        }
     }
-    mdb_txn_commit(txn);
+    commit();
+}
+
+// Each key read in a read transaction of its own, as a lookup at a time, and decoded as the box
+// decodes it.
+void firstGetsLmdb(MDB_env *env, KestoImpl &registry, const KestoCipher *cipher, const std::vector<quint32> &keys)
+{
+    MDB_dbi dbi;
+    {
+        MDB_txn *txn;
+        mdb_txn_begin(env, nullptr, MDB_RDONLY, &txn);
+        mdb_dbi_open(txn, nullptr, MDB_INTEGERKEY, &dbi);
+        mdb_txn_commit(txn);
+    }
+    for (quint32 k : keys) {
+        MDB_txn *txn;
+        mdb_txn_begin(env, nullptr, MDB_RDONLY, &txn);
+        MDB_val key{sizeof k, &k}, val;
+        std::shared_ptr<BenchEntry> e;
+        if (mdb_get(txn, dbi, &key, &val) == 0)
+            e = decodeValue(registry, cipher, static_cast<const char *>(val.mv_data), val.mv_size);
+        mdb_txn_abort(txn);
+        checkRecord("lmdb", e, k);
+    }
+}
+
+// Flushes a file, or a folder's entries, to the disk.
+void syncPath(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0 || ::fsync(fd) != 0)
+        fault("could not sync %s", qPrintable(path));
+    if (fd >= 0)
+        ::close(fd);
 }
 
 int scanLmdb(MDB_env *env, KestoImpl &registry, const KestoCipher *cipher, std::vector<std::shared_ptr<BenchEntry>> &out)
@@ -427,10 +571,10 @@ Figures runLmdb(const Config &c, const std::vector<std::shared_ptr<BenchEntry>> 
     MDB_env *env = openLmdb(path);
 
     auto t = Clock::now();
-    insertLmdb(env, registry, cipher.get(), records, c.n);
+    insertLmdb(env, registry, cipher.get(), records, c.n, false);
     f.batchPut = since(t);
     t = Clock::now();
-    insertLmdb(env, registry, cipher.get(), records, c.n);
+    insertLmdb(env, registry, cipher.get(), records, c.n, true);
     f.singlePuts = since(t);
 
     const auto keys = randomKeys(c.n, c.gets);
@@ -440,25 +584,36 @@ Figures runLmdb(const Config &c, const std::vector<std::shared_ptr<BenchEntry>> 
     mdb_dbi_open(txn, nullptr, MDB_INTEGERKEY, &dbi);
     t = Clock::now();
     qint64 bytes = 0;
+    int missing = 0;
     for (quint32 k : keys) {
         MDB_val key{sizeof k, &k}, val;
         if (mdb_get(txn, dbi, &key, &val) == 0)
             bytes += qint64(val.mv_size);
+        else
+            ++missing;
     }
     f.gets = since(t);
     mdb_txn_abort(txn);
+    if (missing || bytes <= 0)
+        fault("lmdb: %d random gets found nothing", missing);
     mdb_env_sync(env, 1);
     mdb_env_close(env);
 
     std::vector<std::shared_ptr<BenchEntry>> loaded;
     t = Clock::now();
     env = openLmdb(path);
-    scanLmdb(env, registry, cipher.get(), loaded);
+    const int live = scanLmdb(env, registry, cipher.get(), loaded);
     f.openObsolete = since(t);
+    if (live != c.n)
+        fault("lmdb: wrong rows %d", live);
     loaded.clear();
 
+    // The compacted copy on disk, as the box store's compaction leaves its file: synced with its folder.
     t = Clock::now();
-    mdb_env_copy2(env, QFile::encodeName(copy).constData(), MDB_CP_COMPACT);
+    if (int rc = mdb_env_copy2(env, QFile::encodeName(copy).constData(), MDB_CP_COMPACT))
+        fault("lmdb: copy: %s", mdb_strerror(rc));
+    syncPath(copy + "/data.mdb");
+    syncPath(copy);
     f.compact = since(t);
     mdb_env_close(env);
     f.fileSize = double(QFileInfo(copy + "/data.mdb").size());
@@ -468,7 +623,13 @@ Figures runLmdb(const Config &c, const std::vector<std::shared_ptr<BenchEntry>> 
     const int rows = scanLmdb(env, registry, cipher.get(), loaded);
     f.openLoad = since(t);
     if (rows != c.n)
-        std::fprintf(stderr, "lmdb: wrong rows %d\n", rows);
+        fault("lmdb: wrong rows %d", rows);
+
+    f.peakRssKb = peakRssKb();
+    const auto firstKeys = shuffledKeys(c.n);
+    t = Clock::now();
+    firstGetsLmdb(env, registry, cipher.get(), firstKeys);
+    f.firstGets = since(t);
     mdb_env_close(env);
     return f;
 }
@@ -487,14 +648,16 @@ Figures runChild(Engine engine, const Config &c)
         Figures f = engine == EngineKesto ? runKesto(c, records, tmp.path())
                     : engine == EngineSqlite ? runSqlite(c, records, tmp.path())
                                              : runLmdb(c, records, tmp.path());
-        struct rusage ru;
-        getrusage(RUSAGE_SELF, &ru);
-        f.peakRssKb = double(ru.ru_maxrss);
+        f.faults = g_faults;
         return f;
     });
-    if (!figures)
+    if (!figures) {
         std::fprintf(stderr, "%s run failed\n", kEngineNames[engine]);
-    return figures.value_or(Figures{});
+        Figures failed;
+        failed.faults = 1;
+        return failed;
+    }
+    return *figures;
 }
 
 } // namespace
@@ -525,8 +688,24 @@ int main(int argc, char **argv)
             total += encodeValue(registry, nullptr, r).size();
         std::printf("records: %d, average encoded value %.0f bytes, gets: %d, runs: %d (medians)\n", c.n,
                     double(total) / double(records.size()), c.gets, c.runs);
-        std::fflush(stdout);
     }
+    std::printf(
+        "\nThe work of each row, the same on every side:\n"
+        "  batch put      all records at once: one putAll / one transaction (SQLite, LMDB)\n"
+        "  single puts    the same keys again, each put done before the next: the box's put awaited /\n"
+        "                 one committed transaction a put (SQLite, LMDB)\n"
+        "  random gets    random keys: the box hands out the values it holds decoded in memory (those\n"
+        "                 just put); SQLite and LMDB hand out the stored bytes, undecoded\n"
+        "  first gets     every key once in a random order, after a reopen: the box opened as the\n"
+        "                 program opens its dictionary (values decoded when first read); SQLite and LMDB\n"
+        "                 read the same bytes and decode them the same way\n"
+        "  open + load    every value read back and decoded\n"
+        "Durability: puts reach the page cache with no fsync on any side (box store: write without\n"
+        "  fsync; SQLite: WAL, synchronous=OFF; LMDB: MDB_NOSYNC). Compaction ends on disk on every\n"
+        "  side (box store: the new file and its folder synced; SQLite: VACUUM and checkpoint under\n"
+        "  synchronous=FULL; LMDB: compacting copy, then the copy and its folder synced).\n");
+    std::fflush(stdout);
+    int faults = 0;
 
     for (bool encrypted : {false, true}) {
         c.encrypted = encrypted;
@@ -534,12 +713,16 @@ int main(int argc, char **argv)
         for (int r = 0; r < c.runs; ++r)
             for (int e = 0; e < 3; ++e)
                 runs[e].push_back((c.engines & (1 << e)) ? runChild(Engine(e), c) : Figures{});
+        for (int e = 0; e < 3; ++e)
+            for (const Figures &f : runs[e])
+                faults += f.faults;
         Figures m[3];
         for (int e = 0; e < 3; ++e) {
             const auto pick = [&](double Figures::*field) { return bench::medianOf(runs[e], field); };
             m[e].batchPut = pick(&Figures::batchPut);
             m[e].singlePuts = pick(&Figures::singlePuts);
             m[e].gets = pick(&Figures::gets);
+            m[e].firstGets = pick(&Figures::firstGets);
             m[e].openObsolete = pick(&Figures::openObsolete);
             m[e].compact = pick(&Figures::compact);
             m[e].openLoad = pick(&Figures::openLoad);
@@ -563,6 +746,7 @@ int main(int argc, char **argv)
         timeRow("batch put (records/s)", &Figures::batchPut, c.n);
         timeRow("single puts (records/s)", &Figures::singlePuts, c.n);
         timeRow("random gets (gets/s)", &Figures::gets, c.gets);
+        timeRow("first gets, decoded (gets/s)", &Figures::firstGets, c.n);
         timeRow("open + load, obsolete = live", &Figures::openObsolete, 0);
         timeRow("compaction / VACUUM / copy", &Figures::compact, 0);
         timeRow("open + full load", &Figures::openLoad, 0);
@@ -570,12 +754,16 @@ int main(int argc, char **argv)
         std::printf("%-34s %10.1f MB %9.1f MB %9.1f MB %9.2fx %9.2fx\n", "file size after compaction",
                     m[0].fileSize / 1e6, m[1].fileSize / 1e6, m[2].fileSize / 1e6, m[0].fileSize / m[1].fileSize,
                     m[0].fileSize / m[2].fileSize);
-        std::printf("%-34s %10.1f MB %9.1f MB %9.1f MB %9.2fx %9.2fx\n", "peak memory (whole process)",
+        std::printf("%-34s %10.1f MB %9.1f MB %9.1f MB %9.2fx %9.2fx\n", "peak memory (to the full load)",
                     m[0].peakRssKb / 1e3, m[1].peakRssKb / 1e3, m[2].peakRssKb / 1e3, m[0].peakRssKb / m[1].peakRssKb,
                     m[0].peakRssKb / m[2].peakRssKb);
     }
     std::fflush(stdout);
     std::printf("\nTime ratios are the peer's time over the box store's (above 1: the box store is faster);\n"
                 "size and memory ratios are the box store's over the peer's (below 1: smaller).\n");
+    if (faults > 0) {
+        std::fprintf(stderr, "\n%d faults: the figures above are not to be trusted\n", faults);
+        return 1;
+    }
     return 0;
 }

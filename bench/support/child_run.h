@@ -12,8 +12,9 @@
 namespace bench {
 
 // Runs `run` in a forked child and returns the figures it made; nothing when no
-// child could be made or it ended before it sent them. The figures cross a pipe
-// as bytes, so they hold no pointers.
+// child could be made, or it ended before it sent them or did not end cleanly
+// (a crash at exit still fails the run). The figures cross a pipe as bytes, so
+// they hold no pointers.
 template<typename Figures, typename Run>
 std::optional<Figures> inChild(Run run)
 {
@@ -37,8 +38,7 @@ std::optional<Figures> inChild(Run run)
     const bool received = ::read(fds[0], &f, sizeof f) == sizeof f;
     ::close(fds[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
-    if (!received)
+    if (waitpid(pid, &status, 0) != pid || !received || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
     return f;
 }

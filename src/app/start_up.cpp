@@ -221,6 +221,9 @@ QFuture<void> StartUp::_loadFonts()
             QFont font(QStringLiteral("MohrRounded"));
             font.setFamilies({QStringLiteral("MohrRounded"), QStringLiteral("Mikhak"), QStringLiteral("IranSansDn")});
             QGuiApplication::setFont(font);
+            if (!AppIcons::filledLoaded())
+                Log::e(QStringLiteral("The filled icon font (\"%1\") is not installed: the icons drawn in "
+                                      "the filled style are missing").arg(AppIcons::filledFamily()));
             if (!AppIcons::outlinedLoaded())
                 Log::e(QStringLiteral("The outlined icon font is not beside the program: outline icons are drawn "
                                       "in the filled style"));

@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <utility>
+
 inline const QString kProgram = QStringLiteral(VESK_BINARY_DIR "/bin/vesk");
 
 // Private folders for one run: its own home, single-instance socket,
@@ -75,6 +77,32 @@ struct App
         }
     }
 };
+
+// A second launch of the program with one argument, as a file manager's "Open with" or a link's
+// handler starts it: it hands the argument to the running program and ends. Its exit code (-1 when
+// it did not end) and what it said.
+inline std::pair<int, QString> handOverTo(const RunEnv &env, const QString &argument)
+{
+    QProcess second;
+    second.setProcessEnvironment(env.env);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(kProgram, {argument});
+    const bool ended = second.waitForFinished(30000);
+    return {ended && second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1,
+            QString::fromUtf8(second.readAll())};
+}
+
+// A film of two minutes whose black picture has a small moving pattern in its middle: lines stand
+// out over the black, and the pattern shows whether the film plays.
+inline bool makePatternFilm(const QString &path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-loglevel", "error", "-f", "lavfi", "-i", "color=c=black:size=640x360:rate=25:duration=120", "-f",
+                  "lavfi", "-i", "testsrc=size=160x90:rate=25:duration=120", "-filter_complex", "[0][1]overlay=240:135",
+                  "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path});
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0 && QFile::exists(path);
+}
 
 inline QString runTool(const QString &program, const QStringList &args, int timeoutMs = 10000)
 {

@@ -8,6 +8,7 @@
 // translation marked as such; no analytics event is sent.
 #include "app/app_run_env.h"
 #include "app/screen_probe.h"
+#include "app/stored_words.h"
 #include "data/local/lite_db_zip_fixture.h"
 
 #include "core/config/app_config.h"
@@ -45,12 +46,15 @@ const QRgb kCannedMark = qRgb(0xF5, 0x9E, 0x0B);
 
 enum RailEntry { Cinema = 0, Player = 1, Account = 6 };
 
+// The run's dictionary: the first words of the canned lines.
+const QStringList kDictionaryWords{"hello", "films", "drag", "save", "review", "listen", "see"};
+
 // Why the namespace cannot be made, or "" when it can.
 QString namespaceRefusal()
 {
     QProcess probe;
     probe.setProcessChannelMode(QProcess::MergedChannels);
-    probe.start(QStringLiteral("unshare"), {"-n", "sh", "-c", "ip link set lo up"});
+    probe.start(QStringLiteral("unshare"), {"-rn", "sh", "-c", "ip link set lo up"});
     if (!probe.waitForFinished(20000) || probe.exitStatus() != QProcess::NormalExit)
         return QStringLiteral("unshare did not run: ") + probe.errorString();
     if (probe.exitCode() != 0)
@@ -111,7 +115,7 @@ protected:
         clock.start();
         // A dictionary of the first words of the canned lines, so the first
         // start's import is short; the lines' last words are not in it.
-        const QByteArray words = lite_db_fixture::fewWords({"hello", "films", "drag", "save", "review", "listen", "see"});
+        const QByteArray words = lite_db_fixture::fewWords(kDictionaryWords);
         const QString asset = run.dir.filePath(QStringLiteral("dictionary.asset"));
         QFile file(asset);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -128,7 +132,7 @@ protected:
         app.process.setProcessEnvironment(run.env);
         app.process.setProcessChannelMode(QProcess::MergedChannels);
         app.process.start(QStringLiteral("unshare"),
-                          {"-n", "sh", "-c", "ip link set lo up && exec \"$0\" \"$@\"", kProgram, "--env", "test"});
+                          {"-rn", "sh", "-c", "ip link set lo up && exec \"$0\" \"$@\"", kProgram, "--env", "test"});
         ASSERT_TRUE(app.process.waitForStarted(10000));
     }
 
@@ -174,8 +178,8 @@ protected:
 TEST_F(CannedEnvironmentEndToEnd, EveryRoadIsWalkedWithNoNetworkAndNothingIsSent)
 {
     const QString refusal = namespaceRefusal();
-    ASSERT_TRUE(refusal.isEmpty()) << "this test needs a network namespace of its own (unshare -n, as root or with "
-                                      "user namespaces) and it was refused: "
+    ASSERT_TRUE(refusal.isEmpty()) << "this test needs a network namespace of its own in a user namespace "
+                                      "(unshare -rn) and it was refused: "
                                    << refusal.toStdString();
     start();
     const qulonglong window = waitForShownWindow(app, kTitle);
@@ -362,5 +366,13 @@ TEST_F(CannedEnvironmentEndToEnd, EveryRoadIsWalkedWithNoNetworkAndNothingIsSent
         EXPECT_TRUE(app.said(QStringLiteral("sendEvent %1 not sent").arg(QLatin1String(event)))) << event;
     EXPECT_FALSE(app.said(QStringLiteral(" response : "))) << "an analytics event was posted";
     app.process.terminate();
-    EXPECT_TRUE(app.process.waitForFinished(20000)) << app.log();
+    ASSERT_TRUE(app.process.waitForFinished(20000)) << app.log();
+
+    // The entry saved is in the Leitner box file, in its first box.
+    const QString boxDir = boxFolderIn(app.read());
+    ASSERT_FALSE(boxDir.isEmpty()) << app.log();
+    const QList<LeitnerWord> saved = storedLeitnerWords(boxDir, LocalDbSettings::fromConfig(TestConfig()));
+    ASSERT_EQ(saved.size(), 1) << "the Leitner box holds " << saved.size() << " words";
+    EXPECT_TRUE(kDictionaryWords.contains(saved[0].entryTitle.toLower())) << saved[0].entryTitle.toStdString();
+    EXPECT_EQ(saved[0].step, 1) << "a new word starts in the first box";
 }

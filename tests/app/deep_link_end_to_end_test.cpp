@@ -3,6 +3,7 @@
 // running instance through a second launch, and the player opens with the
 // link's values.
 #include "app/app_run_env.h"
+#include "support/scheme_link.h"
 #include "support/fake_api_server.h"
 
 #include <gtest/gtest.h>
@@ -15,26 +16,7 @@
 
 namespace {
 
-QString base32(const QByteArray &bytes)
-{
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
-    QString out;
-    quint32 buffer = 0;
-    int bits = 0;
-    for (const char byte : bytes) {
-        buffer = (buffer << 8) | quint8(byte);
-        bits += 8;
-        while (bits >= 5) {
-            bits -= 5;
-            out += QLatin1Char(alphabet[(buffer >> bits) & 31]);
-        }
-    }
-    if (bits > 0)
-        out += QLatin1Char(alphabet[(buffer << (5 - bits)) & 31]);
-    return out;
-}
-
-QString link(const QByteArray &json) { return QStringLiteral("vesklink://code/?") + base32(json) + QLatin1Char('/'); }
+QString link(const QByteArray &json) { return schemeLink(json); }
 
 // The player locations the program opened for links, in order.
 QList<QUrlQuery> playerOpenings(const QString &output)

@@ -6,6 +6,7 @@
 #include "app/app_run_env.h"
 #include "app/offline_run.h"
 #include "app/screen_probe.h"
+#include "app/stored_words.h"
 
 #include "core/config/app_config.h"
 #include "core/models/adapters/record_adapters.h"
@@ -60,12 +61,8 @@ protected:
     // Hands a file to the running program as a second launch does.
     void handOver(const QString &argument)
     {
-        QProcess second;
-        second.setProcessEnvironment(run.env);
-        second.setProcessChannelMode(QProcess::MergedChannels);
-        second.start(kProgram, {argument});
-        ASSERT_TRUE(second.waitForFinished(30000));
-        EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+        const auto [code, said] = handOverTo(run, argument);
+        EXPECT_EQ(code, 0) << said.toStdString();
     }
     void writeFile(const QString &name, const QByteArray &bytes)
     {
@@ -272,10 +269,8 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndReviewedADayLate
         const qulonglong window = startOnCatalogue(again);
         ASSERT_NE(window, 0u);
         EXPECT_FALSE(again.said(QStringLiteral("NUMBER OF FILES"))) << "the dictionary was imported again";
-        const QRegularExpressionMatch where
-            = QRegularExpression(QStringLiteral("getApplicationSupportDirectory : (\\S+)")).match(again.read());
-        ASSERT_TRUE(where.hasMatch()) << again.log();
-        boxDir = where.captured(1);
+        boxDir = boxFolderIn(again.read());
+        ASSERT_FALSE(boxDir.isEmpty()) << again.log();
         // The word waits in the first box, not yet due: no box offers a review.
         EXPECT_EQ(openLeitner(again, window), "words 1,0,0,0,0,0 due 0,0,0,0,0,0") << again.log();
         const QImage boxes = shot(window);
@@ -293,20 +288,7 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndReviewedADayLate
     qunsetenv("VESK_KESTO_DB_PASSWORD_TEXT");
     ASSERT_NE(getKestoDbKey(settings), getKestoDbKey(LocalDbSettings::defaults())) << "the run's own key is in use";
     // Every word of the box, read while the program is not running (it locks its boxes).
-    const auto storedWords = [&] {
-        QList<LeitnerWord> words;
-        KestoImpl kesto;
-        auto collection = LocalDatabase::getDatabase(boxDir, kesto);
-        EXPECT_TRUE(waitFor(collection, 30000));
-        auto box = LocalDatabase::getLiteDatabaseLeitnerWord(settings, kesto);
-        EXPECT_TRUE(waitFor(box, 30000));
-        if (box.isFinished() && box.resultCount() > 0)
-            for (const auto &key : box.result()->keys())
-                if (const auto word = box.result()->get(key))
-                    words << *word;
-        waitFor(kesto.close(), 10000);
-        return words;
-    };
+    const auto storedWords = [&] { return storedLeitnerWords(boxDir, settings); };
     const QList<LeitnerWord> saved = storedWords();
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved[0].entryTitle, QStringLiteral("run"));

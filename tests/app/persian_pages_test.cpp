@@ -7,6 +7,7 @@
 #include "app/start_up.h"
 #include "core/config/app_config.h"
 #include "core/di/service_locator.h"
+#include "core/navigation/app_link_source.h"
 #include "core/navigation/app_router.h"
 #include "core/util/localization.h"
 #include "data/datasource/local/local_db_settings.h"
@@ -23,10 +24,15 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QHash>
+#include <QMap>
+#include <QPointer>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -131,6 +137,26 @@ std::pair<int, int> inkColumns(const QImage &img, const QRect &area)
     return {left, right};
 }
 
+// The columns holding the player's white glyphs, their smoothed edges included (a thin stroke at a
+// fraction of a pixel is drawn in no full white column); the backdrop's grey title art stays under
+// the threshold.
+std::pair<int, int> whiteColumns(const QImage &img, const QRect &area)
+{
+    const QRect r = area.intersected(img.rect());
+    int left = -1, right = -1;
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const QRgb p = img.pixel(x, y);
+            if (qRed(p) >= 190 && qGreen(p) >= 190 && qBlue(p) >= 190) {
+                if (left < 0)
+                    left = x;
+                right = x;
+                break;
+            }
+        }
+    return {left, right};
+}
+
 class PersianPages : public ::testing::Test
 {
 protected:
@@ -172,6 +198,27 @@ protected:
 
     QQuickWindow *window() const { return startUp ? startUp->window() : nullptr; }
 
+    // The real start-up on the canned answers, up to the catalogue in Persian.
+    void startInPersian()
+    {
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        QElapsedTimer sinceLaunch;
+        sinceLaunch.start();
+        startUp = std::make_unique<StartUp>(*engine, sinceLaunch);
+        bool shown = false;
+        QObject::connect(startUp.get(), &StartUp::windowShown, [&] { shown = true; });
+        const QFuture<void> started = startUp->run(QStringLiteral("test"));
+        ASSERT_TRUE(waitUntil([&] { return shown || started.isCanceled(); }, 120000)) << "no window";
+        ASSERT_FALSE(started.isCanceled()) << "the start failed";
+        router = ServiceLocator::instance().get<AppRouter>();
+        ASSERT_TRUE(waitAt(QStringLiteral("/cinema")));
+        // The start-up hands over to the catalogue in Persian; switched here too, should a saved choice
+        // have kept another.
+        ASSERT_TRUE(waitFor(Localization::instance().switchToPersian()));
+        ASSERT_TRUE(Localization::instance().isRtl());
+    }
+
     // The page on top, once its loader has made it.
     QQuickItem *topPage() const
     {
@@ -201,8 +248,10 @@ protected:
     }
     bool clickUntil(QQuickItem *item, const std::function<bool()> &done)
     {
-        for (int i = 0; i < 5; ++i) {
-            click(item);
+        // A button that went with its first click (a dialog's) is not clicked again.
+        const QPointer<QQuickItem> target(item);
+        for (int i = 0; i < 5 && target; ++i) {
+            click(target);
             if (waitUntil(done, 4000))
                 return true;
         }
@@ -287,6 +336,77 @@ protected:
         settle(300);
     }
 
+    // Scrolls the page's list, if the item lies in one, so that the item's top shows.
+    void bringIntoView(QQuickItem *item)
+    {
+        for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+            if (!p->inherits("QQuickFlickable"))
+                continue;
+            auto *content = p->property("contentItem").value<QQuickItem *>();
+            const qreal top = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height())).top();
+            const qreal end = std::max<qreal>(0, p->property("contentHeight").toReal() - p->height());
+            p->setProperty("contentY", std::clamp<qreal>(top - 4, 0, end));
+            return;
+        }
+    }
+
+    // Each row of a centring wrap at the window's size now: what is drawn of it (the columns
+    // `inkOf` finds in the row's band) stands as far from the wrap's left side as from its right.
+    void expectRowsCentred(QQuickItem *flow, const std::function<std::pair<int, int>(const QImage &, const QRect &)> &inkOf)
+    {
+        ASSERT_TRUE(flow);
+        QMap<qreal, QList<QQuickItem *>> rows;
+        for (QQuickItem *child : flow->childItems())
+            if (child->isVisible() && child->width() > 0)
+                rows[child->y()].append(child);
+        ASSERT_FALSE(rows.isEmpty()) << "nothing in the wrap";
+        int number = 0;
+        for (const QList<QQuickItem *> &row : rows) {
+            SCOPED_TRACE(QStringLiteral("row %1").arg(++number).toStdString());
+            bringIntoView(row.first());
+            settle(300);
+            QRectF band;
+            for (QQuickItem *child : row)
+                band |= sceneBox(child);
+            // Only what the page shows of it: its clipping body, the window.
+            for (QQuickItem *p = flow->parentItem(); p; p = p->parentItem())
+                if (p->clip())
+                    band &= sceneBox(p);
+            band &= QRectF(QPointF(0, 0), window()->size());
+            ASSERT_GT(band.height(), 10) << "the row does not show";
+            const QRectF box = sceneBox(flow);
+            const QImage image = window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+            // A strip at each side is left out alike: a list's scroll bar may show at its edge.
+            const int strip = 12;
+            const auto ink = inkOf(image, QRect(int(std::ceil(box.left())) + strip, int(std::ceil(band.top())),
+                                               int(box.width()) - 1 - 2 * strip, int(band.height()) - 1));
+            ASSERT_GE(ink.first, 0) << "nothing drawn";
+            const qreal left = ink.first - box.left();
+            const qreal right = box.right() - (ink.second + 1);
+            EXPECT_NEAR(left, right, 6) << "drawn from " << ink.first << " to " << ink.second << " in " << box.left()
+                                        << " to " << box.right();
+        }
+    }
+
+    // At the first size and at the smallest, each centring check, and a screenshot.
+    void atBothSizes(const char *name, const std::function<void()> &check)
+    {
+        const QSize first(900, 680);
+        for (const QSize size : {first, window()->minimumSize()}) {
+            const QString label = size == first ? QStringLiteral("900x680") : QStringLiteral("minimum");
+            SCOPED_TRACE(label.toStdString());
+            window()->resize(size);
+            ASSERT_TRUE(waitUntil([&] { return window()->size() == size && window()->contentItem()->size() == QSizeF(size); }, 5000));
+            settle(700);
+            check();
+            EXPECT_TRUE(window()->grabWindow().save(kShots + QLatin1Char('/') + QString::fromLatin1(name) + QLatin1Char('_')
+                                                   + label + QStringLiteral("_centred_fa.png")));
+        }
+        window()->resize(first);
+        ASSERT_TRUE(waitUntil([&] { return window()->size() == first; }, 5000));
+        settle(300);
+    }
+
     QTemporaryDir home;
     std::unique_ptr<QQmlApplicationEngine> engine;
     std::unique_ptr<StartUp> startUp;
@@ -297,22 +417,7 @@ protected:
 
 TEST_F(PersianPages, EveryPageFitsTheFirstAndTheSmallestWindow)
 {
-    engine = std::make_unique<QQmlApplicationEngine>();
-    engine->addImportPath(QStringLiteral("qrc:/"));
-    QElapsedTimer sinceLaunch;
-    sinceLaunch.start();
-    startUp = std::make_unique<StartUp>(*engine, sinceLaunch);
-    bool shown = false;
-    QObject::connect(startUp.get(), &StartUp::windowShown, [&] { shown = true; });
-    const QFuture<void> started = startUp->run(QStringLiteral("test"));
-    ASSERT_TRUE(waitUntil([&] { return shown || started.isCanceled(); }, 120000)) << "no window";
-    ASSERT_FALSE(started.isCanceled()) << "the start failed";
-    router = ServiceLocator::instance().get<AppRouter>();
-    ASSERT_TRUE(waitAt(QStringLiteral("/cinema")));
-    // The start-up hands over to the catalogue in Persian; switched here too, should a saved choice
-    // have kept another.
-    ASSERT_TRUE(waitFor(Localization::instance().switchToPersian()));
-    ASSERT_TRUE(Localization::instance().isRtl());
+    ASSERT_NO_FATAL_FAILURE(startInPersian());
     ASSERT_GE(window()->minimumWidth(), 500);
     ASSERT_GE(window()->minimumHeight(), 400);
 
@@ -341,14 +446,15 @@ TEST_F(PersianPages, EveryPageFitsTheFirstAndTheSmallestWindow)
     ASSERT_TRUE(clickUntil(poster, [&] { return at(QStringLiteral("/cinema/cinema_detailes")); }));
     ASSERT_NO_FATAL_FAILURE(look("details", QStringLiteral("/cinema/cinema_detailes"),
          [](QQuickItem *page) { return visibleNamed(page, QStringLiteral("subtitleButton")) != nullptr; }));
-    // The title and each fact beside the poster end on the facts' right edge, the start side.
+    // Each fact beside the poster ends on the facts' right edge, the start side (the title above
+    // them is centred).
     {
         QQuickItem *facts = visibleNamed(topPage(), QStringLiteral("detailsFacts"));
         ASSERT_TRUE(facts);
         const qreal right = sceneBox(facts).right();
         int rows = 0;
         for (QQuickItem *row : facts->childItems()) {
-            if (!row->isVisible() || row->width() <= 0)
+            if (!row->isVisible() || row->width() <= 0 || row->objectName() == QLatin1String("detailsTitle"))
                 continue;
             ++rows;
             EXPECT_NEAR(sceneBox(row).right(), right, 1.0) << "fact row " << rows;
@@ -403,4 +509,90 @@ TEST_F(PersianPages, EveryPageFitsTheFirstAndTheSmallestWindow)
     ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("presenterButton")), [&] { return at(QStringLiteral("/presenter")); }));
     ASSERT_NO_FATAL_FAILURE(look("presenter", QStringLiteral("/presenter"),
          [](QQuickItem *page) { return visibleNamed(page, QStringLiteral("incomeCard")) != nullptr; }));
+}
+
+// In the Persian, mirrored layout: the details page's poster and facts (side by side, or one
+// under the other in the smallest window) and its title above the facts, and the learner's panel
+// in the catalogue player (a subtitle alone) and in the local-file player (a film handed over from
+// the details page, and its English subtitle), each row centred, at the first and the smallest size.
+TEST_F(PersianPages, TheDetailsRowAndThePlayersPanelsAreCentred)
+{
+    ASSERT_NO_FATAL_FAILURE(startInPersian());
+    const QString film = home.filePath(QStringLiteral("black.mp4"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-loglevel", "error", "-f", "lavfi", "-i",
+                                            "color=c=black:size=640x360:rate=25:duration=30", "-c:v", "libx264",
+                                            "-preset", "ultrafast", "-pix_fmt", "yuv420p", film});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && QFile::exists(film));
+    // A subtitle whose one sentence comes after the film's end: the panel has its steps, the
+    // picture no line.
+    const QString subtitle = home.filePath(QStringLiteral("black.en.srt"));
+    {
+        QFile f(subtitle);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1\n00:01:40,000 --> 00:01:41,000\nlater words\n\n");
+    }
+
+    QQuickItem *poster = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return topPage() && (poster = visibleNamed(topPage(), QStringLiteral("cardPoster"))); }, 30000));
+    ASSERT_TRUE(clickUntil(poster, [&] { return at(QStringLiteral("/cinema/cinema_detailes")); }));
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *image = topPage() ? visibleNamed(topPage(), QStringLiteral("networkImage")) : nullptr;
+        return image && image->property("status").toInt() == 1 && visibleNamed(topPage(), QStringLiteral("subtitleButton"));
+    }, 30000)) << "the poster did not load";
+    atBothSizes("details", [&] {
+        QQuickItem *page = topPage();
+        {
+            SCOPED_TRACE("poster and facts");
+            expectRowsCentred(visibleNamed(page, QStringLiteral("detailsRow")), inkColumns);
+        }
+        SCOPED_TRACE("title");
+        QQuickItem *title = visibleNamed(page, QStringLiteral("detailsTitle"));
+        ASSERT_TRUE(title);
+        bringIntoView(title);
+        settle(300);
+        const QRectF facts = sceneBox(title->parentItem());
+        const QRect band = sceneBox(title).toAlignedRect();
+        const QImage image = window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const auto ink = inkColumns(image, QRect(int(std::ceil(facts.left())), band.top(), int(facts.width()) - 1, band.height()));
+        ASSERT_GE(ink.first, 0) << "no title drawn";
+        EXPECT_NEAR(ink.first - facts.left(), facts.right() - (ink.second + 1), 6)
+            << "title drawn from " << ink.first << " to " << ink.second << " in " << facts.left() << " to " << facts.right();
+    });
+
+    // The catalogue player with the item's subtitle (a saved movie source first asks for a
+    // quality: without a film).
+    QQuickItem *subtitleButton = visibleNamed(topPage(), QStringLiteral("subtitleButton"));
+    bringIntoView(subtitleButton);
+    settle(300);
+    ASSERT_TRUE(clickUntil(subtitleButton, [&] {
+        return at(QStringLiteral("/player")) || visibleNamed(window()->contentItem(), QStringLiteral("confirmButton"));
+    }));
+    if (!at(QStringLiteral("/player")))
+        ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("confirmButton")), [&] { return at(QStringLiteral("/player")); }));
+    ASSERT_TRUE(waitUntil([&] { return topPage() && visibleNamed(topPage(), QStringLiteral("nextSentence")); }, 30000))
+        << "no subtitle steps on the catalogue player";
+    atBothSizes("catalogue_player", [&] {
+        expectRowsCentred(visibleNamed(topPage(), QStringLiteral("panelButtons")), whiteColumns);
+    });
+    ASSERT_TRUE(router->back());
+    ASSERT_TRUE(waitAt(QStringLiteral("/cinema/cinema_detailes")));
+
+    // A film handed over on the details page, as a second launch hands it, opens the local-file
+    // player; then its English subtitle.
+    AppLinkSource::instance().deliver(film);
+    ASSERT_TRUE(waitAt(QStringLiteral("/videoPlay")));
+    ASSERT_TRUE(waitUntil([&] { return topPage()->property("isPlaying").toBool(); }, 30000)) << "the film does not play";
+    // The English subtitle as the panel's slot opens it (the hand-over of a subtitle and its
+    // question are walked end to end elsewhere).
+    ASSERT_TRUE(QMetaObject::invokeMethod(topPage(), "openEnglishSubtitle", Q_ARG(QString, subtitle), Q_ARG(bool, false)));
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(topPage(), QStringLiteral("nextSentence")) != nullptr; }, 20000))
+        << "no subtitle steps on the local-file player";
+    QQuickItem *overlay = visibleNamed(topPage(), QStringLiteral("overlay"));
+    ASSERT_TRUE(overlay);
+    atBothSizes("local_player", [&] {
+        // The control bar, shown by the pointer, hides again first: it draws in white too.
+        ASSERT_TRUE(waitUntil([&] { return !overlay->property("controlsVisible").toBool(); }, 10000));
+        expectRowsCentred(visibleNamed(topPage(), QStringLiteral("panelButtons")), whiteColumns);
+    });
 }

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <functional>
@@ -35,10 +36,38 @@ inline qulonglong waitForShownWindow(App &app, const QString &title)
 // one that types.
 inline void bringForward(qulonglong window) { xdo({QStringLiteral("windowraise"), QString::number(window)}); }
 
+// What looking at the window costs the program: the X server that serves each grab draws none of
+// the program's frames meanwhile. A bench counts the looks and may space them (`minGapMs`, 0: as
+// often as asked); the time is each grab's, as this process waits for it.
+struct ShotCost
+{
+    int minGapMs = 0;
+    int count = 0;
+    double totalMs = 0, longestMs = 0;
+    QElapsedTimer sinceLast;
+    void reset() { count = 0, totalMs = 0, longestMs = 0; }
+};
+inline ShotCost &shotCost()
+{
+    static ShotCost cost;
+    return cost;
+}
+
 inline QImage shot(qulonglong window)
 {
+    ShotCost &cost = shotCost();
+    if (cost.minGapMs > 0 && cost.sinceLast.isValid())
+        waitUntil([&] { return cost.sinceLast.elapsed() >= cost.minGapMs; }, cost.minGapMs + 1000);
     bringForward(window);
-    return QGuiApplication::primaryScreen()->grabWindow(WId(window)).toImage().convertToFormat(QImage::Format_RGB32);
+    QElapsedTimer grab;
+    grab.start();
+    const QImage image = QGuiApplication::primaryScreen()->grabWindow(WId(window)).toImage();
+    const double ms = double(grab.nsecsElapsed()) / 1e6;
+    cost.sinceLast.start();
+    ++cost.count;
+    cost.totalMs += ms;
+    cost.longestMs = std::max(cost.longestMs, ms);
+    return image.convertToFormat(QImage::Format_RGB32);
 }
 
 inline bool near(QRgb a, QRgb b, int tolerance = 24)
@@ -75,6 +104,26 @@ inline QRect settledRegion(qulonglong window, QRgb colour, QRect within, int tim
         return !found.isNull();
     }, timeoutMs);
     return found;
+}
+
+// Keys pressed on the window, which takes the keyboard focus for them.
+inline void key(qulonglong window, const QStringList &keys)
+{
+    xdo({QStringLiteral("windowfocus"), QString::number(window)});
+    xdo(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")} + keys);
+}
+
+// Pixels that differ between two looks at one area: the picture moves.
+inline int changedPixels(const QImage &a, const QImage &b, const QRect &area)
+{
+    if (a.size() != b.size())
+        return area.width() * area.height();
+    int changed = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2)
+            if (!near(a.pixel(x, y), b.pixel(x, y), 30))
+                ++changed;
+    return changed;
 }
 
 inline void click(qulonglong window, QPoint p)

@@ -5,12 +5,15 @@
 #include "store/binary/binary_reader.h"
 #include "store/binary/frame.h"
 #include "store_test_util.h"
+#include "test_file_ops.h"
 #include "test_records.h"
 
 #include <QFileInfo>
+#include <QSemaphore>
 
 #include <atomic>
 #include <numeric>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -346,23 +349,44 @@ TEST_F(BoxEncodedValues, ClosingTheStoreWhileAWalkDecodesWaitsForTheWalkToStop)
 }
 
 namespace {
-// File operations that cannot map a file, as on a file system without mappings.
-class UnmappedFileOps final : public KestoFileOps
+// Files under `dir` that were deleted or replaced but that this process still holds open or
+// mapped, so their disk space is not given back.
+QStringList deletedFilesHeld(const QString &dir)
 {
-public:
-    std::shared_ptr<const char> mapReadOnly(int, qint64) override { return nullptr; }
-};
+    QStringList held;
+    const QString deleted = QStringLiteral(" (deleted)");
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        if (target.startsWith(dir) && target.endsWith(deleted))
+            held.append(QStringLiteral("descriptor of ") + target);
+    }
+    for (const QByteArray &line : readFileBytes(QStringLiteral("/proc/self/maps")).split('\n')) {
+        const QString text = QString::fromLocal8Bit(line);
+        if (text.contains(dir) && text.endsWith(deleted))
+            held.append(QStringLiteral("mapping of ") + text);
+    }
+    return held;
+}
+
+// The error a read raises, or none.
+std::optional<KestoError> readError(const std::function<void()> &read)
+{
+    try {
+        read();
+    } catch (const KestoError &e) {
+        return e;
+    }
+    return std::nullopt;
+}
 } // namespace
 
 TEST_F(BoxEncodedValues, AValueLeftEncodedIsReadFromTheFileItWasOpenedFrom)
 {
-    for (const bool mapped : {true, false})
+    kesto->registerAdapter(TestNoteAdapter(0));
     for (const auto &with : {std::shared_ptr<KestoCipher>(), cipher}) {
-        SCOPED_TRACE(mapped ? "mapped" : "not mapped");
         SCOPED_TRACE(with ? "encrypted" : "plain");
-        restart(mapped ? nullptr : std::make_shared<BackendManager>(std::make_shared<UnmappedFileOps>()));
-        kesto->registerAdapter(TestNoteAdapter(0));
-        const QString name = QString("in%1%2").arg(mapped).arg(bool(with));
+        const QString name = QString("in%1").arg(bool(with));
         writeNotes(name, with, 3000, [](int i) { return std::pair(i, QString("note %1").arg(i)); });
 
         auto notes = openEncoded<TestNote>(name, with);
@@ -370,17 +394,17 @@ TEST_F(BoxEncodedValues, AValueLeftEncodedIsReadFromTheFileItWasOpenedFrom)
         ASSERT_TRUE(frame);
         const EncodedValue encoded = frame->encodedValue();
         ASSERT_TRUE(encoded.buffer);
-        EXPECT_EQ(bool(encoded.buffer->mapped), mapped);
-        if (mapped)
-            EXPECT_TRUE(encoded.buffer->bytes.isEmpty()) << "a value left in the file holds no copy of it";
+        EXPECT_TRUE(encoded.buffer->file);
+        EXPECT_TRUE(encoded.buffer->bytes.isEmpty()) << "a value left in the file holds no copy of it";
 
         // The box then writes past what it read, and a compaction puts a new file in its place:
-        // the values never read still read as they were stored.
+        // the values never read still read as they were stored, and the replaced file is let go.
         QList<KestoKey> even;
         for (int k = 0; k < 3000; k += 2)
             even.append(KestoKey(k));
         kestoAwait(notes->deleteAll(even));
         kestoAwait(notes->compact());
+        EXPECT_EQ(deletedFilesHeld(dir.path()).join('\n').toStdString(), "");
         kestoAwait(notes->put(5000, std::make_shared<TestNote>(5000, "after")));
         EXPECT_FALSE(frame->isDecoded());
         EXPECT_EQ(notes->get(2501)->text, "note 2501");
@@ -399,4 +423,134 @@ TEST_F(BoxEncodedValues, AValueLeftEncodedIsReadFromTheFileItWasOpenedFrom)
         EXPECT_FALSE(reopened->containsKey(2500));
         kestoAwait(reopened->close());
     }
+}
+
+// Another program may cut the box file or copy another over it (a restore) while the box is open:
+// a value still left there then fails its own read, and everything else goes on.
+TEST_F(BoxEncodedValues, AValueInAFileAnotherProgramCutOrRewroteFailsItsReadOnly)
+{
+    kesto->registerAdapter(TestNoteAdapter(0));
+    struct Case
+    {
+        const char *name;
+        bool firstHalfReads; // the start of the file is still what the box read
+        std::function<void(const QString &path, const QByteArray &other)> change;
+    };
+    const std::vector<Case> cases = {
+        {"cut to half", true, [](const QString &path, const QByteArray &) {
+             QFile f(path);
+             ASSERT_TRUE(f.resize(f.size() / 2));
+         }},
+        {"cut to nothing", false, [](const QString &path, const QByteArray &) { ASSERT_TRUE(QFile(path).resize(0)); }},
+        {"another version copied over it", false,
+         [](const QString &path, const QByteArray &other) { writeFileBytes(path, other); }},
+    };
+    int box = 0;
+    for (const Case &c : cases)
+    for (const auto &with : {std::shared_ptr<KestoCipher>(), cipher}) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(with ? "encrypted" : "plain");
+        const QString name = QString("changed%1").arg(box++);
+        writeNotes(name, with, 3000, [](int i) { return std::pair(i, QString("note %1").arg(i)); });
+        // The same keys with texts of the same lengths, so every frame lies where one lay.
+        writeNotes(name + "v2", with, 3000, [](int i) { return std::pair(i, QString("NOTE %1").arg(i)); });
+        const QByteArray other = readFileBytes(file(name + "v2.kesto"));
+
+        auto notes = openEncoded<TestNote>(name, with);
+        const auto early = notes->get(2950);
+        c.change(file(name + ".kesto"), other);
+
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const auto error = readError([&] { (void)notes->get(2900); });
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->kind(), KestoError::Kind::Io);
+            EXPECT_TRUE(error->message().contains("another program cut or rewrote it")) << error->message().toStdString();
+        }
+        EXPECT_TRUE(readError([&] { (void)walkNotes<int>(*notes, 500, [](int &, const KestoKey &, const auto &) {}); }));
+        EXPECT_EQ(notes->get(2950), early) << "a value read before is kept";
+        if (c.firstHalfReads)
+            EXPECT_EQ(notes->get(3)->text, "note 3");
+        else
+            EXPECT_TRUE(readError([&] { (void)notes->get(3); }));
+        EXPECT_EQ(notes->length(), 3000);
+        EXPECT_EQ(futureError(notes->close()), "");
+    }
+}
+
+TEST_F(BoxEncodedValues, AReadTheDiskFailsIsAnErrorForThatReadAndIsTriedAgainNextTime)
+{
+    auto ops = std::make_shared<TestFileOps>();
+    restart(std::make_shared<BackendManager>(ops));
+    kesto->registerAdapter(TestNoteAdapter(0));
+    std::atomic<bool> failing = false;
+    ops->fault = [&](const QString &op, const QString &path) {
+        return failing && op == "pread" && path.endsWith(".kesto") ? EIO : 0;
+    };
+    for (const auto &with : {std::shared_ptr<KestoCipher>(), cipher}) {
+        SCOPED_TRACE(with ? "encrypted" : "plain");
+        const QString name = with ? "diske" : "diskp";
+        writeNotes(name, with, 1200, [](int i) { return std::pair(i, QString("note %1").arg(i)); });
+        auto notes = openEncoded<TestNote>(name, with);
+        failing = true;
+        const auto error = readError([&] { (void)notes->get(700); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->osError(), EIO);
+        EXPECT_TRUE(error->message().startsWith("Could not read box file")) << error->message().toStdString();
+        const auto walkError = readError([&] { (void)walkNotes<int>(*notes, 100, [](int &, const KestoKey &, const auto &) {}); });
+        ASSERT_TRUE(walkError);
+        EXPECT_EQ(walkError->osError(), EIO);
+
+        failing = false;
+        EXPECT_EQ(notes->get(700)->text, "note 700");
+        const std::vector<int> seen = walkNotes<int>(*notes, 100, [](int &n, const KestoKey &, const auto &) { ++n; });
+        EXPECT_EQ(std::accumulate(seen.begin(), seen.end(), 0), 1200);
+        kestoAwait(notes->close());
+    }
+}
+
+// A walk hands out the values the box held when it began. Writes replacing or deleting them
+// meanwhile, and a compaction that leaves their old frames out of the new file, do not take them
+// from the walk, and the new file does not bring them back.
+TEST_F(BoxEncodedValues, AWalkReadsTheValuesItBeganWithThroughACompaction)
+{
+    kesto->registerAdapter(TestNoteAdapter(0));
+    writeNotes("rewalk", cipher, 3000, [](int i) { return std::pair(i, QString("note %1").arg(i)); });
+    auto notes = openEncoded<TestNote>("rewalk", cipher);
+    QSemaphore started, go;
+    std::vector<int> wrong;
+    QString error;
+    std::thread walker([&] {
+        error = errorOf([&] {
+            wrong = walkNotes<int>(*notes, 3000, [&](int &bad, const KestoKey &key, const auto &note) {
+                if (key.toInt() == 0) {
+                    started.release();
+                    go.acquire();
+                }
+                if (note->text != QString("note %1").arg(key.toInt()))
+                    ++bad;
+            });
+        });
+    });
+    ASSERT_TRUE(started.tryAcquire(1, 30000));
+    // Odd keys get new values; every fourth key is deleted.
+    QList<std::pair<KestoKey, std::shared_ptr<TestNote>>> replaced;
+    QList<KestoKey> deleted;
+    for (int k = 1; k < 3000; k += 2)
+        replaced.append({KestoKey(k), std::make_shared<TestNote>(k, "new")});
+    for (int k = 4; k < 3000; k += 4)
+        deleted.append(KestoKey(k));
+    kestoAwait(notes->putAll(replaced));
+    kestoAwait(notes->deleteAll(deleted));
+    kestoAwait(notes->compact());
+    EXPECT_EQ(notes->deletedEntries(), 0);
+    go.release();
+    walker.join();
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(std::accumulate(wrong.begin(), wrong.end(), 0), 0);
+    kestoAwait(notes->close());
+    auto reopened = openEncoded<TestNote>("rewalk", cipher);
+    EXPECT_EQ(reopened->length(), 3000 - deleted.size());
+    EXPECT_EQ(reopened->get(1)->text, "new");
+    EXPECT_EQ(reopened->get(2)->text, "note 2");
+    EXPECT_FALSE(reopened->containsKey(4));
 }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -509,4 +510,46 @@ TEST_F(BoxFaults, ReopeningWhileTheCloseIsUnderWayWaitsForIt)
     EXPECT_TRUE(QFile::exists(file("again.lock")));
     kestoAwait(again->close());
     EXPECT_FALSE(QFile::exists(file("again.lock")));
+}
+
+// A box closed without waiting tells its store when it has let go of its files: the store's close,
+// and dropping the store, wait for that close too, or the box's close task would reach a store
+// already gone.
+TEST_F(BoxFaults, TheStoreWaitsForABoxStillClosing)
+{
+    for (const bool drop : {false, true}) {
+        SCOPED_TRACE(drop ? "dropping the store" : "closing the store");
+        useFaultyOps();
+        QSemaphore closing, letGo;
+        std::atomic<bool> hold = true;
+        ops->fault = [&](const QString &op, const QString &path) {
+            if (op == "unlink" && path.endsWith("closing.lock") && hold.exchange(false)) {
+                closing.release();
+                letGo.acquire();
+            }
+            return 0;
+        };
+        auto box = open<QString>("closing");
+        kestoAwait(box->put(1, QString("kept")));
+        QFuture<void> closed = box->close();
+        ASSERT_TRUE(closing.tryAcquire(1, 30000)) << "the box's close is under way";
+
+        std::atomic<bool> storeDone = false;
+        std::thread closer([&] {
+            if (drop)
+                kesto.reset();
+            else
+                kestoAwait(kesto->close());
+            storeDone = true;
+        });
+        QThread::msleep(300);
+        EXPECT_FALSE(storeDone) << "the store went ahead of the box's close";
+        letGo.release();
+        closer.join();
+        // The box let go of its lock before it told the store; its own future completes just after.
+        EXPECT_FALSE(QFile::exists(file("closing.lock")));
+        kestoAwait(closed);
+        restart();
+        EXPECT_EQ(open<QString>("closing")->get(1).value(), "kept");
+    }
 }

@@ -8,9 +8,9 @@
 #include <functional>
 #include <mutex>
 
-// File operations with a fault hook: the hook sees each operation ("open", "pwrite", "ftruncate",
-// "fsync", "fsyncDirectory", "rename", "unlink") with the path it concerns and returns 0 to let it
-// run or an errno value to fail it.
+// File operations with a fault hook: the hook sees each operation ("open", "pread", "pwrite",
+// "ftruncate", "fsync", "fsyncDirectory", "rename", "unlink") with the path it concerns and returns
+// 0 to let it run or an errno value to fail it.
 class TestFileOps : public KestoFileOps
 {
 public:
@@ -30,6 +30,14 @@ public:
             _paths[fd] = path;
         }
         return fd;
+    }
+    qint64 pread(int fd, void *buffer, qint64 count, qint64 offset) override
+    {
+        if (int e = check("pread", pathOf(fd))) {
+            errno = e;
+            return -1;
+        }
+        return KestoFileOps::pread(fd, buffer, count, offset);
     }
     qint64 pwrite(int fd, const void *buffer, qint64 count, qint64 offset) override
     {

@@ -360,10 +360,10 @@ struct LatePool
 } // namespace
 
 // Run in a process of its own by the test below.
-TEST(CipherAtExit, ChildKeepsContextsInAThreadJoinedAtExit)
+TEST(CipherAtExit, DISABLED_ChildKeepsContextsInAThreadJoinedAtExit)
 {
-    if (qEnvironmentVariableIsEmpty("VESK_CIPHER_EXIT_CHILD"))
-        GTEST_SKIP() << "run by CipherAtExit.AThreadEndingAfterExitBeganStillFreesItsCipherState";
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("VESK_CIPHER_EXIT_CHILD"))
+        << "run by CipherAtExit.AThreadEndingAfterExitBeganStillFreesItsCipherState";
     static LatePool pool;
     std::unique_lock lock(pool.mutex);
     pool.changed.wait(lock, [] { return pool.worked; });
@@ -376,7 +376,7 @@ TEST(CipherAtExit, ChildKeepsContextsInAThreadJoinedAtExit)
 // The test mains, like the program's, keep it up until the process is gone.
 TEST(CipherAtExit, AThreadEndingAfterExitBeganStillFreesItsCipherState)
 {
-    const ChildTestRun child = runChildTest(QStringLiteral("CipherAtExit.ChildKeepsContextsInAThreadJoinedAtExit"),
+    const ChildTestRun child = runChildTest(QStringLiteral("CipherAtExit.DISABLED_ChildKeepsContextsInAThreadJoinedAtExit"),
                                             {{QStringLiteral("VESK_CIPHER_EXIT_CHILD"), QStringLiteral("1")}}, 120000);
     ASSERT_TRUE(child.finished);
     const std::string output = child.output.toStdString();

@@ -22,6 +22,8 @@
 #include <QJsonObject>
 #include <QUuid>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -48,32 +50,29 @@ struct AuthStack
     }
     ~AuthStack() { clear(); }
 
+    // The keyring is one daemon that every test process of the run shares: under the whole
+    // suite an answer can take a while. One that does not come, or a failed one, fails the case.
+    static constexpr int kKeyringMs = 60000;
+
     // Stores an access token with the user identifier and the current refresh token.
     void signIn(const QString &jwt)
     {
-        wait(helper->setUserId(server.userId));
-        wait(helper->setRefreshToken(refreshToken));
-        wait(helper->setJwtToken(jwt));
+        wait(helper->setUserId(server.userId), "store the user");
+        wait(helper->setRefreshToken(refreshToken), "store the refresh token");
+        wait(helper->setJwtToken(jwt), "store the access token");
     }
     void clear()
     {
-        wait(helper->setJwtToken(std::nullopt));
-        wait(helper->setRefreshToken(std::nullopt));
-        wait(helper->setUserId(std::nullopt));
+        wait(helper->setJwtToken(std::nullopt), "clear the access token");
+        wait(helper->setRefreshToken(std::nullopt), "clear the refresh token");
+        wait(helper->setUserId(std::nullopt), "clear the user");
     }
-    std::optional<QString> stored(const QString &key)
-    {
-        auto f = helper->read(key);
-        waitFor(f);
-        return f.result();
-    }
+    std::optional<QString> stored(const QString &key) { return valueOf(helper->read(key), key); }
     // What the keyring itself holds, past the helper's memory.
     std::optional<QString> inKeyring(const QString &key)
     {
         SecureStorageHelper fresh(std::make_shared<SecureCredentialStore>(service));
-        auto f = fresh.read(key);
-        waitFor(f, 20000);
-        return f.result();
+        return valueOf(fresh.read(key), key);
     }
 
     enum class Refresh { Issue, Refuse, OutOfReach };
@@ -96,7 +95,32 @@ struct AuthStack
     std::shared_ptr<PermissionProvider> provider;
 
 private:
-    static void wait(QFuture<void> f) { waitFor(f); }
+    static void wait(QFuture<void> f, const char *what)
+    {
+        if (!waitFor(f, kKeyringMs)) {
+            ADD_FAILURE() << "the keyring did not answer in time: " << what;
+            return;
+        }
+        try {
+            f.waitForFinished();
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << "the keyring could not " << what << ": " << error.what();
+        }
+    }
+    // The value read, once the read has finished; none (and a failed case) otherwise.
+    static std::optional<QString> valueOf(QFuture<std::optional<QString>> f, const QString &key)
+    {
+        if (!waitFor(f, kKeyringMs)) {
+            ADD_FAILURE() << "the keyring did not answer in time a read of " << key.toStdString();
+            return std::nullopt;
+        }
+        try {
+            return f.result();
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << "the keyring could not read " << key.toStdString() << ": " << error.what();
+            return std::nullopt;
+        }
+    }
 
     FakeReply refreshReply(const FakeRequest &request)
     {

@@ -9,7 +9,9 @@
 #include <utility>
 
 // One test of this test binary, run in a process of its own with some variables added to this
-// process's environment (the child test reads them to know it is the child).
+// process's environment (the child test reads them to know it is the child). A child test is
+// named DISABLED_..., so that the binary's own run leaves it out without counting it as skipped;
+// here it is asked for by name.
 struct ChildTestRun
 {
     bool finished = false;
@@ -28,7 +30,8 @@ inline ChildTestRun runChildTest(const QString &test, const QList<std::pair<QStr
         env.insert(name, value);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=") + test, QStringLiteral("--gtest_also_run_disabled_tests")});
     ChildTestRun run;
     run.finished = child.waitForFinished(timeoutMs);
     run.exitStatus = child.exitStatus();

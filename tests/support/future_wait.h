@@ -23,15 +23,18 @@ bool waitFor(const QFuture<T> &future, int timeoutMs = 10000)
     return true;
 }
 
-// Runs the event loop until the predicate holds; false on timeout.
+// Runs the event loop until the predicate holds; false on timeout. Objects let go
+// with deleteLater() go meanwhile too, as in a running loop (processEvents()
+// outside one leaves them).
 template <class F>
-bool waitUntil(F predicate, int timeoutMs = 10000)
+bool waitUntil(F predicate, int timeoutMs = 20000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!predicate()) {
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(1);
     }
     return true;

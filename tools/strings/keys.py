@@ -160,6 +160,10 @@ KEYS = [
     ("snack_handed_over_not_opened",
      "Not opened, because the application could not finish starting: %1",
      "باز نشد، چون برنامه نتوانست کار خود را آغاز کند: %1"),
+    # Account page: the system keyring did not answer the read of the sign-in
+    ("error_message_sign_in_unreadable",
+     "Your sign-in could not be read from the system keyring. Nothing was deleted; try again in a moment.",
+     "اطلاعات ورود شما از جاکلیدی سیستم خوانده نشد. چیزی پاک نشده است؛ کمی بعد دوباره تلاش کنید."),
 ]
 
 # C++ member names that differ from their keys (keywords of the language, and

@@ -47,22 +47,29 @@ QFuture<std::optional<QString>> PermissionProvider::_read()
         promise->addResult(std::move(token));
         promise->finish();
     };
+    // Nothing is remembered of a failed read: the next one asks the store again.
+    auto unreadable = [promise](std::exception_ptr error) {
+        const QString reason = describe(error);
+        Log::e(QStringLiteral("Stored token unreadable: ") + reason);
+        promise->setException(std::make_exception_ptr(StoredSignInUnreadable(reason.toStdString())));
+        promise->finish();
+    };
     QFuture<Token> read;
     try {
         read = _readToken ? _readToken() : readyFuture(Token());
     } catch (...) {
-        Log::e(QStringLiteral("Stored token unreadable: ") + describe(std::current_exception()));
-        settle(std::nullopt);
+        unreadable(std::current_exception());
         return result;
     }
-    read.then(this, [settle](QFuture<Token> done) {
+    read.then(this, [settle, unreadable](QFuture<Token> done) {
             Token token;
             try {
                 done.waitForFinished();
                 if (!done.isCanceled() && done.resultCount() > 0)
                     token = done.result();
             } catch (...) {
-                Log::e(QStringLiteral("Stored token unreadable: ") + describe(std::current_exception()));
+                unreadable(std::current_exception());
+                return;
             }
             // An empty text is no token either.
             if (token && token->isEmpty())
@@ -78,13 +85,25 @@ QFuture<std::optional<QString>> PermissionProvider::currentToken()
     auto promise = std::make_shared<QPromise<Token>>();
     QFuture<Token> result = promise->future();
     promise->start();
-    auto settle = [promise](Token token) {
-        promise->addResult(std::move(token));
+    // A read's token, or its failure, is the answer.
+    auto pass = [promise](QFuture<Token> read) {
+        try {
+            promise->addResult(read.result());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
         promise->finish();
     };
-    _read().then(this, [this, settle](const Token &token) {
+    _read().then(this, [this, pass](QFuture<Token> read) {
+        Token token;
+        try {
+            token = read.result();
+        } catch (...) {
+            pass(read);
+            return;
+        }
         if (!token || !JWTHelper::isExpired(*token)) {
-            settle(token);
+            pass(read);
             return;
         }
         QFuture<void> refreshed;
@@ -100,7 +119,7 @@ QFuture<std::optional<QString>> PermissionProvider::currentToken()
             done.finish();
         }
         // Whatever the refresh did, the store now holds what counts.
-        auto again = [this, settle] { _read().then(this, [settle](const Token &stored) { settle(stored); }); };
+        auto again = [this, pass] { _read().then(this, pass); };
         refreshed.then(this, [again](QFuture<void>) { again(); }).onCanceled(this, again);
     });
     return result;

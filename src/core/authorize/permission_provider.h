@@ -8,6 +8,16 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
+
+// The stored sign-in could not be read (the secure store did not answer). It
+// is no signed-out user: nothing is deleted, and the next question reads the
+// store again.
+class StoredSignInUnreadable : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Answers from the stored access token whether the user is authorised (a
 // verified account), whether the token carries a permission, and what the
@@ -19,7 +29,8 @@
 // Core does not link the data layer, so the container hands in the two
 // collaborators as calls: the stored-token read and the token repository's
 // refresh (whose outcome is not examined; the store tells what it left).
-// The answers never fail: a store that cannot be read counts as no token.
+// A missing token answers false or none; a store that cannot be read fails
+// the answer with StoredSignInUnreadable, as the token stage fails its request.
 class PermissionProvider : public QObject
 {
     Q_OBJECT
@@ -34,7 +45,8 @@ public:
     QFuture<std::optional<AccountInfoModel>> getAccountInfo();
 
     // The stored token, refreshed and read again when it has expired; none when
-    // no token is stored (or the store cannot be read).
+    // no token is stored. Fails with StoredSignInUnreadable when the store
+    // cannot be read.
     QFuture<std::optional<QString>> currentToken();
 
 private:

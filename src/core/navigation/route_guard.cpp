@@ -25,24 +25,31 @@ QFuture<Verdict> answer(Verdict verdict)
 }
 
 // Redirects to `elsewhere` unless the check answers `wanted`; a check that
-// fails or is cancelled counts as false.
-QFuture<Verdict> redirectUnless(QFuture<bool> check, bool wanted, const QString &elsewhere)
+// fails or is cancelled counts as false. A store that cannot be read is no
+// answer either way: the sign-in is kept, and the navigation ends as
+// `whenUnreadable` says.
+QFuture<Verdict> redirectUnless(QFuture<bool> check, bool wanted, const QString &elsewhere,
+                                const Verdict &whenUnreadable)
 {
     auto promise = std::make_shared<QPromise<Verdict>>();
     QFuture<Verdict> future = promise->future();
     promise->start();
-    auto settle = [promise, wanted, elsewhere](bool granted) {
-        if (granted == wanted)
-            promise->addResult(std::nullopt);
-        else
-            promise->addResult(elsewhere);
+    auto verdict = [promise](const Verdict &v) {
+        promise->addResult(v);
         promise->finish();
     };
-    check.then([settle](QFuture<bool> done) {
+    auto settle = [verdict, wanted, elsewhere](bool granted) {
+        verdict(granted == wanted ? Verdict() : Verdict(elsewhere));
+    };
+    check.then([settle, verdict, whenUnreadable](QFuture<bool> done) {
              bool granted = false;
              try {
                  done.waitForFinished();
                  granted = !done.isCanceled() && done.resultCount() > 0 && done.result();
+             } catch (const StoredSignInUnreadable &) {
+                 Log::e(QStringLiteral("The sign-in could not be read; it is kept as it is"));
+                 verdict(whenUnreadable);
+                 return;
              } catch (...) {
                  Log::e(QStringLiteral("Permission check failed; counted as not allowed"));
              }
@@ -80,12 +87,18 @@ QFuture<std::optional<QString>> routeGuard(const RouteMatch &target)
     }
     const QString account = QStringLiteral("/account");
     const QString auth = QStringLiteral("/auth");
+    // An unreadable store shows the account page, which says so, never the sign-in form in
+    // place of a sign-in that may well be there; the form itself stays open to a learner
+    // who asks for it (a store that never answers still lets one sign in for the run).
     if (destination == account)
-        return redirectUnless(safely([](PermissionProvider &p) { return p.isAuthorized(); }), true, auth);
+        return redirectUnless(safely([](PermissionProvider &p) { return p.isAuthorized(); }), true, auth,
+                              std::nullopt);
     if (destination == auth)
-        return redirectUnless(safely([](PermissionProvider &p) { return p.isAuthorized(); }), false, account);
+        return redirectUnless(safely([](PermissionProvider &p) { return p.isAuthorized(); }), false, account,
+                              std::nullopt);
     if (destination == QLatin1String("/presenter"))
         return redirectUnless(
-            safely([](PermissionProvider &p) { return p.guarantees(JWTHelper::kPresenterPermission); }), true, auth);
+            safely([](PermissionProvider &p) { return p.guarantees(JWTHelper::kPresenterPermission); }), true, auth,
+            account);
     return answer(std::nullopt);
 }

@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QtConcurrent>
 
+#include <uchardet/uchardet.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -205,6 +207,66 @@ constexpr char16_t kWindows1256High[128] = {
     0x0649, 0x064A, 0x00EE, 0x00EF, 0x064B, 0x064C, 0x064D, 0x064E, 0x00F4, 0x064F, 0x0650, 0x00F7,
     0x0651, 0x00F9, 0x0652, 0x00FB, 0x00FC, 0x200E, 0x200F, 0x06D2};
 
+// 0x80 to 0x9F of Windows-1252; from 0xA0 on it is Latin-1. Its five unused
+// bytes keep their C1 code points.
+constexpr char16_t kWindows1252C1[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+inline bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Persian (or Arabic) in Windows-1256: its high bytes are Arabic letters in
+// words of their own. Accented Latin capitals read in that code page turn into
+// Arabic letters too, but between Latin ones ("ةVةNEMENTS"), and most letters
+// of Greek, Cyrillic or Hebrew fall on the page's few Latin letters. The
+// detector is no help here: it takes a line or two of Persian for Greek.
+bool looksPersianIn1256(QByteArrayView bytes)
+{
+    qsizetype letters = 0, persian = 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const uchar c = static_cast<uchar>(bytes[i]);
+        if (c < 0x80)
+            continue;
+        const QChar ch(kWindows1256High[c - 0x80]);
+        // Marks, punctuation and the joiners tell nothing.
+        if (!ch.isLetter())
+            continue;
+        ++letters;
+        const bool arabic = ch.unicode() >= 0x0600 && ch.unicode() <= 0x06FF;
+        const bool besideLatin = (i > 0 && isAsciiLetter(bytes[i - 1])) || (i + 1 < n && isAsciiLetter(bytes[i + 1]));
+        persian += arabic && !besideLatin;
+    }
+    return persian >= 2 && persian * 10 >= letters * 9;
+}
+
+// Bytes of a single-byte code page, each mapped to its character.
+template<class Map>
+QString singleByteText(QByteArrayView bytes, Map map)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = QChar(map(static_cast<uchar>(bytes[i])));
+    return text;
+}
+
+// The code page the detector names, upper case; "" when it cannot tell.
+QByteArray detectedCodePage(QByteArrayView bytes)
+{
+    uchardet_t detector = uchardet_new();
+    if (!detector)
+        return {};
+    QByteArray name;
+    if (uchardet_handle_data(detector, bytes.data(), size_t(bytes.size())) == 0) {
+        uchardet_data_end(detector);
+        name = QByteArray(uchardet_get_charset(detector)).toUpper();
+    }
+    uchardet_delete(detector);
+    return name;
+}
+
 // BOM-less UTF-16 LE text that is mostly ASCII has a NUL in most odd bytes
 // and almost none in the even ones.
 bool looksLikeUtf16Le(QByteArrayView bytes)
@@ -221,12 +283,17 @@ bool looksLikeUtf16Le(QByteArrayView bytes)
     return oddNul * 10 >= pairs * 4 && evenNul * 10 < pairs;
 }
 
-enum class Encoding { Utf8Bom, Utf16Le, Utf16Be, Utf16LeUnmarked, Unmarked };
+enum class Encoding { Utf8Bom, Utf32Le, Utf32Be, Utf16Le, Utf16Be, Utf16LeUnmarked, Unmarked };
 
 Encoding encodingOf(QByteArrayView bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return Encoding::Utf8Bom;
+    // UTF-32's little-endian mark begins with UTF-16's.
+    if (bytes.startsWith(QByteArrayView("\xFF\xFE\x00\x00", 4)))
+        return Encoding::Utf32Le;
+    if (bytes.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4)))
+        return Encoding::Utf32Be;
     if (bytes.startsWith("\xFF\xFE"))
         return Encoding::Utf16Le;
     if (bytes.startsWith("\xFE\xFF"))
@@ -386,7 +453,7 @@ VeskSubtitle SubtitleParser::parseContent(QStringView text)
     return subtitle;
 }
 
-VeskSubtitle SubtitleParser::parseData(const QByteArray &bytes)
+VeskSubtitle SubtitleParser::parseData(const QByteArray &bytes, SubtitleRole role)
 {
     // UTF-16 in the machine's own byte order is read where it lies; everything
     // else is decoded once.
@@ -399,12 +466,12 @@ VeskSubtitle SubtitleParser::parseData(const QByteArray &bytes)
             return parseContent(QStringView(units, (bytes.size() - skip) / 2));
         }
     }
-    return parseContent(*parseBytes(bytes));
+    return parseContent(*parseBytes(bytes, role));
 }
 
-std::optional<QString> SubtitleParser::readFileContent(const QString &path)
+std::optional<QString> SubtitleParser::readFileContent(const QString &path, SubtitleRole role)
 {
-    return parseBytes(readWholeFile(path));
+    return parseBytes(readWholeFile(path), role);
 }
 
 std::optional<QByteArray> SubtitleParser::getContentFromUri(const QString &uri)
@@ -422,11 +489,15 @@ std::optional<QByteArray> SubtitleParser::getContentFromUri(const QString &uri)
     return file.readAll();
 }
 
-std::optional<QString> SubtitleParser::parseBytes(QByteArrayView bytes)
+std::optional<QString> SubtitleParser::parseBytes(QByteArrayView bytes, SubtitleRole role)
 {
     switch (encodingOf(bytes)) {
     case Encoding::Utf8Bom:
         return QString::fromUtf8(bytes.sliced(3));
+    case Encoding::Utf32Le:
+        return QStringDecoder(QStringDecoder::Utf32LE, QStringDecoder::Flag::Stateless).decode(bytes.sliced(4));
+    case Encoding::Utf32Be:
+        return QStringDecoder(QStringDecoder::Utf32BE, QStringDecoder::Flag::Stateless).decode(bytes.sliced(4));
     case Encoding::Utf16Le:
         return readFileAsUtf16(bytes.sliced(2), false);
     case Encoding::Utf16Be:
@@ -438,7 +509,34 @@ std::optional<QString> SubtitleParser::parseBytes(QByteArrayView bytes)
     }
     if (auto utf8 = readFileAsUtf8(bytes))
         return utf8;
-    return readFileAsWindows1256(bytes);
+    const QByteArray codePage = legacyCodePage(bytes, role);
+    qDebug().noquote() << "SubttileParser - parseBytes - read as" << codePage;
+    if (codePage == "windows-1256")
+        return readFileAsWindows1256(bytes);
+    if (codePage == "windows-1252")
+        return readFileAsWindows1252(bytes);
+    QStringDecoder decoder(codePage.constData(), QStringDecoder::Flag::Stateless);
+    if (decoder.isValid())
+        return decoder.decode(bytes);
+    return role == SubtitleRole::English ? readFileAsWindows1252(bytes) : readFileAsWindows1256(bytes);
+}
+
+QByteArray SubtitleParser::legacyCodePage(QByteArrayView bytes, SubtitleRole role)
+{
+    if (looksPersianIn1256(bytes))
+        return "windows-1256";
+    const QByteArray found = detectedCodePage(bytes);
+    if (found == "WINDOWS-1256" || found == "ISO-8859-6")
+        return "windows-1256";
+    // The detector names the ISO page for text that uses none of the Windows
+    // page's additions; the Windows page reads it alike, and those additions too.
+    if (found == "ISO-8859-1" || found == "WINDOWS-1252")
+        return "windows-1252";
+    if (found == "ISO-8859-9")
+        return "windows-1254";
+    if (!found.isEmpty() && QStringDecoder(found.constData()).isValid())
+        return found;
+    return role == SubtitleRole::English ? "windows-1252" : "windows-1256";
 }
 
 std::optional<QString> SubtitleParser::readFileAsUtf8(QByteArrayView bytes)
@@ -463,20 +561,19 @@ QString SubtitleParser::readFileAsUtf16(QByteArrayView bytes, bool bigEndian)
     return text;
 }
 
-QString SubtitleParser::readFileAsWindows1256(QByteArrayView bytes)
+QString SubtitleParser::readFileAsWindows1252(QByteArrayView bytes)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const uchar c = static_cast<uchar>(bytes[i]);
-        out[i] = c < 0x80 ? QChar(c) : QChar(kWindows1256High[c - 0x80]);
-    }
-    return text;
+    return singleByteText(bytes, [](uchar c) { return c >= 0x80 && c < 0xA0 ? kWindows1252C1[c - 0x80] : char16_t(c); });
 }
 
-QFuture<std::optional<VeskSubtitle>> SubtitleParser::parse(const QString &pathOrUri, bool fromUri)
+QString SubtitleParser::readFileAsWindows1256(QByteArrayView bytes)
 {
-    return QtConcurrent::run([pathOrUri, fromUri]() -> std::optional<VeskSubtitle> {
+    return singleByteText(bytes, [](uchar c) { return c < 0x80 ? char16_t(c) : kWindows1256High[c - 0x80]; });
+}
+
+QFuture<std::optional<VeskSubtitle>> SubtitleParser::parse(const QString &pathOrUri, bool fromUri, SubtitleRole role)
+{
+    return QtConcurrent::run([pathOrUri, fromUri, role]() -> std::optional<VeskSubtitle> {
         QByteArray bytes;
         if (fromUri) {
             auto content = getContentFromUri(pathOrUri);
@@ -486,7 +583,7 @@ QFuture<std::optional<VeskSubtitle>> SubtitleParser::parse(const QString &pathOr
         } else {
             bytes = readWholeFile(pathOrUri);
         }
-        VeskSubtitle subtitle = parseData(bytes);
+        VeskSubtitle subtitle = parseData(bytes, role);
         if (subtitle.sentences.isEmpty())
             throw SubtitleParseError(("no subtitle cue in " + pathOrUri).toStdString());
         return subtitle;

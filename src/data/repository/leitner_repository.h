@@ -21,9 +21,9 @@ public:
     virtual QFuture<void> addDefaultSavedWordCategory() = 0;
     virtual QFuture<void> addWordToLeitner(const DictionaryEntry &entry) = 0;
     // Completes when every changed category is written; fails when a write fails.
-    virtual QFuture<void> addWordToSavedWords(const QList<int> &categoryKeys, const DictionaryEntry &entry) = 0;
+    virtual QFuture<void> addWordToSavedWords(const QList<qint64> &categoryKeys, const DictionaryEntry &entry) = 0;
     virtual QFuture<Result<QString>> addSavedWordCategory(const QString &name) = 0;
-    virtual QFuture<void> deleteSavedWordCategory(int key) = 0;
+    virtual QFuture<void> deleteSavedWordCategory(qint64 key) = 0;
     // Puts the word under its key in the Leitner box; completes when written, fails when the write fails.
-    virtual QFuture<void> updateLeitnerWord(int key, const LeitnerWord &word) = 0;
+    virtual QFuture<void> updateLeitnerWord(qint64 key, const LeitnerWord &word) = 0;
 };

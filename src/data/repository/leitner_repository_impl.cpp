@@ -88,11 +88,11 @@ QFuture<void> LeitnerRepositoryImpl::addWordToLeitner(const DictionaryEntry &ent
     }
 }
 
-QFuture<void> LeitnerRepositoryImpl::addWordToSavedWords(const QList<int> &categoryKeys, const DictionaryEntry &entry)
+QFuture<void> LeitnerRepositoryImpl::addWordToSavedWords(const QList<qint64> &categoryKeys, const DictionaryEntry &entry)
 {
     QList<QFuture<void>> writes;
     try {
-        for (int key : categoryKeys) {
+        for (qint64 key : categoryKeys) {
             auto stored = _savedWordCategoryDbService->get(key);
             if (!stored)
                 continue;
@@ -136,7 +136,7 @@ QFuture<Result<QString>> LeitnerRepositoryImpl::addSavedWordCategory(const QStri
     }
 }
 
-QFuture<void> LeitnerRepositoryImpl::deleteSavedWordCategory(int key)
+QFuture<void> LeitnerRepositoryImpl::deleteSavedWordCategory(qint64 key)
 {
     try {
         return _savedWordCategoryDbService->removeAsync(key);
@@ -145,7 +145,7 @@ QFuture<void> LeitnerRepositoryImpl::deleteSavedWordCategory(int key)
     }
 }
 
-QFuture<void> LeitnerRepositoryImpl::updateLeitnerWord(int key, const LeitnerWord &word)
+QFuture<void> LeitnerRepositoryImpl::updateLeitnerWord(qint64 key, const LeitnerWord &word)
 {
     try {
         return _leitnerWordDbService->insertOrUpdateAsync(key, word);

@@ -24,10 +24,10 @@ public:
     QList<std::shared_ptr<SavedWordCategory>> getSavedWordCategories() override;
     QFuture<void> addDefaultSavedWordCategory() override;
     QFuture<void> addWordToLeitner(const DictionaryEntry &entry) override;
-    QFuture<void> addWordToSavedWords(const QList<int> &categoryKeys, const DictionaryEntry &entry) override;
+    QFuture<void> addWordToSavedWords(const QList<qint64> &categoryKeys, const DictionaryEntry &entry) override;
     QFuture<Result<QString>> addSavedWordCategory(const QString &name) override;
-    QFuture<void> deleteSavedWordCategory(int key) override;
-    QFuture<void> updateLeitnerWord(int key, const LeitnerWord &word) override;
+    QFuture<void> deleteSavedWordCategory(qint64 key) override;
+    QFuture<void> updateLeitnerWord(qint64 key, const LeitnerWord &word) override;
 
 private:
     std::shared_ptr<SavedWordCategoryDbService> _savedWordCategoryDbService;

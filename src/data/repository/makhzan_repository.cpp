@@ -134,7 +134,7 @@ QFuture<Result<QList<DownloadLink>>> MakhzanRepositoryImpl::getDownloadLinks(qin
                         return out;
                     }
                     try {
-                        QHash<int, QString> bases;
+                        QHash<qint64, QString> bases; // each code's base address, decrypted once
                         QList<DownloadLink> playable;
                         for (DownloadLink link : *answer.value) {
                             const auto base

@@ -6,7 +6,9 @@
 #include "core/navigation/deep_link.h"
 #include "core/util/error_text.h"
 #include "core/util/log.h"
+#include "core/util/variant_id.h"
 #include "presentation/base/global_provider.h"
+#include "presentation/base/handed_over_files.h"
 #include "presentation/base/view_model_release.h"
 
 #include <QQmlEngine>
@@ -15,6 +17,16 @@ ScreenState::ScreenState(QQuickItem *parent) : QQuickItem(parent)
 {
     auto router = GlobalProvider::appRouter();
     connect(router.get(), &AppRouter::locationChanged, this, &ScreenState::topmostChanged);
+    connect(this, &ScreenState::topmostChanged, this, &ScreenState::_followTop);
+}
+
+void ScreenState::_followTop()
+{
+    const bool top = isTopmost();
+    const bool left = _wasTopmost && !top;
+    _wasTopmost = top;
+    if (left)
+        onLeftTop();
 }
 
 ScreenState::~ScreenState()
@@ -102,6 +114,11 @@ void ScreenState::initAppLink()
 void ScreenState::onAppLink(const QString &link)
 {
     emit appLink(link);
+    if (!AppLinkSource::isSchemeLink(link)) {
+        if (auto router = GlobalProvider::appRouter())
+            HandedOverFiles::open(*router, {link});
+        return;
+    }
     openLink(link);
 }
 
@@ -134,8 +151,8 @@ void ScreenState::navigateToPlayer(const QString &code, const QString &image, co
     QList<QPair<QString, QString>> query{{QStringLiteral("subtitleCode"), code},
                                          {QStringLiteral("videoUrl"), kept},
                                          {QStringLiteral("backgroundImage"), keptImage}};
-    if (id.isValid() && !id.isNull())
-        query.append({QStringLiteral("subtitleId"), QString::number(id.toLongLong())});
+    if (const auto subtitleId = variant_id::toId(id))
+        query.append({QStringLiteral("subtitleId"), QString::number(*subtitleId)});
     query.append({QStringLiteral("movieTitle"), QString()});
     const QString location = RouteTable::locationOf(QStringLiteral("/player"), query);
     Log::i(QStringLiteral("A link opens the player: ") + location);

@@ -48,6 +48,9 @@ public:
     QVariant stateData() const { return _route.value(QStringLiteral("extra")); }
     QVariantMap query() const { return _route.value(QStringLiteral("query")).toMap(); }
     bool isTopmost() const;
+    // A page of the router that is not on top: another page covers it, or it
+    // is leaving the stack. A screen shown outside the router is never covered.
+    bool isCovered() const { return routeKey() != 0 && !isTopmost(); }
 
     // Opens the player for a decoded link: "/player" with "subtitleCode",
     // "videoUrl", "backgroundImage", "subtitleId" and an empty "movieTitle".
@@ -68,16 +71,22 @@ signals:
 protected:
     void componentComplete() override;
     // Called for each link while this screen is topmost; the default emits
-    // appLink and opens the player for a link of the application's scheme.
+    // appLink and opens the player for a link of the application's scheme, and
+    // the local-file player for a file (see HandedOverFiles).
     virtual void onAppLink(const QString &link);
+    // Called once each time the page stops being the one on top: another page
+    // came over it, or it left the stack. A page that plays something pauses it.
+    virtual void onLeftTop() {}
     // Decodes a scheme link and opens the player; false when it does not decode.
     bool openLink(const QString &link);
 
 private:
     void initState();
     void initAppLink();
+    void _followTop();
 
     QString _viewModelType;
+    bool _wasTopmost = false;
     QVariantMap _route;
     std::shared_ptr<ViewModelBase> _viewModel;
 };

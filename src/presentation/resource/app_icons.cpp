@@ -76,6 +76,8 @@ const Icon *find(int code)
 
 QString filledFamily() { return kFilled; }
 
+bool filledLoaded() { return QFontDatabase::hasFamily(kFilled); }
+
 QString outlinedFamily() { return g_outlinedLoaded ? kOutlined : kFilled; }
 
 bool outlinedLoaded() { return g_outlinedLoaded; }

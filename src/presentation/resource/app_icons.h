@@ -31,6 +31,8 @@ const Icon *find(int code);
 
 // The filled style: a system font of the Debian package.
 QString filledFamily();
+// Whether the filled style's family is there to draw with (UI thread, once the fonts are loaded).
+bool filledLoaded();
 // The outlined style ships beside the program (assets/fonts/icons, from npm);
 // when it is not there the filled style draws the same code points.
 QString outlinedFamily();

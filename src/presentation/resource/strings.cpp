@@ -144,6 +144,7 @@ const char *const Strings::kKeys[Strings::kKeyCount] = {
     "error_message_disk_full",
     "build_number",
     "snack_handed_over_not_opened",
+    "error_message_sign_in_unreadable",
 };
 
 QString Strings::get(const char *key) { return Localization::instance().translate(QString::fromLatin1(key)); }

@@ -15,7 +15,7 @@ public:
     static QString get(const char *key);
     static QString get(const QString &key);
 
-    static constexpr int kKeyCount = 139;
+    static constexpr int kKeyCount = 140;
     // Every key, in table order.
     static const char *const kKeys[kKeyCount];
 
@@ -158,4 +158,5 @@ public:
     static QString error_message_disk_full() { return get("error_message_disk_full"); }
     static QString build_number() { return get("build_number"); }
     static QString snack_handed_over_not_opened() { return get("snack_handed_over_not_opened"); }
+    static QString error_message_sign_in_unreadable() { return get("error_message_sign_in_unreadable"); }
 };

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,15 +92,18 @@ bool KestoFileOps::sameFile(int fd, const QString &path)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-std::shared_ptr<const char> KestoFileOps::mapReadOnly(int fd, qint64 length)
+qint64 KestoFileOps::preadFully(int fd, void *buffer, qint64 count, qint64 offset)
 {
-    if (length <= 0)
-        return nullptr;
-    void *at = ::mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED, fd, 0);
-    if (at == MAP_FAILED)
-        return nullptr;
-    return std::shared_ptr<const char>(static_cast<const char *>(at),
-                                       [length](const char *p) { ::munmap(const_cast<char *>(p), size_t(length)); });
+    qint64 total = 0;
+    while (total < count) {
+        const qint64 n = pread(fd, static_cast<char *>(buffer) + total, count - total, offset + total);
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        total += n;
+    }
+    return total;
 }
 
 std::shared_ptr<KestoFileOps> KestoFileOps::system()

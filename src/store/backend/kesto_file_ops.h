@@ -13,6 +13,8 @@ public:
 
     virtual int open(const QString &path, int flags, int mode);
     virtual qint64 pread(int fd, void *buffer, qint64 count, qint64 offset);
+    // Reads until `count` bytes are in or the file ends: the bytes read, or -1 with errno set.
+    qint64 preadFully(int fd, void *buffer, qint64 count, qint64 offset);
     virtual qint64 pwrite(int fd, const void *buffer, qint64 count, qint64 offset);
     virtual int ftruncate(int fd, qint64 length);
     virtual int fsync(int fd);
@@ -25,9 +27,6 @@ public:
     virtual bool exists(const QString &path);
     // True when `fd` is still the file at `path` (the lock file was not replaced meanwhile).
     virtual bool sameFile(int fd, const QString &path);
-    // The first `length` bytes of `fd`, mapped read-only and unmapped with the last owner; null when
-    // the file cannot be mapped (the caller then keeps its own copy of what it needs).
-    virtual std::shared_ptr<const char> mapReadOnly(int fd, qint64 length);
 
     static std::shared_ptr<KestoFileOps> system();
 };

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class BoxFileReader;
 class KestoCipher;
 class TypeRegistry;
 
@@ -25,8 +26,12 @@ public:
     // Appends one batch (already encoded frames) in one write; returns the offset it was written at.
     virtual qint64 writeFrames(QByteArrayView bytes) = 0;
     // Rewrites the box file with these frames only (sorted by offset, all written). Returns the new
-    // offsets, in the same order.
+    // offsets, in the same order. Values left in the file are read from the replaced file until
+    // moveReadsToCompacted.
     virtual std::vector<qint64> compact(const std::vector<FramePtr> &frames) = 0;
+    // After a compaction: reads go to the new file, once `renumber` has given the frames the
+    // offsets compact returned; the replaced file is let go.
+    virtual void moveReadsToCompacted(const std::function<void()> &renumber) = 0;
     virtual void close() = 0;
 };
 
@@ -46,6 +51,7 @@ public:
     // cannot be cut back refuses further writes.
     void truncateTo(qint64 offset);
     std::vector<qint64> compact(const std::vector<FramePtr> &frames) override;
+    void moveReadsToCompacted(const std::function<void()> &renumber) override;
     void close() override;
 
     qint64 writeOffset() const { return _writeOffset; }
@@ -64,7 +70,9 @@ private:
     QString _lockPath;
     std::shared_ptr<KestoCipher> _cipher;
     std::shared_ptr<KestoFileOps> _ops;
+    std::shared_ptr<BoxFileReader> _reader; // reads the values left in the file
     int _fd = -1;     // box file, read and write at explicit offsets
+    int _replacedFd = -1; // the file a compaction replaced, while reads still go to it
     int _lockFd = -1; // holds the exclusive lock while the box is open
     qint64 _writeOffset = 0;
     bool _broken = false; // a failed append could not be undone; writes are refused

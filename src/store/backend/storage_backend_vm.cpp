@@ -1,5 +1,6 @@
 #include "store/backend/storage_backend.h"
 
+#include "store/backend/box_file_reader.h"
 #include "store/backend/decode_pool.h"
 #include "store/binary/binary_reader.h"
 
@@ -57,23 +58,19 @@ void writeAll(KestoFileOps &ops, int fd, const char *data, qint64 count, qint64 
 
 qint64 readUpTo(KestoFileOps &ops, int fd, char *data, qint64 count, qint64 offset)
 {
-    qint64 total = 0;
-    while (total < count) {
-        const qint64 n = ops.pread(fd, data + total, count - total, offset + total);
-        if (n < 0)
-            throw KestoError(QStringLiteral("Read failed: ") + errnoText(), KestoError::Kind::Io);
-        if (n == 0)
-            break;
-        total += n;
+    const qint64 n = ops.preadFully(fd, data, count, offset);
+    if (n < 0) {
+        const int error = errno;
+        throw KestoError(QStringLiteral("Read failed: ") + errnoText(), KestoError::Kind::Io, error);
     }
-    return total;
+    return n;
 }
 } // namespace
 
 StorageBackendVm::StorageBackendVm(QString boxPath, QString lockPath, int lockFd, std::shared_ptr<KestoCipher> cipher,
                                    std::shared_ptr<KestoFileOps> ops)
     : _path(std::move(boxPath)), _lockPath(std::move(lockPath)), _cipher(std::move(cipher)), _ops(std::move(ops)),
-      _lockFd(lockFd)
+      _reader(std::make_shared<BoxFileReader>(_path, _ops, _cipher ? _cipher->calculateKeyCrc() : 0)), _lockFd(lockFd)
 {
 }
 
@@ -101,10 +98,17 @@ void StorageBackendVm::open()
     _writeOffset = _ops->fileSize(_fd);
     if (_writeOffset < 0)
         _fail(QStringLiteral("Could not read the size of box file"), _path);
+    _reader->moveTo(_fd);
 }
 
 void StorageBackendVm::_closeBoxFd()
 {
+    // No read may find the descriptor closed, or reused for another file.
+    _reader->moveTo(-1);
+    if (_replacedFd >= 0) {
+        _ops->close(_replacedFd);
+        _replacedFd = -1;
+    }
     if (_fd >= 0) {
         _ops->close(_fd);
         _fd = -1;
@@ -123,11 +127,9 @@ struct DecodePiece
 };
 
 // Checks and decodes every frame of the piece, or checks it and keeps its value encoded: then the
-// values stay where they lie in the mapped file (still encrypted, under a cipher), or, when the
-// file is not mapped, the plain bytes of a box with a cipher go to one buffer the piece's frames
-// share and those of a box without one stay in the piece.
+// value is left in the file (still encrypted, under a cipher) and read from there when asked for.
 void decodePiece(DecodePiece &piece, const std::shared_ptr<const FrameDecoding> &decoding,
-                 const std::shared_ptr<const KestoCipher> &cipherOwner, const std::shared_ptr<const char> &mapped)
+                 const std::shared_ptr<const KestoCipher> &cipherOwner, const std::shared_ptr<const BoxFileReader> &file)
 {
     const KestoCipher *cipher = cipherOwner.get();
     try {
@@ -137,17 +139,9 @@ void decodePiece(DecodePiece &piece, const std::shared_ptr<const FrameDecoding> 
             keep.decoding = decoding;
             auto buffer = std::make_shared<EncodedBuffer>();
             buffer->decoding = decoding;
-            if (mapped) {
-                buffer->mapped = mapped;
-                buffer->cipher = cipherOwner;
-                keep.source = std::move(buffer);
-            } else if (cipher) {
-                buffer->bytes.reserve(piece.bytes->size());
-                keep.plain = std::move(buffer);
-            } else {
-                buffer->bytes = *piece.bytes; // shared, not copied
-                keep.source = std::move(buffer);
-            }
+            buffer->file = file;
+            buffer->cipher = cipherOwner;
+            keep.source = std::move(buffer);
         }
         const QByteArray &bytes = *piece.bytes;
         qint64 at = 0;
@@ -155,7 +149,6 @@ void decodePiece(DecodePiece &piece, const std::shared_ptr<const FrameDecoding> 
             const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData() + at);
             const qint64 length = quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
             BinaryReaderImpl reader(bytes.constData() + at, length, decoding->registry);
-            keep.sourceAt = mapped ? piece.start + at : at;
             FramePtr frame = reader.readFrame(cipher, piece.start + at, keeping);
             if (!frame) {
                 piece.stop = piece.start + at;
@@ -164,10 +157,6 @@ void decodePiece(DecodePiece &piece, const std::shared_ptr<const FrameDecoding> 
             piece.frames.push_back(std::move(frame));
             at += length;
         }
-        // A box with a cipher keeps none of the file's bytes; the plain buffer gives back what it
-        // did not use only when that is much.
-        if (keep.plain && keep.plain->bytes.capacity() > 2 * keep.plain->bytes.size() + 4096)
-            keep.plain->bytes.squeeze();
     } catch (...) {
         piece.error = std::current_exception();
     }
@@ -220,10 +209,9 @@ void StorageBackendVm::initialize(std::shared_ptr<const FrameDecoding> decoding,
     qint64 offset = 0;     // file offset of carry[0]
     qint64 scanStop = -1;  // where a length that cannot be a frame's was found
     const std::shared_ptr<const KestoCipher> cipher = _cipher;
-    // Values kept encoded are read later where they lie in the file: the mapping holds pages of the
-    // file's cache, not a copy. Later writes append past it and a compaction writes a new file, so
-    // what it shows never changes.
-    const std::shared_ptr<const char> mapped = decoding->keepEncoded ? _ops->mapReadOnly(_fd, size) : nullptr;
+    // Values kept encoded are read again from the file when asked for, so the box holds no copy of
+    // them: later writes append past them and a compaction moves them to the new file.
+    const std::shared_ptr<const BoxFileReader> file = decoding->keepEncoded ? _reader : nullptr;
     while (offset < size) {
         QByteArray bytes = std::move(carry);
         carry = QByteArray();
@@ -268,7 +256,7 @@ void StorageBackendVm::initialize(std::shared_ptr<const FrameDecoding> decoding,
             piece->bytes = std::make_shared<QByteArray>(std::move(bytes));
             piece->start = offset;
             QFuture<void> done =
-                QtConcurrent::run(&kestoDecodePool(), [piece, decoding, cipher, mapped] { decodePiece(*piece, decoding, cipher, mapped); });
+                QtConcurrent::run(&kestoDecodePool(), [piece, decoding, cipher, file] { decodePiece(*piece, decoding, cipher, file); });
             inFlight.emplace_back(std::move(piece), std::move(done));
             offset += cut;
         }
@@ -428,17 +416,34 @@ std::vector<qint64> StorageBackendVm::compact(const std::vector<FramePtr> &frame
         errno = saved;
         _fail(QStringLiteral("Could not replace box file"), _path);
     }
-    // From here the new file is the box file.
+    // From here the new file is the box file. Values left in the file are read from the one it
+    // replaced until moveReadsToCompacted, which gives the frames their new offsets.
     if (_ops->fsyncDirectory(QFileInfo(_path).absolutePath()) != 0)
         qWarning().noquote() << "Could not flush the directory of" << _path << ":" << errnoText();
-    _closeBoxFd();
-    try {
-        open();
-    } catch (...) {
+    const int fresh = _ops->open(_path, O_RDWR | O_CREAT, kFileMode);
+    const qint64 size = fresh >= 0 ? _ops->fileSize(fresh) : -1;
+    if (size < 0) {
+        const int error = errno;
+        if (fresh >= 0)
+            _ops->close(fresh);
+        // Appends would go to the replaced file: the box takes no more writes.
         _broken = true;
-        throw;
+        errno = error;
+        _fail(QStringLiteral("Could not open the compacted box file"), _path);
     }
+    _replacedFd = std::exchange(_fd, fresh);
+    _writeOffset = size;
     return offsets;
+}
+
+void StorageBackendVm::moveReadsToCompacted(const std::function<void()> &renumber)
+{
+    if (_replacedFd < 0)
+        return;
+    _reader->moveTo(_fd, renumber);
+    // The replaced file's disk space is given back with its last descriptor.
+    _ops->close(_replacedFd);
+    _replacedFd = -1;
 }
 
 void StorageBackendVm::close()

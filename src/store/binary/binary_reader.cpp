@@ -463,15 +463,15 @@ std::shared_ptr<Frame> BinaryReaderImpl::readFrame(const KestoCipher *cipher, qi
         inner._depth = _depth;
         inner.skipValue();
         if (stayEncrypted) {
-            frame = Frame::encoded(std::move(key), EncodedValue{keep->source, keep->sourceAt + _offset, n});
+            frame = Frame::encoded(std::move(key), EncodedValue{keep->source, keep->sourceAt + _offset, n}, storedCrc);
         } else {
             into->bytes.resize(at + plainLength);
-            frame = Frame::encoded(std::move(key), EncodedValue{std::move(into), at, inner.usedBytes()});
+            frame = Frame::encoded(std::move(key), EncodedValue{std::move(into), at, inner.usedBytes()}, storedCrc);
         }
     } else if (keep) {
         const qsizetype at = _offset;
         skipValue();
-        frame = Frame::encoded(std::move(key), EncodedValue{keep->source, keep->sourceAt + at, _offset - at});
+        frame = Frame::encoded(std::move(key), EncodedValue{keep->source, keep->sourceAt + at, _offset - at}, storedCrc);
     } else {
         frame = std::make_shared<Frame>(std::move(key), cipher ? readEncrypted(*cipher, availableBytes()) : read());
     }

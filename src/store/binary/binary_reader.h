@@ -42,15 +42,15 @@ public:
 };
 
 // Where readFrame leaves the values it keeps encoded: they stay in `source`, which holds the bytes
-// being read (a mapping of the file, or the bytes themselves), kept alive by the frames. A box with
-// a cipher checks each value in `scratch` and leaves it encrypted in a source that can decrypt it
-// again; with no such source it appends the plain bytes to `plain`.
+// being read or reads them again from the box file, kept alive by the frames. A box with a cipher
+// checks each value in `scratch` and leaves it encrypted in a source that can decrypt it again;
+// with no such source it appends the plain bytes to `plain`.
 struct EncodedFrames
 {
     std::shared_ptr<const FrameDecoding> decoding; // for a value that needs a buffer of its own
     std::shared_ptr<EncodedBuffer> plain;          // reserved by the caller; a value that does not fit gets its own
     std::shared_ptr<const EncodedBuffer> source;   // holds the reader's bytes
-    qsizetype sourceAt = 0;                        // offset of the reader's first byte in `source`
+    qsizetype sourceAt = 0;                        // offset of the reader's first byte in `source` (0 for the file)
     QByteArray scratch;                            // plain bytes of the value being checked
 };
 

@@ -1,5 +1,6 @@
 #include "store/binary/frame.h"
 
+#include "store/backend/box_file_reader.h"
 #include "store/binary/binary_reader.h"
 #include "store/crypto/kesto_cipher.h"
 
@@ -31,22 +32,24 @@ Frame &Frame::operator=(const Frame &other)
     std::lock_guard lock(decodeLockOf(&other));
     _value = other._value;
     _encoded = other._encoded;
+    _crc = other._crc;
     _pending.store(other._pending.load(std::memory_order_acquire), std::memory_order_release);
     return *this;
 }
 
-std::shared_ptr<Frame> Frame::encoded(KestoKey key, EncodedValue encoded)
+std::shared_ptr<Frame> Frame::encoded(KestoKey key, EncodedValue encoded, quint32 crc)
 {
     auto frame = std::make_shared<Frame>();
     frame->key = std::move(key);
+    frame->_crc = crc;
     frame->_encoded = std::move(encoded);
     frame->_pending.store(true, std::memory_order_release);
     return frame;
 }
 
-QByteArrayView EncodedValue::plain(QByteArray &scratch) const
+QByteArrayView EncodedValue::plainInFrame(const char *frameBytes, QByteArray &scratch) const
 {
-    const char *bytes = buffer->data() + at;
+    const char *bytes = frameBytes + at;
     if (!buffer->cipher)
         return QByteArrayView(bytes, size);
     if (scratch.size() < size)
@@ -56,11 +59,21 @@ QByteArrayView EncodedValue::plain(QByteArray &scratch) const
     return QByteArrayView(scratch.constData(), n);
 }
 
-KestoValue Frame::_decode(const EncodedValue &encoded)
+QByteArrayView EncodedValue::plain(const Frame &frame, QByteArray &scratch, QByteArray &fileBytes) const
 {
-    QByteArray scratch;
-    const QByteArrayView bytes = encoded.plain(scratch);
-    BinaryReaderImpl reader(bytes.data(), bytes.size(), encoded.buffer->decoding->registry);
+    if (!buffer->file)
+        return QByteArrayView(buffer->bytes.constData() + at, size);
+    const Frame *one = &frame;
+    qsizetype start = 0;
+    buffer->file->read({&one, 1}, fileBytes, &start);
+    return plainInFrame(fileBytes.constData() + start, scratch);
+}
+
+KestoValue Frame::_decode() const
+{
+    QByteArray scratch, fileBytes;
+    const QByteArrayView bytes = _encoded.plain(*this, scratch, fileBytes);
+    BinaryReaderImpl reader(bytes.data(), bytes.size(), _encoded.buffer->decoding->registry);
     return reader.read();
 }
 
@@ -71,7 +84,7 @@ const KestoValue &Frame::value() const
     std::lock_guard lock(decodeLockOf(this));
     if (!_pending.load(std::memory_order_relaxed))
         return _value;
-    KestoValue decoded = _decode(_encoded);
+    KestoValue decoded = _decode();
     const FrameDecoding &decoding = *_encoded.buffer->decoding;
     if (decoding.bind && decoded.type() == KestoValue::Type::Object) {
         if (KestoObject *object = decoded.toObjectHolder().object)
@@ -87,6 +100,20 @@ EncodedValue Frame::encodedValue() const
 {
     std::lock_guard lock(decodeLockOf(this));
     return _pending.load(std::memory_order_relaxed) ? _encoded : EncodedValue();
+}
+
+void Frame::keepEncodedInMemory() const
+{
+    std::lock_guard lock(decodeLockOf(this));
+    if (!_pending.load(std::memory_order_relaxed) || !_encoded.buffer->file)
+        return;
+    QByteArray scratch, fileBytes;
+    const QByteArrayView bytes = _encoded.plain(*this, scratch, fileBytes);
+    auto buffer = std::make_shared<EncodedBuffer>();
+    buffer->bytes = bytes.toByteArray();
+    buffer->decoding = _encoded.buffer->decoding;
+    const qsizetype size = buffer->bytes.size();
+    _encoded = EncodedValue{std::move(buffer), 0, size};
 }
 
 QString Frame::toString() const

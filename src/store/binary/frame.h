@@ -5,6 +5,8 @@
 #include <atomic>
 #include <functional>
 
+class BoxFileReader;
+class Frame;
 class KestoCipher;
 class KestoObject;
 class TypeRegistry;
@@ -20,17 +22,16 @@ struct FrameDecoding
 
 // The encoded values of frames read together, and how to decode them. Each thread reading a box
 // fills buffers of its own, so the frames of one share nothing with those of another. The bytes are
-// held here, or lie in a read-only mapping of the box file (then a value's offset is its offset in
-// the file); under a cipher a mapped value is still its IV and ciphertext, decrypted whenever it is
-// read, so a box read back holds no plain copy of what it has not decoded.
+// held here, or are left in the box file and read from it again whenever a value is read (then a
+// value's offset is from the start of its frame); under a cipher a value left in the file is still
+// its IV and ciphertext, decrypted whenever it is read, so a box read back holds no plain copy of
+// what it has not decoded.
 struct EncodedBuffer
 {
     QByteArray bytes;
-    std::shared_ptr<const char> mapped;
-    std::shared_ptr<const KestoCipher> cipher; // set only with `mapped`
+    std::shared_ptr<const BoxFileReader> file;
+    std::shared_ptr<const KestoCipher> cipher; // set only with `file`
     std::shared_ptr<const FrameDecoding> decoding;
-
-    const char *data() const { return mapped ? mapped.get() : bytes.constData(); }
 };
 
 // The encoded bytes of one value, inside a buffer shared by the frames read with it.
@@ -40,8 +41,11 @@ struct EncodedValue
     qsizetype at = 0;
     qsizetype size = 0;
 
-    // The value's plain bytes: where they lie, or decrypted into `scratch`.
-    QByteArrayView plain(QByteArray &scratch) const;
+    // The value's plain bytes: where they lie in memory, or read again from the file (`frame` is the
+    // frame holding the value; its bytes go to `fileBytes`), decrypted into `scratch` under a cipher.
+    QByteArrayView plain(const Frame &frame, QByteArray &scratch, QByteArray &fileBytes) const;
+    // The plain bytes of a value left in the file, from its frame's bytes read from there.
+    QByteArrayView plainInFrame(const char *frameBytes, QByteArray &scratch) const;
 };
 
 // One stored change: a key with its new value, or a deleted key. A frame read from a box file keeps
@@ -61,8 +65,9 @@ public:
         return f;
     }
     // A value frame whose value is decoded from `encoded` when first asked for. The bytes were
-    // checked when the frame was read, so only an adapter's own error can surface then.
-    static std::shared_ptr<Frame> encoded(KestoKey key, EncodedValue encoded);
+    // checked when the frame was read, so only an adapter's own error can surface then; `crc` is
+    // the frame's CRC, by which a frame read again from the file is known as the same.
+    static std::shared_ptr<Frame> encoded(KestoKey key, EncodedValue encoded, quint32 crc = 0);
 
     KestoKey key;
     qint64 length = -1; // unset until written or read
@@ -70,10 +75,13 @@ public:
     bool deleted = false;
 
 private:
-    // Beside `deleted`, so the two flags share one word of the frame.
+    // Beside `deleted`, so the two flags and the CRC share one word of the frame.
     mutable std::atomic<bool> _pending{false};
+    quint32 _crc = 0;
 
 public:
+    // The CRC the frame had in the file when it was read with its value kept encoded.
+    quint32 crc() const { return _crc; }
 
     // The value, decoded (and bound, for an object) on first use; an error decoding it is raised
     // again at every use. Safe to call from several threads at once.
@@ -84,6 +92,9 @@ public:
     const KestoValue *decodedValue() const { return isDecoded() ? &_value : nullptr; }
     // The encoded bytes of a value not yet decoded (empty once decoded).
     EncodedValue encodedValue() const;
+    // Reads a value still left in the box file into memory, still encoded: for a frame a
+    // compaction leaves out of the new file while a walk has still to read it.
+    void keepEncodedInMemory() const;
 
     QString toString() const;
     friend bool operator==(const Frame &a, const Frame &b)
@@ -92,7 +103,7 @@ public:
     }
 
 private:
-    static KestoValue _decode(const EncodedValue &encoded);
+    KestoValue _decode() const;
 
     mutable KestoValue _value;
     mutable EncodedValue _encoded;

@@ -1,5 +1,6 @@
 #include "store/box/box_base_impl.h"
 
+#include "store/backend/box_file_reader.h"
 #include "store/backend/decode_pool.h"
 #include "store/binary/binary_reader.h"
 #include "store/binary/binary_writer.h"
@@ -112,17 +113,20 @@ void BoxBaseImpl::visitEncodedValueRuns(
         checkOpen();
         frames = _keystore.frames();
         ++_visits;
+        _walkedFrames.push_back(&frames);
     }
     struct Done
     {
         const BoxBaseImpl *box;
+        const std::vector<FramePtr> *frames;
         ~Done()
         {
             std::lock_guard lock(box->_mutex);
+            std::erase(box->_walkedFrames, frames);
             if (--box->_visits == 0)
                 box->_visitsDone.notify_all();
         }
-    } done{this};
+    } done{this, &frames};
     runLength = std::max<size_t>(1, runLength);
     const size_t runs = (frames.size() + runLength - 1) / runLength;
     prepare(runs);
@@ -131,22 +135,64 @@ void BoxBaseImpl::visitEncodedValueRuns(
         order[r] = r;
     std::vector<std::exception_ptr> errors(runs);
     // The frames are read only: the visit reads what it needs of the bytes of one still encoded.
+    // Values left in the file are read a stretch of frames at a time.
+    constexpr qsizetype kFileStretch = 1 << 18;
     QtConcurrent::blockingMap(&kestoDecodePool(), order, [&](size_t run) {
         try {
             const size_t end = std::min(frames.size(), (run + 1) * runLength);
-            QByteArray scratch;
-            for (size_t i = run * runLength; i < end; ++i) {
+            QByteArray scratch, fileBytes;
+            std::vector<EncodedValue> stretch;
+            std::vector<const Frame *> stretchFrames;
+            std::vector<qsizetype> starts;
+            for (size_t i = run * runLength; i < end;) {
                 if (_closing.load(std::memory_order_relaxed))
                     throw closedError();
                 const Frame &frame = *frames[i];
-                const EncodedValue encoded = frame.encodedValue();
+                EncodedValue encoded = frame.encodedValue();
                 if (!encoded.buffer) {
                     visit(run, frame.key, &frame.value(), nullptr);
+                    ++i;
                     continue;
                 }
-                const QByteArrayView bytes = encoded.plain(scratch);
-                BinaryReaderImpl reader(bytes.data(), bytes.size(), _kesto);
-                visit(run, frame.key, nullptr, &reader);
+                if (!encoded.buffer->file) {
+                    const QByteArrayView bytes = encoded.plain(frame, scratch, fileBytes);
+                    BinaryReaderImpl reader(bytes.data(), bytes.size(), _kesto);
+                    visit(run, frame.key, nullptr, &reader);
+                    ++i;
+                    continue;
+                }
+                const BoxFileReader *file = encoded.buffer->file.get();
+                // A compaction may move the file between taking the values and reading them: then
+                // they are taken again (a value it left out of the new file is in memory by then).
+                const size_t first = i;
+                for (;;) {
+                    const quint64 generation = file->generation();
+                    i = first;
+                    encoded = frames[i]->encodedValue();
+                    stretch.clear();
+                    stretchFrames.clear();
+                    qsizetype bytesInStretch = 0;
+                    while (encoded.buffer && encoded.buffer->file.get() == file) {
+                        bytesInStretch += qsizetype(frames[i]->length);
+                        stretch.push_back(std::move(encoded));
+                        stretchFrames.push_back(frames[i].get());
+                        if (++i == end || bytesInStretch >= kFileStretch)
+                            break;
+                        encoded = frames[i]->encodedValue();
+                    }
+                    starts.resize(stretch.size());
+                    if (file->read(stretchFrames, fileBytes, starts.data(), generation))
+                        break;
+                }
+                if (stretch.empty())
+                    continue; // the first value is no longer in the file: taken on the next turn
+                for (size_t k = 0; k < stretch.size(); ++k) {
+                    if (_closing.load(std::memory_order_relaxed))
+                        throw closedError();
+                    const QByteArrayView bytes = stretch[k].plainInFrame(fileBytes.constData() + starts[k], scratch);
+                    BinaryReaderImpl reader(bytes.data(), bytes.size(), _kesto);
+                    visit(run, stretchFrames[k]->key, nullptr, &reader);
+                }
             }
         } catch (...) {
             errors[run] = std::current_exception();
@@ -728,13 +774,25 @@ void BoxBaseImpl::_compactNow()
                 }
             }
         }
+        // Frames a walk under way has still to read, though replaced or deleted meanwhile: the new
+        // file must not bring them back, so the walk gets their values from memory.
+        for (const std::vector<FramePtr> *walked : _walkedFrames) {
+            for (const FramePtr &f : *walked) {
+                if (f->offset >= 0 && !seen.contains(f.get()))
+                    f->keepEncodedInMemory();
+            }
+        }
         std::sort(snapshot.begin(), snapshot.end(), [](const FramePtr &a, const FramePtr &b) { return a->offset < b->offset; });
         deletedAtSnapshot = _keystore.deletedEntries();
     }
     const std::vector<qint64> offsets = _backend->compact(snapshot);
     std::lock_guard lock(_mutex);
-    for (size_t i = 0; i < snapshot.size(); ++i)
-        snapshot[i]->offset = offsets[i];
+    // A value still in the file is read where its frame's offset says: the offsets change with the
+    // file the reads go to.
+    _backend->moveReadsToCompacted([&] {
+        for (size_t i = 0; i < snapshot.size(); ++i)
+            snapshot[i]->offset = offsets[i];
+    });
     _keystore.setDeletedEntries(std::max<qint64>(0, _keystore.deletedEntries() - deletedAtSnapshot + keptPending));
 }
 
@@ -776,11 +834,12 @@ QFuture<void> BoxBaseImpl::close()
         _open = false;
         _closing = true;
         _keystore.close();
+        // The name is free for a new opening at once; that opening waits until this box has let
+        // go of its files and its lock. Told under the box's lock, so a store closing meanwhile
+        // that finds the box closed also finds it closing, and waits for it.
+        if (_kesto)
+            _kesto->_unregisterClosing(_name, this);
     }
-    // The name is free for a new opening at once; that opening waits until this box has let go
-    // of its files and its lock.
-    if (_kesto)
-        _kesto->_unregisterClosing(_name, this);
     auto self = shared_from_this();
     std::lock_guard lock(_mutex);
     return _postInOrder([self] {

@@ -21,8 +21,10 @@ class KestoCipher;
 bool defaultCompactionStrategy(qsizetype entries, qint64 deletedEntries);
 
 // A named box: every value in memory, every change appended to its file on the box's own serial
-// executor. Reads are synchronous and never touch the file; writes change memory at once and
-// complete when their frames are in the file. Safe to call from any thread. A write that finds the
+// executor. Reads are synchronous; they touch the file only in a box that decodes its values when
+// read, which reads such a value from its file the first time (a read that fails, or finds the
+// file changed, is a KestoError for that read). Writes change memory at once and complete when
+// their frames are in the file. Safe to call from any thread. A write that finds the
 // executor idle is written by its calling thread, except on the application's UI thread, which
 // hands it to the executor.
 // When a box opened from its file decodes its values.
@@ -148,6 +150,7 @@ private:
     // Walks of every value under way (they decode outside the lock): closing waits for them, and
     // they stop at the next value once the box is closing.
     mutable int _visits = 0;
+    mutable std::vector<const std::vector<FramePtr> *> _walkedFrames; // what each of them walks
     mutable std::condition_variable_any _visitsDone;
     std::atomic<bool> _closing = false;
     bool _compactionScheduled = false;

@@ -17,7 +17,11 @@
 template <class K, class V, int (*Compare)(const K &, const K &), const K &(*KeyOf)(const V &) = nullptr>
 class IndexableSkipList
 {
-    static constexpr bool kKeyInValue = KeyOf != nullptr;
+    // Told apart as template arguments, not by comparing the pointer: under -fsanitize=undefined GCC
+    // does not take the address of a member of a class still being defined as a constant.
+    using KeyOfType = const K &(*)(const V &);
+    static constexpr bool kKeyInValue =
+        !std::is_same_v<std::integral_constant<KeyOfType, KeyOf>, std::integral_constant<KeyOfType, nullptr>>;
     struct NoKey
     {
     };

@@ -86,22 +86,30 @@ void KestoImpl::_unregisterClosing(const QString &name, const BoxBaseImpl *box)
     auto it = _boxes.find(lname);
     if (it != _boxes.end() && it.value().get() == box)
         _boxes.erase(it);
-    _closingBoxes[lname].box = box;
+    Closing &closing = _closingBoxes[lname];
+    closing.box = box;
+    closing.done = std::make_shared<QPromise<void>>();
+    closing.done->start();
 }
 
 void KestoImpl::_closed(const QString &name, const BoxBaseImpl *box)
 {
     std::vector<std::function<void()>> openings;
+    std::shared_ptr<QPromise<void>> done;
     {
         std::lock_guard lock(_mutex);
         auto it = _closingBoxes.find(name.toLower());
         if (it == _closingBoxes.end() || it->box != box)
             return;
         openings = std::move(it->openings);
+        done = std::move(it->done);
         _closingBoxes.erase(it);
     }
     for (auto &open : openings)
         open();
+    // Last: a store waiting for this close may be gone as soon as it hears of it.
+    if (done)
+        done->finish();
 }
 
 std::shared_ptr<BoxBaseImpl> KestoImpl::getBoxWithoutCheckInternal(const QString &name) const
@@ -214,16 +222,26 @@ QFuture<void> KestoImpl::close()
 {
     QList<std::shared_ptr<BoxBaseImpl>> boxes;
     QList<std::shared_ptr<Opening>> openings;
+    qsizetype closingBoxes = 0;
     {
         std::lock_guard lock(_mutex);
         boxes = _boxes.values();
         openings = _openingBoxes.values();
+        closingBoxes = _closingBoxes.size();
     }
-    if (boxes.isEmpty() && openings.isEmpty())
+    if (boxes.isEmpty() && openings.isEmpty() && closingBoxes == 0)
         return kestoReadyFuture();
     QList<QFuture<void>> closing;
     for (const auto &b : boxes)
         closing.append(b->close());
+    // Boxes whose close was under way already, or began beside these: their close tasks still
+    // tell this store when they are done, so it waits for them too.
+    {
+        std::lock_guard lock(_mutex);
+        for (const Closing &c : std::as_const(_closingBoxes))
+            if (c.done)
+                closing.append(c.done->future());
+    }
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     // Completes when every box is closed; waited for on the store's pool, not the caller's thread.

@@ -67,7 +67,7 @@ public:
     void _unregisterClosing(const QString &name, const BoxBaseImpl *box);
     void _closed(const QString &name, const BoxBaseImpl *box);
     std::shared_ptr<BoxBaseImpl> getBoxWithoutCheckInternal(const QString &name) const;
-    // Closes every open box.
+    // Closes every open box, and completes once every box closing or being opened has let go too.
     QFuture<void> close();
 
     // Hears of the problems above; called on the box's I/O thread.
@@ -105,6 +105,8 @@ private:
     {
         const BoxBaseImpl *box = nullptr;
         std::vector<std::function<void()>> openings;
+        // Finished once the box has let go; the store's close waits for it.
+        std::shared_ptr<QPromise<void>> done;
     };
     QHash<QString, Closing> _closingBoxes;
     std::shared_ptr<BackendManager> _managerOverride;

@@ -44,7 +44,7 @@ struct Store
     std::optional<QString> token;
     // What the refresh stores; none deletes the token (a refused refresh).
     std::function<std::optional<QString>(const std::optional<QString> &)> refresh = [](const auto &kept) { return kept; };
-    bool readFails = false;
+    int failingRead = 0; // this read (from 1) fails: a keyring that did not answer once
     int reads = 0;
     int refreshes = 0;
 
@@ -52,9 +52,10 @@ struct Store
     {
         return std::make_shared<PermissionProvider>(
             [this]() -> QFuture<std::optional<QString>> {
-                ++reads;
-                if (readFails)
-                    throw std::runtime_error("secure store locked");
+                if (++reads == failingRead)
+                    return later(0, 5).then([](int) -> std::optional<QString> {
+                        throw std::runtime_error("secure store locked");
+                    });
                 return later(token, 5);
             },
             [this] {
@@ -155,15 +156,49 @@ TEST(PermissionProvider, ExpiredTokenAnswersFromWhatTheRefreshLeft)
     }
 }
 
-TEST(PermissionProvider, UnreadableStoreAnswersNoToken)
+// A store that fails one read: that answer fails (the sign-in is not taken for
+// gone), and the next question reads the store again and answers from it.
+TEST(PermissionProvider, AStoreThatFailsOneReadKeepsTheSignIn)
 {
-    Store store;
-    store.token = jwt({{"isVerified", "true"}, {"permissions", "[1000101]"}});
-    store.readFails = true;
-    auto provider = store.provider();
-    EXPECT_FALSE(await(provider->isAuthorized()));
-    EXPECT_FALSE(await(provider->guarantees(JWTHelper::kPresenterPermission)));
-    EXPECT_FALSE(await(provider->getAccountInfo()).has_value());
+    const QString verifiedPresenter = jwt({{"isVerified", "true"}, {"permissions", "[1000101]"}, {"name", "Sara"}});
+    struct Case
+    {
+        const char *name;
+        QString stored;
+        int failingRead; // which read fails, counting from 1
+        int refreshes;
+    };
+    const Case cases[] = {
+        {"the first read", verifiedPresenter, 1, 0},
+        {"the read after a refresh", jwt({{"isVerified", "true"}}, -60), 2, 1},
+    };
+    for (const Case &c : cases) {
+        for (int question = 0; question < 3; ++question) {
+            SCOPED_TRACE(std::string(c.name) + ", question " + std::to_string(question));
+            Store store;
+            store.token = c.stored;
+            store.failingRead = c.failingRead;
+            if (c.refreshes)
+                store.refresh = [&](const auto &) { return verifiedPresenter; };
+            auto provider = store.provider();
+            auto ask = [&]() -> QFuture<void> {
+                switch (question) {
+                case 0: return provider->isAuthorized().then([](bool) {});
+                case 1: return provider->guarantees(JWTHelper::kPresenterPermission).then([](bool) {});
+                default: return provider->getAccountInfo().then([](const std::optional<AccountInfoModel> &) {});
+                }
+            };
+            auto failed = ask();
+            ASSERT_TRUE(waitFor(failed));
+            EXPECT_THROW(failed.waitForFinished(), StoredSignInUnreadable);
+            EXPECT_EQ(store.refreshes, c.refreshes);
+            EXPECT_TRUE(store.token.has_value()) << "nothing is deleted";
+
+            EXPECT_TRUE(await(provider->isAuthorized())) << "the next question reads the store again";
+            EXPECT_TRUE(await(provider->guarantees(JWTHelper::kPresenterPermission)));
+            EXPECT_EQ(await(provider->getAccountInfo())->name, QStringLiteral("Sara"));
+        }
+    }
 }
 
 TEST(PermissionProvider, AccountInfoFromTheClaims)

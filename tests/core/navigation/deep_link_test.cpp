@@ -1,30 +1,12 @@
 #include "core/navigation/deep_link.h"
+#include "support/scheme_link.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// RFC 4648 Base32 with padding, for building codes.
-QString base32(const QByteArray &bytes)
-{
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
-    QString out;
-    quint32 buffer = 0;
-    int bits = 0;
-    for (const char byte : bytes) {
-        buffer = (buffer << 8) | quint8(byte);
-        bits += 8;
-        while (bits >= 5) {
-            bits -= 5;
-            out += QLatin1Char(alphabet[(buffer >> bits) & 31]);
-        }
-    }
-    if (bits > 0)
-        out += QLatin1Char(alphabet[(buffer << (5 - bits)) & 31]);
-    while (out.size() % 8 != 0)
-        out += QLatin1Char('=');
-    return out;
-}
+// Codes as the links carry them, padded.
+QString padded(const QByteArray &bytes) { return base32(bytes, true); }
 
 QString unpadded(QString code)
 {
@@ -69,8 +51,8 @@ TEST(DeepLink, TokenFromLinkTable)
 
 TEST(DeepLink, RecordFromCodeTable)
 {
-    const QString full = base32(R"({"code":"abc","id":12,"video":"https://cdn.example.org/a.mp4","image":"p/a.jpg"})");
-    const QString noId = base32(R"({"code":"abc"})");
+    const QString full = padded(R"({"code":"abc","id":12,"video":"https://cdn.example.org/a.mp4","image":"p/a.jpg"})");
+    const QString noId = padded(R"({"code":"abc"})");
     struct Case
     {
         const char *name;
@@ -86,17 +68,17 @@ TEST(DeepLink, RecordFromCodeTable)
         {"padding missing", unpadded(full), fullRecord},
         {"without id", noId, VeskLinkModel(QStringLiteral("abc"))},
         {"without id, unpadded lower case", unpadded(noId).toLower(), VeskLinkModel(QStringLiteral("abc"))},
-        {"bytes read as Latin-1", base32("{\"code\":\"caf\xc3\xa9\"}"), VeskLinkModel(QString::fromLatin1("caf\xc3\xa9"))},
+        {"bytes read as Latin-1", padded("{\"code\":\"caf\xc3\xa9\"}"), VeskLinkModel(QString::fromLatin1("caf\xc3\xa9"))},
         {"a foreign character", full.left(8) + QStringLiteral("1") + full.mid(9), std::nullopt},
         {"a digit outside the alphabet", QStringLiteral("MZXW8==="), std::nullopt},
         {"a length no encoding has", QStringLiteral("MZX"), std::nullopt},
-        {"Base32 but not JSON", base32("hello world"), std::nullopt},
-        {"a JSON array", base32(R"([{"code":"abc"}])"), std::nullopt},
-        {"a JSON text", base32(R"("abc")"), std::nullopt},
-        {"no code", base32(R"({"id":3})"), std::nullopt},
-        {"code not a text", base32(R"({"code":5})"), std::nullopt},
-        {"id in quotes", base32(R"({"code":"abc","id":"12"})"), std::nullopt},
-        {"video not a text", base32(R"({"code":"abc","video":1})"), std::nullopt},
+        {"Base32 but not JSON", padded("hello world"), std::nullopt},
+        {"a JSON array", padded(R"([{"code":"abc"}])"), std::nullopt},
+        {"a JSON text", padded(R"("abc")"), std::nullopt},
+        {"no code", padded(R"({"id":3})"), std::nullopt},
+        {"code not a text", padded(R"({"code":5})"), std::nullopt},
+        {"id in quotes", padded(R"({"code":"abc","id":"12"})"), std::nullopt},
+        {"video not a text", padded(R"({"code":"abc","video":1})"), std::nullopt},
         {"empty code", QString(), std::nullopt},
     };
     for (const Case &c : cases) {

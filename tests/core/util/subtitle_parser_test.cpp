@@ -1,4 +1,6 @@
 #include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -163,6 +165,84 @@ TEST(SubtitleParser, DecodesEveryEncodingTheLearnerMeets)
         EXPECT_EQ(SubtitleParser::parseData(odd).sentences, s.sentences) << c.name << " at an odd address";
     }
     EXPECT_FALSE(SubtitleParser::readFileAsUtf8(QByteArray("\xC3\x28", 2)));
+}
+
+// A file per encoding, read as the player reads it, for the English or the
+// native subtitle: marks first, then strict UTF-8, then the legacy code pages
+// (Persian always in Windows-1256, the rest as the detector tells, and where it
+// cannot tell, the role's usual page).
+TEST(SubtitleParser, ReadsEachFileInItsOwnEncoding)
+{
+    auto srt = [](const QStringList &lines) {
+        QString out;
+        for (int i = 0; i < lines.size(); ++i)
+            out += QStringLiteral("%1\n00:00:%2,000 --> 00:00:%2,900\n%3\n\n").arg(i + 1).arg(i, 2, 10, QChar('0')).arg(lines[i]);
+        return out;
+    };
+    auto encoded = [](const char *codePage, const QString &text) {
+        QStringEncoder encoder(codePage);
+        EXPECT_TRUE(encoder.isValid()) << codePage;
+        return QByteArray(encoder.encode(text));
+    };
+    auto utf32 = [](const QString &text, bool bigEndian) {
+        QStringEncoder encoder(bigEndian ? QStringEncoder::Utf32BE : QStringEncoder::Utf32LE,
+                               QStringEncoder::Flag::WriteBom);
+        return QByteArray(encoder.encode(text));
+    };
+    const QStringList english{QStringLiteral("ÉVÉNEMENTS À VENIR"), QStringLiteral("Ça va? Êtes-vous là? Il fait 20°."),
+                              QStringLiteral("The café on the Champs-Élysées."), QStringLiteral("“Naïve,” she said – twice…")};
+    // Persian as Windows-1256 writes it (its yeh and kaf are the Arabic ones, 0xED and 0x98).
+    const QStringList persian{QStringLiteral("سلام، حال شما چطور است؟"),
+                              QStringLiteral("فردا صبح زود بيدار مي‌شم و به مدرسه مي‌رم."),
+                              QStringLiteral("ژاله گربه‌اش را گم کرد.")};
+    // A line the detector alone takes for Greek.
+    const QStringList shortPersian{QStringLiteral("چرا اين کار رو کردي؟")};
+    const QStringList russian{QStringLiteral("Привет, как дела? Это хороший день."),
+                              QStringLiteral("Мы пойдём домой вечером.")};
+    const QByteArray undecided("1\n00:00:00,000 --> 00:00:00,900\nA\x81" "B\n\n");
+    const auto E = SubtitleRole::English;
+    const auto N = SubtitleRole::Native;
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        SubtitleRole role;
+        QStringList cues;
+    } cases[] = {
+        {"UTF-32 LE with BOM", utf32(srt(persian), false), N, persian},
+        {"UTF-32 BE with BOM", utf32(srt(english), true), E, english},
+        {"Windows-1252 English, English subtitle", encoded("windows-1252", srt(english)), E, english},
+        {"Windows-1252 English, native subtitle", encoded("windows-1252", srt(english)), N, english},
+        {"Windows-1256 Persian, native subtitle", encoded("windows-1256", srt(persian)), N, persian},
+        {"Windows-1256 Persian, English subtitle", encoded("windows-1256", srt(persian)), E, persian},
+        {"Windows-1256, one short line", encoded("windows-1256", srt(shortPersian)), N, shortPersian},
+        {"Windows-1251 Russian", encoded("windows-1251", srt(russian)), E, russian},
+        // Bytes the detector cannot place: each role reads them in its own page.
+        {"undecided, English subtitle", undecided, E, {QStringLiteral("A\u0081B")}},
+        {"undecided, native subtitle", undecided, N, {QStringLiteral("A\u067EB")}},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("%1.srt").arg(++n));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        QStringList texts;
+        try {
+            auto parsed = SubtitleParser::parse(path, false, c.role);
+            const auto subtitle = parsed.result();
+            ASSERT_TRUE(subtitle);
+            for (const VeskSentence &sentence : subtitle->sentences)
+                texts << sentence.text;
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_EQ(texts, c.cues);
+    }
 }
 
 TEST(SubtitleParser, ParsesFilesAndUrisOffTheUiThread)

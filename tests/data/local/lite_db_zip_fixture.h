@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <zip.h>
@@ -60,17 +61,17 @@ inline QByteArray traditionalZip(const QByteArray &content, const QByteArray &pa
 
 // A dictionary of the given words, one entry each (a noun sense, the word as its only form),
 // numbered from 1: a first start's import of it is short.
-inline QByteArray fewWords(std::initializer_list<const char *> list)
+inline QByteArray fewWords(const QStringList &list)
 {
     QByteArray words = "[";
     int id = 0;
-    for (const char *word : list) {
+    for (const QString &word : list) {
         if (++id > 1)
             words += ',';
         words += QStringLiteral(R"({"i":%1,"t":"%2","d":[{"i":%1,"t":"the word %2","ot":"noun"}],)"
                                 R"("st":[{"i":%1,"t":"%2","ei":%1}]})")
                      .arg(id)
-                     .arg(QLatin1String(word))
+                     .arg(word)
                      .toUtf8();
     }
     return words + ']';

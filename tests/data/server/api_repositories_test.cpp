@@ -247,6 +247,29 @@ TEST_F(MakhzanRepositoryTest, DownloadLinksAreDecryptedAndJoinedExactly)
     EXPECT_TRUE(snacks.errors.isEmpty());
 }
 
+TEST_F(MakhzanRepositoryTest, CodesEqualModulo32BitsKeepTheirOwnBaseAddresses)
+{
+    // Each code's base address is decrypted once and kept for the code's later links.
+    const qint64 low = 7;
+    const qint64 high = low + (qint64(1) << 32);
+    stored = MakhzanBaseInfo({MakhzanAddress(1, low, server.encrypt64("https://low.example.org/")),
+                              MakhzanAddress(2, high, server.encrypt64("https://high.example.org/"))},
+                             server.makhzanAddress());
+    QJsonArray links;
+    for (const auto &[code, tail] : {std::pair{low, "a.mp4"}, std::pair{high, "b.mp4"}, std::pair{low, "c.mp4"}})
+        links.append(QJsonObject{{"a", 1}, {"e", 1}, {"q", "720p"}, {"s", "1GB"}, {"l", server.encrypt64(tail)},
+                                 {"t", code}});
+    server.on("GET", "/makhzan/content/*", [links](const FakeRequest &) {
+        return FakeReply::text(QJsonDocument(QJsonObject{{"v", links}, {"m", QJsonValue()}, {"i", true}}).toJson());
+    });
+    const auto result = await(repository->getDownloadLinks(5));
+    ASSERT_TRUE(result.isSuccess);
+    ASSERT_EQ(result.value->size(), 3);
+    EXPECT_EQ(result.value->at(0).link, QStringLiteral("https://low.example.org/a.mp4"));
+    EXPECT_EQ(result.value->at(1).link, QStringLiteral("https://high.example.org/b.mp4"));
+    EXPECT_EQ(result.value->at(2).link, QStringLiteral("https://low.example.org/c.mp4"));
+}
+
 TEST_F(MakhzanRepositoryTest, LoginWithAMovieSourceChecksItFirst)
 {
     stack.checkMovieSource = [this](const QString &address) {

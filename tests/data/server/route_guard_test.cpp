@@ -158,16 +158,21 @@ TEST_F(RouteGuardTest, RoutesByTheStoredClaims)
     }
 }
 
-// A store that cannot be read (a locked keyring) and a container without the
-// provider both count as no rights: the navigation still lands.
+// A store that cannot be read (a locked keyring) keeps the sign-in: the account
+// page shows and says so, also for the presenter's panel, while the sign-in form
+// stays open to one who asks for it. A container without the provider counts
+// as no rights. Either way the navigation lands.
 TEST_F(RouteGuardTest, UnreadableStoreStillLands)
 {
     struct Case
     {
         const char *name;
         bool registered;
+        const char *account;   // where "/account" lands
+        const char *presenter; // where "/presenter" lands
     };
-    for (const Case c : {Case{"store unreadable", true}, Case{"no provider", false}}) {
+    for (const Case c : {Case{"store unreadable", true, "/account", "/account"},
+                         Case{"no provider", false, "/auth", "/auth"}}) {
         auto &locator = ServiceLocator::instance();
         locator.reset();
         locator.registerSingleton<AnalyticService>(std::make_shared<AnalyticService>(
@@ -179,9 +184,14 @@ TEST_F(RouteGuardTest, UnreadableStoreStillLands)
                 },
                 [] { return vesk_future::readyVoid(); }));
         }
-        EXPECT_EQ(land(QStringLiteral("/account"), {"/account", "/auth"}), QStringLiteral("/auth")) << c.name;
+        const QString account = QString::fromLatin1(c.account);
+        const QString presenter = QString::fromLatin1(c.presenter);
+        QStringList accountViews{QStringLiteral("/account")}, presenterViews{QStringLiteral("/presenter"), presenter};
+        if (account != QLatin1String("/account"))
+            accountViews << account;
+        EXPECT_EQ(land(QStringLiteral("/account"), accountViews), account) << c.name;
         EXPECT_EQ(land(QStringLiteral("/auth"), {"/auth"}), QStringLiteral("/auth")) << c.name;
-        EXPECT_EQ(land(QStringLiteral("/presenter"), {"/presenter", "/auth"}), QStringLiteral("/auth")) << c.name;
+        EXPECT_EQ(land(QStringLiteral("/presenter"), presenterViews), presenter) << c.name;
         EXPECT_EQ(land(QStringLiteral("/cinema"), {"/cinema"}), QStringLiteral("/cinema")) << c.name;
     }
 }

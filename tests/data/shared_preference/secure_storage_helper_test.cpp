@@ -104,10 +104,10 @@ TEST(SecureStorageHelper, ClearAuthTokenKeepsTheUserId)
 }
 
 // Runs in a child process whose session bus does not exist (see below).
-TEST(SecureStorageHelper, NoStoreChild)
+TEST(SecureStorageHelper, DISABLED_NoStoreChild)
 {
-    if (qEnvironmentVariable("VESK_NO_STORE_CHILD") != QLatin1String("1"))
-        GTEST_SKIP() << "runs only as the child of NoStoreKeepsValuesInMemoryAndTellsOnce";
+    ASSERT_EQ(qEnvironmentVariable("VESK_NO_STORE_CHILD"), QLatin1String("1"))
+        << "runs only as the child of NoStoreKeepsValuesInMemoryAndTellsOnce";
     SecureStorageHelper secure(freshStore(QStringLiteral("vesk-test-no-store")));
     QSignalSpy unavailable(&secure, &SecureStorageHelper::storeUnavailable);
     ASSERT_TRUE(waitFor(secure.setJwtToken(QStringLiteral("kept-in-memory")), 20000));
@@ -126,7 +126,7 @@ TEST(SecureStorageHelper, NoStoreChild)
 TEST(SecureStorageHelper, NoStoreKeepsValuesInMemoryAndTellsOnce)
 {
     const ChildTestRun child = runChildTest(
-        QStringLiteral("SecureStorageHelper.NoStoreChild"),
+        QStringLiteral("SecureStorageHelper.DISABLED_NoStoreChild"),
         {{QStringLiteral("VESK_NO_STORE_CHILD"), QStringLiteral("1")},
          {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/vesk-bus")}},
         50000);

@@ -6,6 +6,7 @@
 
 #include "data/local/local_store_fixture.h"
 #include "support/future_wait.h"
+#include "support/quick_items.h"
 
 #include "app/di/view_model_factory_impl.h"
 #include "core/config/constants.h"
@@ -135,18 +136,6 @@ TEST(AboutContactLinks, ALinkThePlatformCannotOpenShowsTheErrorSnackBar)
     EXPECT_EQ(snacks.shown[0].kind, SnackBarContentType::failure);
 }
 
-QQuickItem *findNamed(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    return nullptr;
-}
-
 // The card waits for the package information before its version line, and
 // keeps the handles left to right in the Persian layout.
 TEST(AboutScreen, VersionLineAfterThePackageInformationAndHandlesLeftToRight)
@@ -213,6 +202,25 @@ Window {
     ASSERT_TRUE(subText);
     EXPECT_EQ(subText->property("text").toString(), QStringLiteral("\u200E@veskplayer"));
     EXPECT_EQ(subText->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignLeft));
+    // The button's title row reads left to right, the label before its handle, though the
+    // button itself (its icon first) follows the page to the right.
+    QQuickItem *titleRow = findNamed(channel, QStringLiteral("contactTitleRow"));
+    ASSERT_TRUE(titleRow);
+    ASSERT_FALSE(titleRow->childItems().isEmpty());
+    QQuickItem *label = titleRow->childItems().first();
+    EXPECT_EQ(label->property("text").toString(), Strings::telegram_channel());
+    const auto sceneLeft = [](QQuickItem *item) { return item->mapToScene(QPointF(0, 0)).x(); };
+    EXPECT_LT(sceneLeft(label) + label->width(), sceneLeft(subText) + 1) << "the label stands after its handle";
+    QQuickItem *icon = titleRow->parentItem()->childItems().first();
+    EXPECT_GT(sceneLeft(icon), sceneLeft(titleRow)) << "the icon is not at the right, in front";
+
+    // The header's title is whole in the page of the smallest window.
+    QQuickItem *title = named("pageTitle");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->property("text").toString(), Strings::about_app());
+    window->resize(544, 900);
+    ASSERT_TRUE(waitUntil([&] { return title->width() > 0 && title->width() < 544; }));
+    EXPECT_FALSE(title->property("truncated").toBool()) << title->property("text").toString().toStdString();
 
     window.reset();
     c.reset();

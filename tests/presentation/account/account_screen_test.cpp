@@ -6,6 +6,7 @@
 #include "presentation/auth/page_window.h"
 
 #include "core/authorize/permission_provider.h"
+#include "core/navigation/route_guard.h"
 #include "core/navigation/route_table.h"
 #include "core/util/dialog_helper.h"
 #include "presentation/page/account/account_view_model.h"
@@ -143,6 +144,52 @@ TEST_F(AccountScreenTest, ExitAsksFirstAndLogsOutOnConfirm)
     const FakeRequest logout = stack.server.requestsTo(QStringLiteral("/api/client/logout")).first();
     EXPECT_EQ(logout.json().value("refreshToken").toString(), QStringLiteral("refresh-of-") + account.id);
     EXPECT_FALSE(logout.hasHeader("Authorization"));
+}
+
+// A keyring that does not answer for a while, over the real one: the sign-in
+// stays, the page says it could not be read, and trying again reads it anew.
+class HiccupStore : public SecureCredentialStore
+{
+public:
+    using SecureCredentialStore::SecureCredentialStore;
+    QFuture<std::optional<QString>> read(const QString &key) override
+    {
+        if (answering)
+            return SecureCredentialStore::read(key);
+        ++refused;
+        return vesk_future::failedWith<std::optional<QString>>(SecureStoreUnavailable("the keyring did not answer"));
+    }
+    bool answering = false;
+    int refused = 0;
+};
+
+TEST_F(AccountScreenTest, AnUnreadableStoreKeepsTheSignInAndSaysSo)
+{
+    auto &account = stack.accounts.addAccount(QStringLiteral("Sara"), QStringLiteral("09121234567"), QStringLiteral("password1"));
+    stack.logIn(account);
+    // The program as it starts: nothing of the store in memory yet, and the guard on the way.
+    auto store = std::make_shared<HiccupStore>(stack.service);
+    auto helper = std::make_shared<SecureStorageHelper>(store);
+    provider = std::make_shared<PermissionProvider>([helper] { return helper->jwtToken(); },
+                                                    [] { return vesk_future::readyVoid(); });
+    ServiceLocator::instance().registerSingleton<PermissionProvider>(provider);
+    stack.router->setRedirect(routeGuard);
+
+    stack.router->go(QStringLiteral("/account"));
+    ASSERT_TRUE(window->waitForPage(QStringLiteral("/account"))) << "no sign-in form in place of the account";
+    ASSERT_TRUE(waitUntil([&] { return window->item("signInUnreadable")->isVisible(); }, 20000));
+    EXPECT_FALSE(window->item("exitButton")->isVisible());
+    EXPECT_GT(store->refused, 0);
+    const auto stored = stack.jwt();
+    SecureStorageHelper keyring(std::make_shared<SecureCredentialStore>(stack.service));
+    EXPECT_TRUE(stored.has_value());
+    EXPECT_EQ(await(keyring.jwtToken(), AccountStack::kKeyringMs), stored) << "nothing is deleted";
+
+    store->answering = true;
+    window->click(window->item("retryButton"));
+    ASSERT_TRUE(waitUntil([&] { return field("accountName") == account.name; }, 20000)) << "read again";
+    EXPECT_FALSE(window->item("signInUnreadable")->isVisible());
+    EXPECT_TRUE(window->item("exitButton")->isVisible());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "core/navigation/app_router.h"
 #include "presentation/base/screen_state.h"
+#include "support/quick_items.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -68,17 +69,7 @@ Window {
         return nullptr;
     }
     // An item of the page on top by its name, searched through the item tree.
-    static QQuickItem *named(QQuickItem *item, const QString &name)
-    {
-        if (!item)
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = named(child, name))
-                return found;
-        return nullptr;
-    }
+    static QQuickItem *named(QQuickItem *item, const QString &name) { return findNamed(item, name); }
     // Waits for the page of a location to be on top, loaded and laid out: its items have
     // their places only once a frame has been drawn after it came (the columns and lists
     // place their children when the frame is prepared), and a click before that lands

@@ -1,9 +1,10 @@
 // Escape pressed as a learner does (real key events into the root view's
-// window) over what each player can have open: the file dialog of the panel's
-// film slot, a drop-down in it, the error, question and delay dialogs, the
-// panel itself, full screen, and nothing. The film stays loaded throughout;
-// only the last press goes back a page. Leaving full screen gives back the
-// window's state from before it.
+// window, once it has the focus) over what each player can have open: the file
+// dialog of the panel's film slot, a drop-down in it, the error, question and
+// delay dialogs, the panel itself, full screen, and nothing. Each press closes
+// only what is on top; the film stays loaded throughout and only the last press
+// goes back a page. Leaving full screen gives back the window's state from
+// before it.
 #include <QQmlEngine> // before the registration macros of the headers below
 
 #include "app/di/view_model_factory_impl.h"
@@ -19,6 +20,7 @@
 #include "presentation/video/video_test_support.h"
 #include "widget/_base/frame_controller.h"
 #include "widget/player/video_player_widget_state.h"
+#include "support/quick_items.h"
 
 #include <QProcess>
 #include <QQmlComponent>
@@ -41,16 +43,6 @@ T *findItem(QQuickItem *item)
         return found;
     for (QQuickItem *child : item->childItems())
         if (auto *found = findItem<T>(child))
-            return found;
-    return nullptr;
-}
-
-QQuickItem *findNamed(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findNamed(child, name))
             return found;
     return nullptr;
 }
@@ -144,13 +136,30 @@ protected:
     }
 
     // Escape goes through the window's shortcuts, which only the active window
-    // gets; another program on the shared display may take the focus, so the
-    // window wins it back before each press.
-    void pressEscape()
+    // gets, and a test beside this one on the shared display may take the focus
+    // at any moment: the window wins it back and is seen active before the key
+    // is pressed. A press that did nothing is repeated only when the window lost
+    // the focus around it; one that reached the active window counts as it is.
+    bool pressEscapeUntil(const std::function<bool()> &done)
     {
-        window->requestActivate();
-        waitUntil([&] { return window->isActive(); }, 3000);
-        QTest::keyClick(window.get(), Qt::Key_Escape);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            window->requestActivate();
+            if (!waitUntil([&] { return window->isActive(); }, 5000))
+                continue;
+            bool lost = false;
+            const auto watch = QObject::connect(window.get(), &QWindow::activeChanged, window.get(), [&] {
+                lost = lost || !window->isActive();
+            });
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+            const bool shown = waitUntil(done, 5000);
+            QObject::disconnect(watch);
+            if (shown)
+                return true;
+            if (!lost && window->isActive())
+                return false;
+        }
+        ADD_FAILURE() << "the window never kept the focus for a press of Escape";
+        return false;
     }
     QObject *topPopup() const { return EscapeKey::topPopup(window.get()); }
     QObject *topDialog() const
@@ -188,7 +197,10 @@ protected:
             if (!comboBox || !waitUntil([&] { return comboBox->width() > 0 && comboBox->isVisible(); }, 5000))
                 return false;
             QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(comboBox));
-            return waitUntil([&] { return topPopup() && topPopup() != dialog; }, 5000);
+            if (!waitUntil([&] { return topPopup() && topPopup() != dialog; }, 5000))
+                return false;
+            topPopupAtOpen = topPopup();
+            return true;
         }
         case Open::ErrorDialog:
             DialogHelper::showError(QStringLiteral("Something failed."));
@@ -215,34 +227,35 @@ protected:
     void pressOver(Open what, const QString &page, const std::function<bool()> &filmLoaded)
     {
         const bool panelBefore = panel() != nullptr;
-        pressEscape();
+        // A press that went back a page is seen at once, whatever the row waits for.
+        const auto wentBack = [&] { return router->location() == QLatin1String("/cinema"); };
         switch (what) {
         case Open::FileDialog:
-            EXPECT_TRUE(waitUntil([&] { return topPopup() == nullptr; }, 5000)) << "the file dialog closes";
+            EXPECT_TRUE(pressEscapeUntil([&] { return topPopup() == nullptr || wentBack(); })) << "the file dialog closes";
             EXPECT_TRUE(panel()) << "the panel stays under it";
             break;
         case Open::DropDown:
-            EXPECT_TRUE(waitUntil([&] { return topPopup() == fileDialog; }, 5000))
-                << "only the drop-down closes: the file dialog is still open";
+            EXPECT_TRUE(pressEscapeUntil([&] { return topPopup() != topPopupAtOpen || wentBack(); }));
+            EXPECT_EQ(topPopup(), fileDialog) << "only the drop-down closes: the file dialog is still open";
             // The next press closes the dialog.
-            pressEscape();
-            EXPECT_TRUE(waitUntil([&] { return topPopup() == nullptr; }, 5000));
+            EXPECT_TRUE(pressEscapeUntil([&] { return topPopup() == nullptr || wentBack(); }));
             break;
         case Open::ErrorDialog:
         case Open::QuestionDialog:
         case Open::DelayDialog:
-            EXPECT_TRUE(waitUntil([&] { return topDialog() == nullptr; }, 5000)) << "the dialog closes";
+            EXPECT_TRUE(pressEscapeUntil([&] { return topDialog() == nullptr || wentBack(); })) << "the dialog closes";
             EXPECT_EQ(panel() != nullptr, panelBefore);
             break;
         case Open::Panel:
-            EXPECT_TRUE(waitUntil([&] { return panel() == nullptr; }, 5000)) << "the panel closes";
+            EXPECT_TRUE(pressEscapeUntil([&] { return panel() == nullptr || wentBack(); })) << "the panel closes";
             break;
         case Open::FullScreen:
-            EXPECT_TRUE(waitUntil([&] { return !AppWindowState::instance()->isFullScreen(); }, 5000));
+            EXPECT_TRUE(pressEscapeUntil([&] { return !AppWindowState::instance()->isFullScreen() || wentBack(); }));
+            EXPECT_TRUE(waitUntil([&] { return window->visibility() != QWindow::FullScreen; }, 5000))
+                << "the window left full screen";
             break;
         case Open::Nothing:
-            EXPECT_TRUE(waitUntil([&] { return router->location() == QLatin1String("/cinema"); }, 5000))
-                << "with nothing open Escape goes back";
+            EXPECT_TRUE(pressEscapeUntil(wentBack)) << "with nothing open Escape goes back";
             return;
         }
         EXPECT_EQ(router->location().section(QLatin1Char('?'), 0, 0).toStdString(), page.toStdString())
@@ -269,8 +282,9 @@ protected:
     QTemporaryDir dir;
     QString clip;
     QString srt;
-    // The file dialog the last row opened.
+    // The file dialog the last row opened, and the drop-down over it.
     QObject *fileDialog = nullptr;
+    QObject *topPopupAtOpen = nullptr;
     std::shared_ptr<AppRouter> router;
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
@@ -354,7 +368,9 @@ TEST_F(EscapeKeyTest, leavingFullScreenGivesBackTheWindowsState)
         ASSERT_TRUE(waitUntil([&] { return window->windowStates().testFlag(Qt::WindowFullScreen); }));
         EXPECT_TRUE(screen->isFullScreen());
         switch (c.leave) {
-        case Leave::Escape: pressEscape(); break;
+        case Leave::Escape:
+            EXPECT_TRUE(pressEscapeUntil([&] { return !window->windowStates().testFlag(Qt::WindowFullScreen); }));
+            break;
         case Leave::PlayerToggle: screen->toggleFullScreen(); break;
         case Leave::TitleBar: frame.toggleFullScreen(); break;
         }

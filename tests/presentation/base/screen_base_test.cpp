@@ -2,10 +2,12 @@
 #include "app/di/view_model_factory_impl.h"
 #include "core/navigation/app_link_source.h"
 #include "core/navigation/app_router.h"
+#include "core/util/dialog_helper.h"
 #include "presentation/base/home_view_model.h"
 #include "presentation/base/responsive.h"
 #include "presentation/base/screen_state.h"
 #include "support/child_test.h"
+#include "support/scheme_link.h"
 #include "support/future_wait.h"
 
 #include <gtest/gtest.h>
@@ -162,10 +164,10 @@ TEST_F(ScreenBase, AViewModelLetGoOnAnotherThreadEndsOnTheUiThread)
 // Runs in a child process: a screen goes, then work on another thread answers its view model
 // (a store future finishing on its I/O thread), and the program ends with no further turn of the
 // event loop, as the program does once its window has closed.
-TEST_F(ScreenBase, LateAnswerChild)
+TEST_F(ScreenBase, DISABLED_LateAnswerChild)
 {
-    if (qEnvironmentVariable("VESK_LATE_ANSWER_CHILD") != QLatin1String("1"))
-        GTEST_SKIP() << "runs only as the child of AViewModelAnsweredAfterItsScreenWentLetsTheProgramEnd";
+    ASSERT_EQ(qEnvironmentVariable("VESK_LATE_ANSWER_CHILD"), QLatin1String("1"))
+        << "runs only as the child of AViewModelAnsweredAfterItsScreenWentLetsTheProgramEnd";
     std::unique_ptr<ScreenState> screen(makeScreen(QStringLiteral("HomeViewModel")));
     ASSERT_TRUE(screen && screen->viewModel());
     QPromise<int> first, second;
@@ -185,7 +187,7 @@ TEST_F(ScreenBase, LateAnswerChild)
 
 TEST(ScreenRelease, AViewModelAnsweredAfterItsScreenWentLetsTheProgramEnd)
 {
-    const ChildTestRun child = runChildTest(QStringLiteral("ScreenBase.LateAnswerChild"),
+    const ChildTestRun child = runChildTest(QStringLiteral("ScreenBase.DISABLED_LateAnswerChild"),
                                             {{QStringLiteral("VESK_LATE_ANSWER_CHILD"), QStringLiteral("1")}}, 60000);
     EXPECT_TRUE(child.finished) << "the program did not end";
     EXPECT_TRUE(child.passed()) << child.output.toStdString();
@@ -289,23 +291,8 @@ TEST_F(ScreenBase, NavigateToPlayerKeepsEveryValueAsItWas)
 
 TEST_F(ScreenBase, ALinkOpensThePlayerWithWhatItMayCarry)
 {
-    auto code = [](const QByteArray &json) {
-        static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
-        QString out;
-        quint32 buffer = 0;
-        int bits = 0;
-        for (const char byte : json) {
-            buffer = (buffer << 8) | quint8(byte);
-            bits += 8;
-            while (bits >= 5) {
-                bits -= 5;
-                out += QLatin1Char(alphabet[(buffer >> bits) & 31]);
-            }
-        }
-        if (bits > 0)
-            out += QLatin1Char(alphabet[(buffer << (5 - bits)) & 31]);
-        return out.toLower();
-    };
+    // Links carry their codes in either case.
+    auto code = [](const QByteArray &json) { return base32(json).toLower(); };
     struct Case
     {
         const char *name;
@@ -352,7 +339,83 @@ TEST_F(ScreenBase, ALinkOpensThePlayerWithWhatItMayCarry)
     player.reset();
     player.reset(makeScreen(QString(), top));
     for (const QString &link : {QStringLiteral("vesklink://code?"), QStringLiteral("vesklink://code?NOT1BASE32"),
-                                QStringLiteral("vesklink://code?") + code("not json"), QStringLiteral("/films/a.mp4")})
+                                QStringLiteral("vesklink://code?") + code("not json")})
         AppLinkSource::instance().deliver(link);
     EXPECT_EQ(router->topKey(), top);
+}
+
+// Takes the dialogs the screens open.
+struct RecordedDialogs : ArtDialogPresenter
+{
+    QList<QPointer<ArtDialogState>> states;
+    RecordedDialogs() { ArtSweetAlert::setPresenter(this); }
+    void present(ArtDialogState *state) override { states.append(state); }
+    ~RecordedDialogs() override
+    {
+        ArtSweetAlert::clearPresenter(this);
+        for (const auto &s : states)
+            delete s.data();
+    }
+};
+
+// A file handed over while a page other than the local-file player is on top:
+// a film or a subtitle opens in the local-file player (the one in the stack, or
+// a new one), anything else is told where the learner is.
+TEST_F(ScreenBase, AFileHandedOverOpensInTheLocalPlayerFromAnyPage)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList stack; // the page on top last; a screen stands for it
+        QString file;
+        QStringList stackAfter;
+        QString initialLink;     // what a new local-file player starts with
+        QStringList deliveredTo; // the stream again, once the local-file player is on top
+        bool told;               // the error dialog of a file that is not supported
+    };
+    const Case cases[] = {
+        {"filmOnTheDictionary", {"/cinema", "/dicionary"}, "/films/a film.mp4", {"/cinema", "/dicionary", "/videoPlay"},
+         "/films/a film.mp4", {}, false},
+        {"fileUrlOnTheCatalogue", {"/cinema"}, "file:///films/a.mkv", {"/cinema", "/videoPlay"}, "file:///films/a.mkv", {},
+         false},
+        {"subtitleOnTheSettings", {"/cinema", "/setting"}, "/films/a.srt", {"/cinema", "/setting", "/videoPlay"},
+         "/films/a.srt", {}, false},
+        {"soundOnTheCataloguePlayer", {"/cinema", "/player"}, "/music/a.mp3", {"/cinema", "/player", "/videoPlay"},
+         "/music/a.mp3", {}, false},
+        {"filmWhileTheCataloguePlayerCoversTheLocalOne", {"/cinema", "/videoPlay", "/player"}, "/films/b.mp4",
+         {"/cinema", "/videoPlay"}, "", {"/films/b.mp4"}, false},
+        {"notAFilm", {"/cinema", "/dicionary"}, "/films/notes.txt", {"/cinema", "/dicionary"}, "", {}, true},
+        {"noExtension", {"/cinema", "/leitner"}, "/films/README", {"/cinema", "/leitner"}, "", {}, true},
+    };
+    AppLinkSource &source = AppLinkSource::instance();
+    // Nothing left for a local-file player by an earlier case of this process.
+    source.takeInitialLink();
+    source.takePendingFiles();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordedDialogs dialogs;
+        router->go(c.stack.first());
+        for (const QString &page : c.stack.mid(1))
+            router->push(page);
+        std::unique_ptr<ScreenState> top(makeScreen(QString(), router->topKey()));
+        QStringList heard;
+        QObject listener;
+        QObject::connect(&source, &AppLinkSource::linkReceived, &listener, [&](const QString &l) { heard << l; });
+
+        source.deliver(c.file);
+        QStringList paths;
+        for (const auto &page : router->stack())
+            paths << page.match.path;
+        EXPECT_EQ(paths, c.stackAfter);
+        EXPECT_EQ(source.takeInitialLink(), c.initialLink);
+        EXPECT_TRUE(source.takePendingFiles().isEmpty());
+        ASSERT_EQ(dialogs.states.size(), c.told ? 1 : 0);
+        if (c.told) {
+            EXPECT_EQ(dialogs.states.first()->text(), QStringLiteral("The file is not supported."));
+            EXPECT_EQ(dialogs.states.first()->title(), QStringLiteral("Error!"));
+        }
+        // Handed on after the pages over the local-file player went.
+        waitUntil([&] { return heard.size() > c.deliveredTo.size(); }, 300);
+        EXPECT_EQ(heard, QStringList{c.file} + c.deliveredTo);
+    }
 }

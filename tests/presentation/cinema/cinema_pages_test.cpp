@@ -14,6 +14,7 @@
 #include "presentation/base/global_provider.h"
 #include "presentation/base/screen_state.h"
 #include "widget/common/dialog/dialog_presenter.h"
+#include "support/quick_items.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -27,22 +28,6 @@
 using namespace cinema_test;
 
 namespace {
-
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
-{
-    if (item->objectName() == name)
-        out.append(item);
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, out);
-}
-
-QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> out;
-    if (root)
-        collect(root, name, out);
-    return out;
-}
 
 QByteArray png()
 {

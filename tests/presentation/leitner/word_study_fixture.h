@@ -51,13 +51,13 @@ protected:
         LocalStoreFixture::SetUp();
         ASSERT_TRUE(server.start());
         server.on("GET", QString::fromLatin1(kEntryPath), [this](const FakeRequest &request) {
-            const int id = request.query.queryItemValue(QStringLiteral("id")).toInt();
+            const qint64 id = request.query.queryItemValue(QStringLiteral("id")).toLongLong();
             QMutexLocker lock(&mutex);
             if (failing.contains(id))
                 return FakeReply::withStatus(500);
             QJsonArray steams;
             const QStringList forms = formsOf.value(id, {titleOf(id)});
-            for (int i = 0; i < forms.size(); ++i)
+            for (qint64 i = 0; i < forms.size(); ++i)
                 steams.append(QJsonObject{{"i", id * 10 + i}, {"t", forms[i]}, {"ei", id}});
             FakeReply reply = FakeReply::envelope(QJsonObject{
                 {"i", id}, {"t", titleOf(id)}, {"st", steams},
@@ -99,19 +99,19 @@ protected:
         rebuildRepositories();
     }
 
-    QString titleOf(int id) const { return titles.value(id, QStringLiteral("word%1").arg(id)); }
+    QString titleOf(qint64 id) const { return titles.value(id, QStringLiteral("word%1").arg(id)); }
 
     // A word in the Leitner box under `key`, answered `ageMs` before the clock's now.
-    void addWord(int key, int step, int entryId, qint64 ageMs, int wrongCount = 0)
+    void addWord(qint64 key, int step, qint64 entryId, qint64 ageMs, int wrongCount = 0)
     {
         awaitFuture(leitner->insertOrUpdateAsync(
             key, LeitnerWord(0, step, wrongCount, titleOf(entryId), now.addMSecs(-ageMs), entryId)));
     }
-    int requestsFor(int id) const
+    int requestsFor(qint64 id) const
     {
         int n = 0;
         for (const auto &r : server.requestsTo(QString::fromLatin1(kEntryPath)))
-            n += r.query.queryItemValue(QStringLiteral("id")).toInt() == id;
+            n += r.query.queryItemValue(QStringLiteral("id")).toLongLong() == id;
         return n;
     }
     QByteArray fileBytes(const char *name) const
@@ -127,10 +127,10 @@ protected:
     QDateTime now = QDateTime(QDate(2026, 5, 4), QTime(10, 0), Qt::LocalTime);
     FakeApiServer server;
     QMutex mutex;
-    QSet<int> failing;
-    QHash<int, int> delays;
-    QHash<int, QString> titles;
-    QHash<int, QStringList> formsOf;
+    QSet<qint64> failing;
+    QHash<qint64, int> delays;
+    QHash<qint64, QString> titles;
+    QHash<qint64, QStringList> formsOf;
     QObject context;
     HttpClient *apiClient = nullptr;
     std::shared_ptr<DictionaryRepositoryImpl> dictionary;

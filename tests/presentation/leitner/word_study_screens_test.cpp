@@ -13,6 +13,7 @@
 #include "presentation/page/leitner/leitner_view_model.h"
 #include "presentation/resource/strings.h"
 #include "widget/common/dialog/dialog_presenter.h"
+#include "support/quick_items.h"
 
 #include <QJSEngine>
 #include <QJSValue>
@@ -23,14 +24,6 @@
 #include <QTest>
 
 namespace {
-
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
-{
-    if (item->objectName() == name)
-        out.append(item);
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, out);
-}
 
 class WordStudyScreens : public WordStudyFixture
 {
@@ -95,7 +88,7 @@ protected:
     QQuickItem *topPage()
     {
         QList<QQuickItem *> loaders;
-        collect(window->contentItem(), QStringLiteral("page%1").arg(router->topKey()), loaders);
+        collectNamed(window->contentItem(), QStringLiteral("page%1").arg(router->topKey()), loaders);
         for (auto *loader : loaders)
             if (auto *item = loader->property("item").value<QQuickItem *>())
                 return item;
@@ -105,7 +98,7 @@ protected:
     QList<QQuickItem *> all(const QString &name, QQuickItem *in = nullptr)
     {
         QList<QQuickItem *> out;
-        collect(in ? in : window->contentItem(), name, out);
+        collectNamed(in ? in : window->contentItem(), name, out);
         return out;
     }
     QQuickItem *named(const QString &name, QQuickItem *in = nullptr) { return all(name, in).value(0); }
@@ -264,6 +257,62 @@ TEST_F(WordStudyScreens, DictionarySavesIntoTheTickedCategoriesAndReportsARefuse
     *diskFull = false;
     reopenStore();
     EXPECT_TRUE(leitner->getAll().isEmpty());
+}
+
+// Entry ids and category keys run to 0xFFFFFFFF, and QML hands numbers past 2^31
+// back as doubles: an entry picked, added to the Leitner box or saved into a
+// category reaches the server and the boxes under its own full value.
+TEST_F(WordStudyScreens, DictionaryKeepsIdsPast31Bits)
+{
+    constexpr qint64 kEntry = 3000000000;
+    awaitFuture(entries->insertOrUpdateAsync(
+        kEntry, DictionaryEntry(kEntry, QStringLiteral("zebra"), {}, {DictionarySteam(8, QStringLiteral("zebra"))})));
+    awaitFuture(entries->indexReady());
+    titles[kEntry] = QStringLiteral("zebra");
+    show(QStringLiteral("/dicionary"));
+
+    QQuickItem *field = named(QStringLiteral("dictionarySearchField"));
+    ASSERT_TRUE(field);
+    field->forceActiveFocus();
+    typeText("zeb");
+    QQuickItem *row = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (row = visibleNamed(QStringLiteral("suggestion_0"))) != nullptr; }));
+    click(row);
+    ASSERT_TRUE(waitUntil([&] { return textOf(QStringLiteral("entryTitle")) == QLatin1String("zebra"); }, 15000));
+    EXPECT_EQ(requestsFor(kEntry), 1) << "the entry is asked for by its own id";
+
+    click(visibleNamed(QStringLiteral("addToLeitnerButton")));
+    ASSERT_TRUE(waitDialog());
+    openDialog()->confirm();
+    ASSERT_TRUE(waitUntil([&] { return leitner->getAll().size() == 1; }));
+    EXPECT_EQ(leitner->getAll().first()->entryId, kEntry);
+}
+
+TEST_F(WordStudyScreens, DictionarySavesIntoACategoryKeyedPast31Bits)
+{
+    constexpr qint64 kEntry = 3000000000;
+    constexpr qint64 kCategory = 3000000001;
+    awaitFuture(categories->insertOrUpdateAsync(kCategory, SavedWordCategory(QStringLiteral("animals"), 2)));
+    titles[kEntry] = QStringLiteral("zebra");
+    show(QStringLiteral("/dicionary"));
+    auto *vm = viewModelOf<DictionaryViewModel>(topPage());
+    ASSERT_TRUE(vm);
+    ASSERT_TRUE(waitFor(vm->getWord(kEntry)));
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("saveToCategoryButton")) != nullptr; }));
+
+    click(visibleNamed(QStringLiteral("saveToCategoryButton")));
+    ASSERT_TRUE(waitDialog());
+    ASSERT_TRUE(waitDialogShown());
+    QQuickItem *check = nullptr;
+    const QString box = QStringLiteral("category_%1").arg(kCategory);
+    ASSERT_TRUE(waitUntil([&] { return (check = visibleNamed(box)) != nullptr; })) << "the category's row";
+    click(check);
+    openDialog()->confirm();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto c = categories->get(kCategory);
+        return c && c->words.size() == 1;
+    }));
+    EXPECT_EQ(categories->get(kCategory)->words.first().entryId, kEntry);
 }
 
 TEST_F(WordStudyScreens, LeitnerCardsAddDialogAndDelete)

@@ -11,6 +11,7 @@
 #include "core/navigation/app_router.h"
 #include "core/util/localization.h"
 #include "presentation/base/home_view_model.h"
+#include "support/quick_items.h"
 
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -21,18 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QQuickItem *findNamed(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    return nullptr;
-}
 
 class OutsideDashboard : public ::testing::Test
 {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "data/server/server_stack.h"
+#include "presentation/video/video_test_support.h"
 #include "support/fake_api_server.h"
+#include "support/future_wait.h"
 
 #include "app/di/view_model_factory_impl.h"
 #include "core/config/app_config.h"
@@ -33,36 +35,9 @@
 
 namespace playertest {
 
-inline bool waitUntil(const std::function<bool()> &done, int ms = 20000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        // deleteLater() is not run by processEvents() outside a running loop.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using ::waitUntil;
 
-// Lets only the pointer a test drives reach a window. On the shared display other
-// tests' windows open and close over this one under the display's own resting
-// pointer, and each crossing tells this window the pointer left it, or came back
-// where that pointer rests, which would move the pointer the test has placed.
-class DrivenPointerOnly : public QObject
-{
-public:
-    explicit DrivenPointerOnly(QWindow *window) { window->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        return event->spontaneous()
-               && (event->isPointerEvent() || event->type() == QEvent::Enter || event->type() == QEvent::Leave);
-    }
-};
+using videotest::DrivenPointerOnly;
 
 // The server's subtitle: three sentences with gaps, the first with a described tip.
 inline QJsonObject subtitleJson()

@@ -2,6 +2,7 @@
 #include "presentation/video/video_test_support.h"
 #include "support/media_server.h"
 
+#include "page/video_play/video_play_screen_state.h"
 #include "page/video_play/wake_lock.h"
 #include "widget/_base/frame_controller.h"
 #include "widget/player/mpv_player.h"
@@ -51,6 +52,9 @@ protected:
     void SetUp() override
     {
         PlayerScreenFixture::SetUp();
+        ServiceLocator::instance().registerFactory<VideoPlayViewModel>([](ServiceLocator &) {
+            return std::make_shared<VideoPlayViewModel>(VideoPlayData{}, nullptr, nullptr);
+        });
         clip = videotest::testClip();
         ASSERT_FALSE(clip.isEmpty()) << "ffmpeg could not make the test clip";
         media = std::make_unique<MediaServer>(clip);
@@ -58,6 +62,7 @@ protected:
     void TearDown() override
     {
         qunsetenv("VESK_VIDEO_CA_FILE");
+        delete local.data();
         PlayerScreenFixture::TearDown();
     }
 
@@ -66,6 +71,23 @@ protected:
         return open({{"subtitleId", "7"}, {"movieTitle", "Film"}, {"videoUrl", url}});
     }
     MpvPlayer *player() const { return screen && screen->videoState() ? screen->videoState()->player() : nullptr; }
+    // The local-file player in the same window, opening a film.
+    VideoPlayScreenState *openLocal(const QString &film)
+    {
+        component = new QQmlComponent(view.engine(), &view);
+        component->setData("import Vesk\nVideoPlayScreen {}\n", QUrl());
+        QObject *object = component->create();
+        if (!object) {
+            ADD_FAILURE() << component->errorString().toStdString();
+            return nullptr;
+        }
+        view.setContent(QUrl(), component, object);
+        view.show();
+        local = qobject_cast<VideoPlayScreenState *>(object);
+        if (local)
+            local->initializeVideoPlayer(film);
+        return local;
+    }
     bool opened() const { return screen->isVideoInitialized() && !record().isLoading; }
     // Seeks while paused, and waits for the player to be there.
     bool at(qint64 ms) const
@@ -103,6 +125,7 @@ protected:
 
     QString clip;
     std::unique_ptr<MediaServer> media;
+    QPointer<VideoPlayScreenState> local;
 };
 
 TEST_F(PlayerVideoTest, opensPlaysStepsRepeatsAndSetsSpeed)
@@ -253,20 +276,29 @@ TEST_F(PlayerVideoTest, panelStaysWhileThePointerMovesOverItsButtons)
     EXPECT_EQ(currentText(), QStringLiteral("Hello brave new world"));
 }
 
-// Clicks on the picture, in the window and in full screen (entered by the title bar's button). In the window a
-// click shows or hides the control bar and a double click plays or pauses; in
-// full screen a click plays or pauses and a double click only leaves full
-// screen. A click acts once the double-click interval has passed.
+// Clicks on the pictures of both players, in the window and in full screen
+// (the catalogue player's entered by the title bar's button, the local one's
+// by its own control). In full screen both take them alike: a click plays or
+// pauses and a double click leaves full screen. In the window the catalogue
+// player's click shows or hides the control bar and its double click plays or
+// pauses; the local player's click plays or pauses and its double click gives
+// full screen. A click acts once the double-click interval has passed.
+enum class Player { Catalogue, Local };
+
 struct PictureClickCase
 {
     const char *name;
+    Player player;
     bool fullScreen;
     bool doubleClick;
     bool togglesPlay;
+    bool togglesBar;
     bool fullScreenAfter;
+    friend void PrintTo(const PictureClickCase &c, std::ostream *os) { *os << c.name; }
 };
 
-class PictureClicks : public PlayerVideoTest, public ::testing::WithParamInterface<PictureClickCase>
+// The players in a desktop window: the catalogue player under the window's title bar.
+class DesktopPlayerTest : public PlayerVideoTest
 {
 protected:
     // Full screen reaches the window as in the program.
@@ -279,78 +311,207 @@ protected:
     {
         if (screen)
             screen->setFullScreen(false);
+        if (local)
+            local->setFullScreen(false);
         AppWindowState::instance()->setFullScreen(false);
         AppWindowState::instance()->setDesktopApp(false);
         PlayerVideoTest::TearDown();
     }
 };
 
+class PictureClicks : public DesktopPlayerTest, public ::testing::WithParamInterface<PictureClickCase> {};
+
 TEST_P(PictureClicks, actAsInTheWindowOrInFullScreen)
 {
     const PictureClickCase &c = GetParam();
-    ASSERT_TRUE(media->start());
-    ASSERT_TRUE(openFilm(media->url()));
-    ASSERT_TRUE(waitUntil([&] { return opened() && screen->isPlaying(); }, 30000))
-        << record().loadingMessage.toStdString();
-    PictureTaps *taps = screen->findChild<PictureTaps *>();
-    QQuickItem *videoWidget = child("videoWidget");
-    ASSERT_TRUE(taps && videoWidget);
+    const bool catalogue = c.player == Player::Catalogue;
+    // Only the pointer driven here reaches the window: another window's would show the bar.
+    playertest::DrivenPointerOnly drivenPointer(&view);
+    videotest::SentPointer pointer(&view);
+    QQuickItem *shown = nullptr;
+    if (catalogue) {
+        ASSERT_TRUE(media->start());
+        shown = openFilm(media->url());
+    } else {
+        shown = openLocal(clip);
+    }
+    ASSERT_TRUE(shown);
+    const auto playing = [&] { return catalogue ? screen->isPlaying() : local->isPlaying(); };
+    const auto fullScreen = [&] { return catalogue ? screen->isFullScreen() : local->isFullScreen(); };
+    const auto film = [&] { return catalogue ? player() : local->player(); };
+    ASSERT_TRUE(waitUntil([&] { return (catalogue ? opened() : local->player() && local->player()->isLoaded()) && playing(); }, 30000));
+    PictureTaps *taps = shown->findChild<PictureTaps *>();
+    auto *overlay = (catalogue ? child("videoWidget") : shown)->property("overlay").value<QQuickItem *>();
+    ASSERT_TRUE(taps && overlay);
 
-    // Out of full screen the window's title bar stands over the player; its full-screen button
-    // is how a person enters full screen.
-    QQuickItem *titleBar = child("windowTitleBar");
-    ASSERT_TRUE(titleBar);
-    EXPECT_TRUE(titleBar->isVisible() && titleBar->opacity() > 0 && titleBar->height() > 0);
     if (c.fullScreen) {
-        QQuickItem *button = child("titleFullscreen");
-        ASSERT_TRUE(button && button->isVisible());
-        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier,
-                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
-        ASSERT_TRUE(waitUntil([&] { return screen->isFullScreen() && view.windowStates().testFlag(Qt::WindowFullScreen); }, 5000));
+        if (catalogue) {
+            // Out of full screen the window's title bar stands over the player; its full-screen
+            // button is how a person enters full screen.
+            QQuickItem *button = child("titleFullscreen");
+            ASSERT_TRUE(button && button->isVisible());
+            pointer.click(button->mapToScene(QPointF(button->width() / 2, button->height() / 2)));
+        } else {
+            local->setFullScreen(true);
+        }
+        ASSERT_TRUE(waitUntil([&] { return fullScreen() && view.windowStates().testFlag(Qt::WindowFullScreen); }, 5000));
     }
     // The window settles at its size before the picture is aimed at.
     QSize size;
     waitUntil([&] {
         const bool still = size == view.size();
         size = view.size();
-        return still && std::abs(screen->width() - size.width()) < 1;
+        return still && std::abs(shown->width() - size.width()) < 1;
     }, 3000);
 
-    // Left of the panel's middle row and below the back button, on the picture.
-    const QPoint picture(int(screen->width() * 0.2), int(screen->height() * 0.35));
-    QTest::mouseMove(&view, picture);
+    // On the picture, away from the panel's buttons in the middle and the back button.
+    QPointF picture(shown->width() * 0.2, shown->height() * 0.35);
+    if (!catalogue) {
+        QQuickItem *video = shown->findChild<QQuickItem *>("videoItem");
+        ASSERT_TRUE(video);
+        picture = video->mapToScene(QPointF(video->width() / 2, video->height() * 0.2));
+    }
+    // The bar shown by the pointer moving there, and kept while the clicks are judged.
+    pointer.move(picture);
+    pointer.move(picture + QPointF(2, 0));
+    ASSERT_TRUE(waitUntil([&] { return overlay->property("controlsVisible").toBool(); }, 5000));
+    QObject *bar = overlay->findChild<QObject *>("controlBar");
+    ASSERT_TRUE(bar);
+    bar->property("controlsState").value<QObject *>()->setProperty("hideDelayMs", 600000);
 
-    const bool wasPlaying = screen->isPlaying();
-    const qint64 from = player()->position();
-    if (c.doubleClick)
-        QTest::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, picture);
-    else
-        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, picture);
-    if (!c.doubleClick) {
+    const bool wasPlaying = playing();
+    const qint64 from = film()->position();
+    if (c.doubleClick) {
+        pointer.doubleClick(picture);
+    } else {
+        pointer.click(picture);
         // Nothing until the interval has passed.
         EXPECT_TRUE(taps->pending());
-        EXPECT_EQ(screen->isPlaying(), wasPlaying);
+        EXPECT_EQ(playing(), wasPlaying);
     }
     ASSERT_TRUE(waitUntil([&] { return !taps->pending(); }, 5000));
-    // Whatever toggles has its half a second to show.
-    waitUntil([] { return false; }, 500);
 
-    EXPECT_EQ(screen->isFullScreen(), c.fullScreenAfter);
+    EXPECT_TRUE(waitUntil([&] { return fullScreen() == c.fullScreenAfter; }, 5000));
     EXPECT_TRUE(waitUntil([&] { return view.windowStates().testFlag(Qt::WindowFullScreen) == c.fullScreenAfter; }, 5000));
-    EXPECT_EQ(screen->isPlaying(), c.togglesPlay ? !wasPlaying : wasPlaying);
+    EXPECT_TRUE(waitUntil([&] { return playing() == (c.togglesPlay ? !wasPlaying : wasPlaying); }, 5000))
+        << "playing " << playing();
+    EXPECT_TRUE(waitUntil([&] { return overlay->property("controlsVisible").toBool() == !c.togglesBar; }, 5000))
+        << "the bar is " << (overlay->property("controlsVisible").toBool() ? "shown" : "hidden");
     if (!c.togglesPlay)
-        EXPECT_TRUE(waitUntil([&] { return player()->position() > from + 300; }, 5000))
-            << "the film plays on: " << player()->position() << " from " << from;
+        EXPECT_TRUE(waitUntil([&] { return film()->position() > from + 300; }, 5000))
+            << "the film plays on: " << film()->position() << " from " << from;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     PlayerVideo, PictureClicks,
     ::testing::Values(
-        PictureClickCase{"windowClickLeavesPlayAlone", false, false, false, false},
-        PictureClickCase{"windowDoubleClickPlaysOrPauses", false, true, true, false},
-        PictureClickCase{"fullScreenClickPlaysOrPauses", true, false, true, true},
-        PictureClickCase{"fullScreenDoubleClickLeavesFullScreen", true, true, false, false}),
+        PictureClickCase{"catalogueWindowClickShowsOrHidesTheBar", Player::Catalogue, false, false, false, true, false},
+        PictureClickCase{"catalogueWindowDoubleClickPlaysOrPauses", Player::Catalogue, false, true, true, false, false},
+        PictureClickCase{"catalogueFullScreenClickPlaysOrPauses", Player::Catalogue, true, false, true, false, true},
+        PictureClickCase{"catalogueFullScreenDoubleClickLeavesFullScreen", Player::Catalogue, true, true, false, false, false},
+        PictureClickCase{"localWindowClickPlaysOrPauses", Player::Local, false, false, true, false, false},
+        PictureClickCase{"localWindowDoubleClickGivesFullScreen", Player::Local, false, true, false, false, true},
+        PictureClickCase{"localFullScreenClickPlaysOrPauses", Player::Local, true, false, true, false, true},
+        PictureClickCase{"localFullScreenDoubleClickLeavesFullScreen", Player::Local, true, true, false, false, false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A square film in both players: kept in its ratio it leaves bars at the sides
+// of the display area; "stretched" fills the area, which in the catalogue
+// player is the frame's body under the title bar.
+TEST_F(DesktopPlayerTest, aSquareFilmKeepsItsBarsOrIsStretchedOverTheArea)
+{
+    QTemporaryDir dir;
+    const QString square = dir.filePath(QStringLiteral("square.mp4"));
+    ASSERT_TRUE(videotest::makeColourClip(square, QStringLiteral("0xE01010"), QStringLiteral("480x480"), 20));
+    MediaServer squareMedia(square);
+    ASSERT_TRUE(squareMedia.start());
+    // The bar stays hidden: only the pointer driven here, none, reaches the window.
+    playertest::DrivenPointerOnly drivenPointer(&view);
+
+    const auto isFilm = [](QRgb c) { return qRed(c) > 160 && qGreen(c) < 80 && qBlue(c) < 80; };
+    for (const Player which : {Player::Catalogue, Player::Local}) {
+        const bool catalogue = which == Player::Catalogue;
+        SCOPED_TRACE(catalogue ? "the catalogue player" : "the local player");
+        QQuickItem *area = nullptr;
+        QQuickItem *video = nullptr;
+        std::function<void()> toggle;
+        if (catalogue) {
+            ASSERT_TRUE(open({{"movieTitle", "Square"}, {"videoUrl", squareMedia.url()}}));
+            ASSERT_TRUE(waitUntil([&] { return opened() && screen->isPlaying(); }, 30000));
+            area = child("frameBody");
+            video = child("videoWidget")->property("videoItem").value<QQuickItem *>();
+            toggle = [&] { screen->toggleDisplayMode(); };
+        } else {
+            leave();
+            ASSERT_TRUE(openLocal(square));
+            ASSERT_TRUE(waitUntil([&] { return local->player() && local->player()->isLoaded() && local->isPlaying(); }, 30000));
+            area = local;
+            video = local->findChild<QQuickItem *>("videoItem");
+            toggle = [&] { local->toggleDisplayMode(); };
+        }
+        ASSERT_TRUE(area && video);
+        ASSERT_TRUE(waitUntil([&] { return video->property("framesRendered").toInt() > 3; }, 30000));
+        (catalogue ? player() : local->player())->pause();
+
+        for (const bool stretched : {false, true, false}) {
+            SCOPED_TRACE(stretched ? "stretched" : "in the film's ratio");
+            if (stretched != ((catalogue ? screen->videoDisplayMode() : local->videoDisplayMode()) == "stretched"))
+                toggle();
+            // Above the panel's buttons in the middle, below the title bar and the top line.
+            const QRectF a = area->mapRectToScene(QRectF(0, 0, area->width(), area->height()));
+            const int y = int(a.top() + a.height() * 0.3);
+            const QPoint left(int(a.left()) + 4, y), middle(int(a.center().x()), y), right(int(a.right()) - 5, y);
+            QImage shot;
+            const bool seen = waitUntil([&] {
+                shot = view.grabWindow();
+                const bool sides = isFilm(shot.pixel(left)) && isFilm(shot.pixel(right));
+                const bool bars = !isFilm(shot.pixel(left)) && !isFilm(shot.pixel(right));
+                return isFilm(shot.pixel(middle)) && (stretched ? sides : bars);
+            }, 10000);
+            const QString name = QStringLiteral("%1_%2.png").arg(catalogue ? "catalogue" : "local",
+                                                                 stretched ? "stretched" : "video_ratio");
+            QDir().mkpath(QStringLiteral(VESK_BINARY_DIR "/screenshots/display_modes"));
+            shot.save(QStringLiteral(VESK_BINARY_DIR "/screenshots/display_modes/") + name);
+            EXPECT_TRUE(seen) << std::hex << "left " << shot.pixel(left) << " middle " << shot.pixel(middle)
+                              << " right " << shot.pixel(right);
+        }
+    }
+}
+
+// In full screen the title bar hidden over the top of the picture leaves what
+// lies there to the pointer: the native line's tab takes a click, which moves
+// no window. The top edge brings the bar back.
+TEST_F(DesktopPlayerTest, inFullScreenTheHiddenTitleBarLeavesTheNativeLinesTabToTheClick)
+{
+    playertest::DrivenPointerOnly drivenPointer(&view);
+    videotest::SentPointer pointer(&view);
+    ASSERT_TRUE(media->start());
+    ASSERT_TRUE(openFilm(media->url()));
+    ASSERT_TRUE(waitUntil([&] { return opened() && screen->isPlaying(); }, 30000));
+    screen->setFullScreen(true);
+    ASSERT_TRUE(waitUntil([&] { return view.windowStates().testFlag(Qt::WindowFullScreen) && child("frameBody")->y() == 0; }, 5000));
+    player()->pause();
+    screen->videoState()->playerSeekTo(1500); // the first sentence, with its native text
+    QQuickItem *tab = child("nativeTab");
+    QQuickItem *text = child("nativeText");
+    QQuickItem *titleBar = child("windowTitleBar");
+    ASSERT_TRUE(tab && text && titleBar);
+    ASSERT_TRUE(waitUntil([&] { return tab->isVisible() && text->isVisible(); }, 10000));
+    const QPointF onTab = tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2));
+    ASSERT_LT(onTab.y(), titleBar->height()) << "the tab lies under the title bar's strip";
+
+    pointer.move(onTab + QPointF(0, 40));
+    pointer.move(onTab);
+    pointer.click(onTab);
+    EXPECT_TRUE(waitUntil([&] { return !text->isVisible(); }, 5000)) << "the tab did not take the click";
+    EXPECT_EQ(titleBar->parentItem()->opacity(), 0) << "the bar showed over the tab";
+    EXPECT_TRUE(view.windowStates().testFlag(Qt::WindowFullScreen));
+    pointer.click(onTab);
+    EXPECT_TRUE(waitUntil([&] { return text->isVisible(); }, 5000));
+
+    pointer.move(QPointF(onTab.x(), 0));
+    EXPECT_TRUE(waitUntil([&] { return titleBar->parentItem()->opacity() == 1; }, 5000)) << "the top edge shows the bar";
+}
 
 struct FailureCase
 {

@@ -58,8 +58,10 @@ Item {
     Component {
         id: framed
         FrameScaffold {
+            property int contentClicks: 0
             width: 900; height: 680
             Rectangle { objectName: "framedContent"; anchors.fill: parent; color: "#303030" }
+            MouseArea { anchors.fill: parent; onClicked: contentClicks++ }
         }
     }
 
@@ -239,8 +241,10 @@ Item {
             tryCompare(AppWindowState, "isFullScreen", true)
             tryCompare(body, "y", 0)
             compare(bar.parent.opacity, 0, "bar hidden in full screen")
-            mouseMove(f, 450, 10)
-            tryCompare(bar.parent, "opacity", 1, 1000, "the pointer at the top shows it")
+            mouseMove(f, 450, 0)
+            tryCompare(bar.parent, "opacity", 1, 1000, "the pointer at the top edge shows it")
+            mouseMove(f, 450, 20)
+            compare(bar.parent.opacity, 1, "it stays under the pointer")
             mouseMove(f, 450, 400)
             tryCompare(bar.parent, "opacity", 0, 1000)
             win.visibility = Window.Windowed
@@ -251,6 +255,36 @@ Item {
             tryCompare(bar, "maximized", true)
             win.visibility = Window.Windowed
             tryCompare(bar, "maximized", false)
+        }
+
+        // Hidden in full screen, the bar's strip leaves what lies under it to the
+        // pointer: a click there reaches the content, moves no window and shows
+        // no bar. Brought back from the top edge, its buttons work.
+        function test_hiddenBarTakesNoPointer() {
+            const f = createTemporaryObject(framed, root)
+            const bar = findChild(f, "windowTitleBar")
+            const win = root.Window.window
+            win.visibility = Window.FullScreen
+            tryCompare(AppWindowState, "isFullScreen", true)
+            tryCompare(findChild(f, "frameBody"), "y", 0)
+            // As wide as the full-screen window, so the bar's buttons lie in it.
+            f.width = win.width
+            f.height = win.height
+            mouseMove(f, 450, 400)
+            for (const y of [4, 15, 28]) {
+                mouseMove(f, 450, y)
+                mouseClick(f, 450, y)
+                compare(bar.parent.opacity, 0, "the strip showed at " + y)
+            }
+            compare(f.contentClicks, 3, "the clicks reached the content under the strip")
+            compare(win.visibility, Window.FullScreen)
+            mouseMove(f, 450, 0)
+            tryCompare(bar.parent, "opacity", 1, 1000)
+            const button = findChild(f, "titleFullscreen")
+            mouseMove(button, button.width / 2, button.height / 2)
+            mouseClick(button, button.width / 2, button.height / 2)
+            tryCompare(AppWindowState, "isFullScreen", false)
+            compare(f.contentClicks, 3)
         }
 
         // The player's full-screen control writes IS_FULLSCREEN; the frames follow it.

@@ -13,8 +13,8 @@ Item {
         name: "VideoControls"
         when: windowShown
 
-        // The seek bar sits at the bottom, above the button row.
-        readonly property real seekBarY: root.height - 56 - 18
+        // The seek bar's track: above the button row, moved 16 down onto its empty top.
+        readonly property real seekBarY: root.height - 56 - 18 + 16
 
         function init() {
             // Long enough that a loaded machine never lets it run out between two steps.

@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -156,14 +157,44 @@ TEST(IconGlyphs, EveryIconTheScreensAskForIsDrawnByALoadedFont)
     }
 }
 
+// Without it every outline icon is drawn filled: the suite fails, as for every font the program ships.
 TEST(IconGlyphs, TheOutlinedStyleIsShippedBesideTheProgram)
 {
     loadShippedIconFonts();
-    if (!QFile::exists(kIconFonts + QStringLiteral("/material-icons-outlined.woff")))
-        GTEST_SKIP() << "npm could not fetch the outlined icon font (" << kIconFonts.toStdString()
-                     << " has no material-icons-outlined.woff): the outline icons are drawn in the filled style";
+    ASSERT_TRUE(QFile::exists(kIconFonts + QStringLiteral("/material-icons-outlined.woff")))
+        << "the set-up could not fetch the outlined icon font (" << kIconFonts.toStdString()
+        << " has no material-icons-outlined.woff): the outline icons are drawn in the filled style";
     EXPECT_TRUE(AppIcons::outlinedLoaded());
+    EXPECT_TRUE(AppIcons::filledLoaded()) << "the filled style (Debian's fonts-material-design-icons-iconfont)";
     EXPECT_EQ(AppIcons::outlinedFamily(), QStringLiteral("Material Icons Outlined"));
     EXPECT_EQ(AppIcons::familyOf(AppIcons::Font::Second), AppIcons::outlinedFamily());
     EXPECT_EQ(AppIcons::familyOf(AppIcons::Font::Bold), AppIcons::filledFamily());
+}
+
+// Every font the set-up fetches stands beside the program and is the font it is named for: one
+// that is missing draws the Persian text, the logo or the outline icons in another font.
+TEST(ShippedFonts, EveryFontTheSetUpFetchesStandsBesideTheProgram)
+{
+    const QString fonts = QStringLiteral(VESK_BINARY_DIR "/bin/assets/fonts/");
+    const struct
+    {
+        const char *file;
+        const char *family;
+        const char *without;
+    } shipped[] = {
+        {"Vazirmatn-Regular.ttf", "Vazirmatn", "the Persian text is drawn in the system fonts"},
+        {"mochiy-pop-one-latin-400-normal.woff", "Mochiy Pop One", "the logo is drawn in the system font"},
+        {"icons/material-icons-outlined.woff", "Material Icons Outlined", "the outline icons are drawn filled"},
+    };
+    for (const auto &font : shipped) {
+        QFile file(fonts + QLatin1String(font.file));
+        if (!file.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << font.file << " is not in " << fonts.toStdString()
+                          << " (the set-up could not fetch it): " << font.without;
+            continue;
+        }
+        const int id = QFontDatabase::addApplicationFontFromData(file.readAll());
+        EXPECT_TRUE(id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(QLatin1String(font.family)))
+            << font.file << " is not the font \"" << font.family << "\"";
+    }
 }

@@ -23,9 +23,11 @@
 #include "presentation/resource/strings.h"
 #include "presentation/widget/dictionary/text_to_speech_engine.h"
 #include "widget/common/dialog/dialog_presenter.h"
+#include "support/quick_items.h"
 
 #include <QQmlComponent>
 #include <QLocale>
+#include <QPromise>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -41,18 +43,6 @@ const QString kDefaultAddress = QStringLiteral("https://movies.example.org/makhz
 // Each test process's engine asks the one speech daemon of the run for its thousands of voices:
 // with tests beside it, that can take a while.
 constexpr int kEngineReadyMs = 90000;
-
-QQuickItem *findNamed(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    return nullptr;
-}
 
 class SettingScreenTest : public LocalStoreFixture
 {
@@ -521,11 +511,23 @@ TEST_F(SettingScreenTest, ASlowCheckOvertakenByAQuickOneChangesNothing)
 {
     const QString slow = stack.server.baseUrl() + QStringLiteral("slow");
     const QString quick = stack.server.makhzanAddress();
-    stack.server.on("GET", "/slow/base/info", [](const FakeRequest &) {
+    // The slow answer is held until the quick check has been stored and looked at.
+    QPromise<void> slowAnswer;
+    slowAnswer.start();
+    stack.server.on("GET", "/slow/base/info", [held = slowAnswer.future()](const FakeRequest &) {
         FakeReply reply = FakeReply::text(R"({"v":{"s":[]},"m":null,"i":true})");
-        reply.delayMs = 2500;
+        reply.heldUntil = held;
         return reply;
     });
+    struct Release
+    {
+        QPromise<void> &promise;
+        ~Release()
+        {
+            if (!promise.future().isFinished())
+                promise.finish();
+        }
+    } release{slowAnswer};
     showScreen();
     typeAndCheck(slow);
     ASSERT_TRUE(waitUntil([this] { return stack.server.countOf(QStringLiteral("/slow/base/info")) == 1; }));
@@ -533,7 +535,10 @@ TEST_F(SettingScreenTest, ASlowCheckOvertakenByAQuickOneChangesNothing)
     ASSERT_TRUE(waitUntil([this, &quick] { return storedAddress() == quick; }, 20000));
     EXPECT_TRUE(viewModel()->value().checkingMakhzan) << "the slow check is still under way";
     EXPECT_TRUE(named("makhzanCheckSpinner")->isVisible());
+    slowAnswer.finish();
     ASSERT_TRUE(waitForCheckEnd());
+    // The slow answer came, and changed nothing.
+    EXPECT_EQ(stack.server.countOf(QStringLiteral("/slow/base/info")), 1);
     EXPECT_EQ(storedAddress(), quick);
     EXPECT_EQ(blueLine(), Strings::movie_source_address() + " : " + quick);
     EXPECT_EQ(successSnackBars(), 1);

@@ -16,6 +16,7 @@
 #include "support/future_wait.h"
 #include "widget/_base/frame_controller.h"
 #include "widget/common/dialog/dialog_presenter.h"
+#include "support/quick_items.h"
 
 #include <QDir>
 #include <QFont>
@@ -107,23 +108,6 @@ QRect boxOf(const QImage &img, QRgb colour, int tol, int minRun = 20)
             right = std::max(right, x);
         }
     return right < 0 || bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-// Items by name in the visual tree (delegates and loaded pages are not always QObject children).
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
-{
-    if (item->objectName() == name)
-        out.append(item);
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, out);
-}
-
-QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> out;
-    if (root)
-        collect(root, name, out);
-    return out;
 }
 
 bool isAncestor(const QQuickItem *ancestor, const QQuickItem *item)

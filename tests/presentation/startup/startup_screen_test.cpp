@@ -59,12 +59,6 @@ namespace {
 
 using server_test::await;
 
-// The start-up's steps on a loaded machine get longer than the shared default.
-bool waitUntil(const std::function<bool()> &done, int ms = 20000)
-{
-    return ::waitUntil(done, ms);
-}
-
 // A dictionary asset of `count` entries, encrypted as the application's asset is.
 QByteArray dictionaryJson(int count)
 {

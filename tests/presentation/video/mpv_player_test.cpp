@@ -24,6 +24,38 @@ using videotest::SignalCounter;
 
 namespace {
 
+// A bare video item filling a 640x360 window on black.
+struct ItemWindow
+{
+    QQuickView view;
+    QQmlComponent component{view.engine()};
+    MpvVideoItem *video = nullptr;
+
+    ItemWindow()
+    {
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(640, 360);
+        view.setColor(Qt::black);
+        component.setData("import QtQuick\nimport Vesk\nMpvVideoItem {}", QUrl());
+        video = qobject_cast<MpvVideoItem *>(component.create());
+        if (!video) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return;
+        }
+        view.setContent(QUrl(), &component, video);
+        view.show();
+    }
+
+    // The player attached and the film opened, until its first frames stand in the window.
+    bool show(MpvPlayer &player, const QString &film)
+    {
+        video->setPlayer(&player);
+        player.open(film);
+        return waitFor([&] { return video->framesRendered() > 3; }, 30000);
+    }
+};
+
 class MpvPlayerTest : public ::testing::Test
 {
 protected:
@@ -258,20 +290,12 @@ TEST(MpvVideoItemPicture, StandsTheRightWayUp)
                   "-c:v", "libx264", "-pix_fmt", "yuv420p", halves});
     ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().toStdString();
 
-    QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/"));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(640, 360);
-    QQmlComponent component(view.engine());
-    component.setData("import QtQuick\nimport Vesk\nMpvVideoItem {}", QUrl());
-    auto *video = qobject_cast<MpvVideoItem *>(component.create());
-    ASSERT_TRUE(video) << component.errorString().toStdString();
-    view.setContent(QUrl(), &component, video);
-    view.show();
+    ItemWindow window;
+    MpvVideoItem *video = window.video;
+    ASSERT_TRUE(video);
+    QQuickView &view = window.view;
     MpvPlayer player;
-    video->setPlayer(&player);
-    player.open(halves);
-    ASSERT_TRUE(waitFor([&] { return video->framesRendered() > 3; }, 30000)) << player.errorString().toStdString();
+    ASSERT_TRUE(window.show(player, halves)) << player.errorString().toStdString();
 
     QImage shot;
     const auto isRed = [](QRgb c) { return qRed(c) > 160 && qBlue(c) < 80; };
@@ -283,5 +307,69 @@ TEST(MpvVideoItemPicture, StandsTheRightWayUp)
     }, 10000));
     EXPECT_TRUE(isRed(shot.pixel(320, 60))) << "top: " << std::hex << shot.pixel(320, 60);
     EXPECT_TRUE(isBlue(shot.pixel(320, 300))) << "foot: " << std::hex << shot.pixel(320, 300);
+    video->setPlayer(nullptr);
+}
+
+// At its end the film rests on its last frame; play, and play-or-pause (a click
+// on the picture, Space, the play button), start it again from the start
+// instead of pausing again at once.
+TEST_F(MpvPlayerTest, PlayAtTheEndPlaysAgainFromTheStart)
+{
+    struct Case
+    {
+        const char *name;
+        void (MpvPlayer::*action)();
+    };
+    const Case cases[] = {{"play", &MpvPlayer::play}, {"play or pause", &MpvPlayer::playOrPause}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MpvPlayer player;
+        SignalCounter opened(&player, &MpvPlayer::opened);
+        player.open(clip);
+        ASSERT_TRUE(waitFor([&] { return opened.count() == 1 && player.duration() > 0; }));
+        player.seekTo(player.duration() - 1000);
+        player.play();
+        ASSERT_TRUE(waitFor([&] { return player.isCompleted() && !player.isPlaying(); })) << player.position();
+
+        (player.*c.action)();
+        EXPECT_TRUE(waitFor([&] { return player.isPlaying() && !player.isCompleted() && player.position() < 2000; }, 10000))
+            << "playing " << player.isPlaying() << " at " << player.position();
+        // And it plays on from there.
+        const qint64 from = player.position();
+        EXPECT_TRUE(waitFor([&] { return player.position() > from + 300; }, 10000)) << player.position();
+    }
+}
+
+// A square film in a wide item: kept in its ratio it leaves bars at the item's
+// sides; stretched, its picture reaches them.
+TEST(MpvVideoItemPicture, KeepsTheFilmsRatioOrStretchesOverTheItem)
+{
+    QTemporaryDir dir;
+    const QString square = dir.filePath(QStringLiteral("square.mp4"));
+    ASSERT_TRUE(videotest::makeColourClip(square, QStringLiteral("0xE01010"), QStringLiteral("480x480"), 5));
+
+    ItemWindow window;
+    MpvVideoItem *video = window.video;
+    ASSERT_TRUE(video);
+    QQuickView &view = window.view;
+    MpvPlayer player;
+    ASSERT_TRUE(window.show(player, square)) << player.errorString().toStdString();
+    player.pause();
+
+    const auto isFilm = [](QRgb c) { return qRed(c) > 160 && qGreen(c) < 80 && qBlue(c) < 80; };
+    const auto isBar = [](QRgb c) { return qGray(c) < 30; };
+    for (const bool keep : {false, true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "stretched");
+        video->setKeepAspect(keep);
+        QImage shot;
+        // The middle is the film's either way; the sides only when stretched.
+        EXPECT_TRUE(waitFor([&] {
+            shot = view.grabWindow();
+            const bool sides = keep ? isBar(shot.pixel(20, 180)) && isBar(shot.pixel(620, 180))
+                                    : isFilm(shot.pixel(20, 180)) && isFilm(shot.pixel(620, 180));
+            return isFilm(shot.pixel(320, 180)) && sides;
+        }, 10000)) << std::hex << "left " << shot.pixel(20, 180) << " middle " << shot.pixel(320, 180) << " right "
+                   << shot.pixel(620, 180);
+    }
     video->setPlayer(nullptr);
 }

@@ -45,6 +45,20 @@ void sendKey(QQuickView &view, int key, Qt::KeyboardModifiers mods, quint32 scan
     QCoreApplication::sendEvent(&view, &release);
 }
 
+// The test clip opened and paused at its start.
+bool openPausedClip(MpvPlayer &player)
+{
+    const QString clip = videotest::testClip();
+    if (clip.isEmpty())
+        return false;
+    videotest::SignalCounter opened(&player, &MpvPlayer::opened);
+    player.open(clip);
+    if (!waitFor([&] { return opened.count() == 1 && player.duration() > 0; }))
+        return false;
+    player.pause();
+    return waitFor([&] { return !player.isPlaying(); });
+}
+
 } // namespace
 
 TEST(ControlPanelView, ButtonsFollowVideoAndSubtitle)
@@ -90,6 +104,7 @@ TEST(OverlayView, KeysReachThePlayerAndTheBarFollowsThePointer)
     ASSERT_FALSE(clip.isEmpty());
     MpvPlayer player;
     QQuickView view;
+    videotest::DrivenPointerOnly drivenPointer(&view);
     QObject *root = load(view, R"(
         import QtQuick
         import Vesk
@@ -142,12 +157,118 @@ TEST(OverlayView, KeysReachThePlayerAndTheBarFollowsThePointer)
         << "the English line rises above the bar";
     // 3 s after the last movement the bar hides again.
     ASSERT_TRUE(waitFor([&] { return !root->property("controlsVisible").toBool(); }, 8000));
-    const QVariantList shows = root->property("shows").toList().mid(shownBefore);
-    // Other windows on the shared test display may move the pointer too, so the
-    // bar can show and hide more than once; it must show first and end hidden.
-    ASSERT_GE(shows.size(), 2);
-    EXPECT_TRUE(shows.first().toBool());
-    EXPECT_FALSE(shows.last().toBool());
+    // Shown once by the one move, hidden once by the delay: only the test's pointer reaches the window.
+    QStringList shows;
+    for (const QVariant &shown : root->property("shows").toList().mid(shownBefore))
+        shows << (shown.toBool() ? QStringLiteral("shown") : QStringLiteral("hidden"));
+    EXPECT_EQ(shows.join(QLatin1Char(' ')).toStdString(), "shown hidden");
+}
+
+// Where the English line and the seek bar's track stand, over a real player:
+// while the bar shows the line is raised clear above the track, at rest and
+// hovered, in the window's bar and in full screen's, from the smallest picture
+// to a full screen; a click and a drag on the track under the line seek there
+// and select no word. While the bar is hidden the line stands at the foot and
+// no track is left to take the pointer.
+TEST(OverlayView, TheEnglishLineStandsClearAboveTheSeekBarsTrack)
+{
+    MpvPlayer player;
+    ASSERT_TRUE(openPausedClip(player));
+
+    QQuickView view;
+    videotest::DrivenPointerOnly drivenPointer(&view);
+    videotest::SentPointer pointer(&view);
+    QObject *root = load(view, R"(
+        import QtQuick
+        import Vesk
+        PlayerCustomControlView {
+            property int selections: 0
+            hasVideo: true
+            // As the players build it: the sentence centred at the line's foot.
+            englishSubtitleWidget: Item {
+                implicitHeight: line.implicitHeight
+                SubtitleWidget {
+                    id: line
+                    objectName: "englishLine"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.bottom: parent.bottom
+                    maxWidth: parent.width
+                    text: "reading the line that stands over the bar"
+                    onSelect: selections += 1
+                }
+            }
+        })");
+    ASSERT_TRUE(root);
+    auto *overlay = qobject_cast<QQuickItem *>(root);
+    root->setProperty("player", QVariant::fromValue(&player));
+    QObject *bar = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (bar = child(root, "controlBar")) != nullptr; }));
+    bar->property("controlsState").value<QObject *>()->setProperty("hideDelayMs", 600000);
+    QQuickItem *line = child(root, "englishLine");
+    ASSERT_TRUE(line);
+
+    const auto scene = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    const auto track = [&] { return child(root, "seekTrack"); };
+    struct Case
+    {
+        const char *name;
+        QSize size;
+        bool fullScreen;
+        bool barShown;
+    };
+    const Case cases[] = {
+        {"the smallest picture, bar shown", {544, 306}, false, true},
+        {"the smallest picture, bar hidden", {544, 306}, false, false},
+        {"the window, bar shown", {800, 450}, false, true},
+        {"the window, bar hidden", {800, 450}, false, false},
+        {"full screen, bar shown", {1280, 800}, true, true},
+        {"full screen, bar hidden", {1280, 800}, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        view.resize(c.size);
+        root->setProperty("fullScreen", c.fullScreen);
+        ASSERT_TRUE(waitFor([&] { return overlay->size() == QSizeF(c.size); }));
+        if (!c.barShown) {
+            // The pointer leaves the picture.
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(&view, &leave);
+            ASSERT_TRUE(waitFor([&] { return !track(); }, 5000)) << "the hidden bar keeps its track";
+            EXPECT_FALSE(root->property("controlsVisible").toBool());
+            QCoreApplication::processEvents();
+            EXPECT_DOUBLE_EQ(scene(line).bottom(), c.size.height()) << "the line stands at the foot";
+            continue;
+        }
+        QMetaObject::invokeMethod(root, "pointerEntered");
+        ASSERT_TRUE(waitFor([&] { return track() && track()->isVisible() && root->property("controlsVisible").toBool(); }));
+        QQuickItem *seekBar = child(root, "seekBar");
+        ASSERT_TRUE(seekBar);
+        QCoreApplication::processEvents();
+        EXPECT_LE(scene(line).bottom(), scene(track()).top()) << "at rest: the line " << scene(line).bottom()
+                                                               << ", the track " << scene(track()).top();
+
+        // The pointer on the track, under the middle of the line: the track grows, and still clear.
+        const QRectF hit = scene(seekBar);
+        const QPointF under(scene(line).center().x(), scene(track()).center().y());
+        ASSERT_TRUE(hit.contains(under));
+        pointer.move(under);
+        ASSERT_TRUE(waitFor([&] { return track()->height() > 5.5; }, 3000)) << track()->height();
+        EXPECT_LE(scene(line).bottom(), scene(track()).top()) << "hovered: the line " << scene(line).bottom()
+                                                               << ", the track " << scene(track()).top();
+
+        const auto at = [&](double fraction) { return qint64(player.duration() * fraction); };
+        const auto near = [&](double fraction) { return std::abs(player.position() - at(fraction)) < 300; };
+        const double middle = (under.x() - hit.left()) / hit.width();
+        pointer.click(under);
+        EXPECT_TRUE(waitFor([&] { return near(middle); }, 5000))
+            << "clicked at " << at(middle) << ", the film is at " << player.position();
+        const QPointF from(hit.left() + hit.width() * 0.2, under.y());
+        const QPointF to(hit.left() + hit.width() * 0.8, under.y());
+        pointer.drag(from, to);
+        EXPECT_TRUE(waitFor([&] { return near(0.8); }, 5000))
+            << "dragged to " << at(0.8) << ", the film is at " << player.position();
+        EXPECT_EQ(root->property("selections").toInt(), 0) << "the line took the pointer";
+    }
 }
 
 // The look-up popups hang from the English line, and an open popup takes the
@@ -232,14 +353,8 @@ TEST(SelectFileView, FileTextUntilChosenAndLongPathKeepsItsEnd)
 // drive a real player.
 TEST(ControlBarView, BuiltInKeyMapWithoutShortcuts)
 {
-    const QString clip = videotest::testClip();
-    ASSERT_FALSE(clip.isEmpty());
     MpvPlayer player;
-    videotest::SignalCounter opened(&player, &MpvPlayer::opened);
-    player.open(clip);
-    ASSERT_TRUE(waitFor([&] { return opened.count() == 1 && player.duration() > 0; }));
-    player.pause();
-    ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }));
+    ASSERT_TRUE(openPausedClip(player));
 
     QQuickView view;
     QObject *root = load(view, R"(

@@ -28,6 +28,17 @@ bool waitFinished(const QFuture<void> &f, int ms)
     return f.isFinished();
 }
 
+// A speech asked of the engine ends once the engine is ready and the text is said, or once the
+// engine's own bound for the text has passed: the wait is for readiness, then for that bound,
+// with room for a loaded machine.
+bool waitSpoken(TextToSpeechEngine &engine, const QFuture<void> &spoken, const QString &text)
+{
+    if (!waitFinished(engine.whenReady(), kEngineReadyMs))
+        return false;
+    const int bound = TextToSpeechEngine::kBaseSpeakTimeoutMs + TextToSpeechEngine::kPerCharTimeoutMs * int(text.size());
+    return waitFinished(spoken, 2 * bound);
+}
+
 template <class T>
 T awaited(const QFuture<T> &f)
 {
@@ -173,9 +184,10 @@ TEST(TextToSpeechEngine, speakingReturnsToReady)
     QList<bool> changes;
     QObject::connect(&engine, &TextToSpeechEngine::speakingChanged,
                      [&](bool speaking) { changes.append(speaking); });
-    auto done = engine.speak(QStringLiteral("Hello there."));
+    const QString text = QStringLiteral("Hello there.");
+    auto done = engine.speak(text);
     EXPECT_TRUE(engine.isSpeaking());
-    ASSERT_TRUE(waitFinished(done, 15000));
+    ASSERT_TRUE(waitSpoken(engine, done, text));
     EXPECT_FALSE(engine.isSpeaking());
     EXPECT_EQ(changes, QList<bool>({true, false}));
 
@@ -198,16 +210,18 @@ TEST(TextToSpeechEngine, stuckSpeakingTimesOut)
     // The engine is usable again afterwards.
     engine.setSpeakTimeout(TextToSpeechEngine::kBaseSpeakTimeoutMs,
                            TextToSpeechEngine::kPerCharTimeoutMs);
-    EXPECT_TRUE(waitFinished(engine.speak(QStringLiteral("Again.")), 15000));
+    const QString again = QStringLiteral("Again.");
+    EXPECT_TRUE(waitSpoken(engine, engine.speak(again), again));
 }
 
 TEST(TextToSpeechEngine, newTextEndsTheWaitOfThePrevious)
 {
     TextToSpeechEngine engine;
     auto first = engine.speak(QString("A long sentence to be cut short. ").repeated(5));
-    auto second = engine.speak(QStringLiteral("Short."));
+    const QString text = QStringLiteral("Short.");
+    auto second = engine.speak(text);
     EXPECT_TRUE(first.isFinished());
-    EXPECT_TRUE(waitFinished(second, 15000));
+    EXPECT_TRUE(waitSpoken(engine, second, text));
 }
 
 // A speakable text selects the learner's stored voice once it starts; a

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QUrl>
 
@@ -32,21 +33,6 @@
 
 // The whole local-file player under Xvfb with real libmpv, on a clip made by ffmpeg.
 namespace {
-
-bool waitUntil(const std::function<bool()> &done, int ms = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        // deleteLater() is not run by processEvents() outside a running loop.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 void write(const QString &path, const QByteArray &content)
 {
@@ -526,38 +512,71 @@ TEST_F(VideoPlayScreenTest, aClickAnywhereOnASlotOpensItsDialogAndThePanelStays)
     EXPECT_TRUE(screen->isPlaying());
 }
 
-// A double click on the picture only toggles full screen; a click plays or
-// pauses once the double-click interval has passed, in the window and in full
-// screen alike.
-TEST_F(VideoPlayScreenTest, aDoubleClickOnlyTogglesFullScreenAndAClickPlaysOrPauses)
+// At the film's end, where the player keeps its last frame, a click on the
+// picture, Space and the control bar's play button each play it again from the
+// start.
+TEST_F(VideoPlayScreenTest, atTheEndAClickSpaceOrThePlayButtonPlaysAgainFromTheStart)
 {
-    const QString film = dir.filePath("long.mp4");
-    ASSERT_TRUE(videotest::makeClip(film, "testsrc", 60));
+    const QString film = dir.filePath("short.mp4");
+    ASSERT_TRUE(videotest::makeClip(film, "testsrc", 3));
+    videotest::DrivenPointerOnly drivenPointer(&view);
+    videotest::SentPointer pointer(&view);
     screen->initializeVideoPlayer(film);
     ASSERT_TRUE(waitUntil([&] { return record().videoInitialized() && screen->isPlaying(); }, 30000));
-    PictureTaps *taps = root->findChild<PictureTaps *>();
     auto *video = root->findChild<QQuickItem *>("videoItem");
-    ASSERT_TRUE(taps && video);
-    // Above the panel's buttons, which stand in the middle.
-    const QPoint picture = video->mapToScene(QPointF(video->width() / 2, video->height() * 0.2)).toPoint();
-    // Playing: the position moves on by half a second from where it is now.
-    auto playsOn = [&] {
-        const qint64 from = position();
-        return waitUntil([&] { return position() > from + 500; }, 10000);
+    auto *overlay = root->findChild<QQuickItem *>("overlay");
+    PictureTaps *taps = root->findChild<PictureTaps *>();
+    ASSERT_TRUE(video && overlay && taps);
+    const QPointF picture = video->mapToScene(QPointF(video->width() / 2, video->height() * 0.2));
+
+    const auto space = [&] {
+        // Keys reach only the active window.
+        return waitUntil([&] {
+            view.requestActivate();
+            if (!view.isActive())
+                return false;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, 65, 0, 0, QStringLiteral(" "));
+            QCoreApplication::sendEvent(&view, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, 65, 0, 0, QStringLiteral(" "));
+            QCoreApplication::sendEvent(&view, &release);
+            return true;
+        }, 10000);
     };
+    const struct
+    {
+        const char *name;
+        std::function<bool()> give;
+    } inputs[] = {
+        {"a click on the picture", [&] {
+             pointer.click(picture);
+             return waitUntil([&] { return !taps->pending(); }, 5000);
+         }},
+        {"Space", space},
+        {"the play button", [&] {
+             // The bar shows under the moving pointer.
+             pointer.move(picture);
+             pointer.move(picture + QPointF(2, 0));
+             QQuickItem *button = nullptr;
+             if (!waitUntil([&] {
+                     button = overlay->findChild<QQuickItem *>("playPauseButton");
+                     return button && button->isVisible() && overlay->property("controlsVisible").toBool();
+                 }, 5000))
+                 return false;
+             pointer.click(button->mapToScene(QPointF(button->width() / 2, button->height() / 2)));
+             return true;
+         }},
+    };
+    for (const auto &input : inputs) {
+        SCOPED_TRACE(input.name);
+        MpvPlayer *player = screen->player();
+        ASSERT_TRUE(player);
+        player->seekTo(player->duration() - 500);
+        player->play();
+        ASSERT_TRUE(waitUntil([&] { return player->isCompleted() && !screen->isPlaying(); }, 10000)) << position();
 
-    for (const bool toFullScreen : {true, false}) {
-        SCOPED_TRACE(toFullScreen ? "into full screen" : "out of full screen");
-        QTest::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, picture);
-        ASSERT_TRUE(waitUntil([&] { return screen->isFullScreen() == toFullScreen; }, 5000));
-        ASSERT_TRUE(waitUntil([&] { return !taps->pending(); }, 5000));
-        EXPECT_TRUE(playsOn()) << "a double click does not pause";
-
-        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, picture);
-        EXPECT_TRUE(waitUntil([&] { return !screen->isPlaying(); }, 5000)) << "a click pauses";
-        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, picture);
-        EXPECT_TRUE(waitUntil([&] { return screen->isPlaying(); }, 5000)) << "a click plays";
-        EXPECT_EQ(screen->isFullScreen(), toFullScreen);
+        ASSERT_TRUE(input.give());
+        EXPECT_TRUE(waitUntil([&] { return screen->isPlaying() && !player->isCompleted() && position() < 1500; }, 10000))
+            << "playing " << screen->isPlaying() << " at " << position();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "page/video_play/wake_lock.h"
+#include "support/future_wait.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -25,17 +26,6 @@ public slots:
 };
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return done();
-}
 
 TEST(WakeLock, holdsTheScreenSaverWhilePlaying)
 {

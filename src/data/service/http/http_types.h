@@ -25,6 +25,8 @@ struct HttpRequestOptions
     std::optional<JsonValue> data;
     // Transfer time-out in milliseconds; 0 takes the client's default.
     int timeoutMs = 0;
+    // What the stages keep with the request for its answer; never sent.
+    QVariantMap extra;
 
     QByteArray header(const QByteArray &name) const;
     bool hasHeader(const QByteArray &name) const;

@@ -49,6 +49,8 @@ QFuture<HttpRequestOptions> DioAuthTokenInterceptor::onRequest(HttpRequestOption
         };
         HttpRequestOptions request = options;
         request.setHeader("content-type", "application/json");
+        // The token read next belongs to this session (or to a later one).
+        request.extra.insert(kSessionKey, QVariant::fromValue(_storage->session()));
         auto read = guarded<std::optional<QString>>([&] { return _storage->jwtToken(); });
         whenDone(read, this, [request, finish](QFuture<std::optional<QString>> token) mutable {
             try {
@@ -65,11 +67,12 @@ QFuture<HttpRequestOptions> DioAuthTokenInterceptor::onRequest(HttpRequestOption
     return future;
 }
 
-QFuture<DioAuthTokenInterceptor::Outcome> DioAuthTokenInterceptor::decide(const QByteArray &sentAuthorization)
+QFuture<DioAuthTokenInterceptor::Outcome> DioAuthTokenInterceptor::decide(const QByteArray &sentAuthorization,
+                                                                          std::optional<quint64> sentSession)
 {
     auto promise = startedPromise<Outcome>();
     QFuture<Outcome> future = promise->future();
-    _errors.enqueue([this, sentAuthorization, promise]() -> QFuture<void> {
+    _errors.enqueue([this, sentAuthorization, sentSession, promise]() -> QFuture<void> {
         auto released = startedPromise<void>();
         QFuture<void> done = released->future();
         auto finish = [promise, released](Outcome outcome) {
@@ -90,7 +93,8 @@ QFuture<DioAuthTokenInterceptor::Outcome> DioAuthTokenInterceptor::decide(const 
             });
         };
         auto current = guarded<std::optional<QString>>([&] { return _storage->jwtToken(); });
-        whenDone(current, this, [this, sentAuthorization, finish, refreshedToken](QFuture<std::optional<QString>> token) {
+        whenDone(current, this, [this, sentAuthorization, sentSession, finish,
+                                 refreshedToken](QFuture<std::optional<QString>> token) {
             std::optional<QString> jwt;
             try {
                 jwt = takeResult(token);
@@ -102,7 +106,8 @@ QFuture<DioAuthTokenInterceptor::Outcome> DioAuthTokenInterceptor::decide(const 
 
             info(QStringLiteral("on error - 401, reading the refresh token"));
             auto readRefresh = guarded<std::optional<QString>>([&] { return _storage->refreshToken(); });
-            whenDone(readRefresh, this, [this, finish, refreshedToken](QFuture<std::optional<QString>> stored) {
+            whenDone(readRefresh, this, [this, sentSession, finish,
+                                         refreshedToken](QFuture<std::optional<QString>> stored) {
                 std::optional<QString> refreshToken;
                 try {
                     refreshToken = takeResult(stored);
@@ -115,6 +120,13 @@ QFuture<DioAuthTokenInterceptor::Outcome> DioAuthTokenInterceptor::decide(const 
                     return finish({Decision::StoreUnreadable, {}, QStringLiteral("unknown error")});
                 }
                 if (!refreshToken || refreshToken->isEmpty()) {
+                    // A login (or a logout) since the request was sent: what was read may be
+                    // the moment before the login's tokens arrive, and they are not this
+                    // request's to delete.
+                    if (sentSession && *sentSession != _storage->session()) {
+                        info(QStringLiteral("on error - no refresh token, but the sign-in changed since the request"));
+                        return finish({Decision::PassOn, {}});
+                    }
                     info(QStringLiteral("on error - no refresh token, clearing the tokens"));
                     auto clearing = guarded<void>([&] { return _storage->endSession(); });
                     whenDone(clearing, this, [finish](QFuture<void>) { finish({Decision::PassOn, {}}); });
@@ -151,7 +163,10 @@ QFuture<HttpResponse> DioAuthTokenInterceptor::onError(HttpError error)
     auto promise = startedPromise<HttpResponse>();
     QFuture<HttpResponse> future = promise->future();
     const QByteArray sent = error.requestOptions().header("Authorization");
-    whenDone(decide(sent), this, [this, error, promise](QFuture<Outcome> decided) {
+    std::optional<quint64> sentSession;
+    if (const QVariant session = error.requestOptions().extra.value(kSessionKey); session.isValid())
+        sentSession = session.toULongLong();
+    whenDone(decide(sent, sentSession), this, [this, error, promise](QFuture<Outcome> decided) {
         Outcome outcome;
         try {
             outcome = takeResult(decided);

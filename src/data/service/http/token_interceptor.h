@@ -41,7 +41,10 @@ private:
         QString reason; // why the store could not be read
     };
 
-    QFuture<Outcome> decide(const QByteArray &sentAuthorization);
+    // The sign-in session a request was sent under, kept in its options.
+    static inline const QString kSessionKey = QStringLiteral("tokenSession");
+
+    QFuture<Outcome> decide(const QByteArray &sentAuthorization, std::optional<quint64> sentSession);
     void info(const QString &text) const;
 
     std::shared_ptr<TokenStorage> _storage;

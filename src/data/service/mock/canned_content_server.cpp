@@ -16,8 +16,6 @@ namespace {
 
 constexpr qsizetype kMaxHeadBytes = 16 * 1024;
 constexpr qint64 kChunkBytes = 64 * 1024;
-// A client that says nothing (or stops reading) for this long is let go.
-constexpr int kIdleMs = 30000;
 
 // The bytes before the first `separator`, or all of them when there is none.
 QByteArray before(const QByteArray &bytes, const char *separator)
@@ -43,24 +41,30 @@ QByteArray contentType(const QString &path)
 // One client's request: its head is read, the file found, and the answer
 // streamed in chunks as the socket takes them. Every answer closes the
 // connection; the player and the image views open a new one per request.
+// The head must be whole by its deadline, however the client trickles it; after
+// that only the answer's progress keeps the connection, never what the client
+// sends.
 class CannedConnection : public QObject
 {
 public:
-    CannedConnection(QTcpSocket *socket, QString root) : QObject(socket), _socket(socket), _root(std::move(root))
+    CannedConnection(QTcpSocket *socket, QString root, const CannedContentServer::Limits &limits)
+        : QObject(socket), _socket(socket), _root(std::move(root))
     {
+        _headDeadline.setSingleShot(true);
+        _headDeadline.setInterval(limits.headDeadlineMs);
         _idle.setSingleShot(true);
-        _idle.setInterval(kIdleMs);
+        _idle.setInterval(limits.idleMs);
+        connect(&_headDeadline, &QTimer::timeout, _socket, &QTcpSocket::abort);
         connect(&_idle, &QTimer::timeout, _socket, &QTcpSocket::abort);
         connect(_socket, &QTcpSocket::readyRead, this, &CannedConnection::_read);
         connect(_socket, &QTcpSocket::bytesWritten, this, &CannedConnection::_feed);
         connect(_socket, &QTcpSocket::disconnected, _socket, &QObject::deleteLater);
-        _idle.start();
+        _headDeadline.start();
     }
 
 private:
     void _read()
     {
-        _idle.start();
         if (_answered) {
             _socket->readAll();
             return;
@@ -73,6 +77,8 @@ private:
             return;
         }
         _answered = true;
+        _headDeadline.stop();
+        _idle.start();
         _answer(_head.left(end));
     }
 
@@ -175,6 +181,8 @@ private:
     void _fail(int status, const QByteArray &reason, const QByteArray &extra = {})
     {
         _answered = true;
+        _headDeadline.stop();
+        _idle.start();
         _socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n" + extra
                        + "Content-Length: 0\r\nConnection: close\r\n\r\n");
         _socket->disconnectFromHost();
@@ -186,13 +194,26 @@ private:
     bool _answered = false;
     QFile _file;
     qint64 _left = 0;
+    QTimer _headDeadline;
     QTimer _idle;
 };
 
 class CannedFileServer : public QTcpServer
 {
 public:
-    explicit CannedFileServer(QString root) : _root(std::move(root)) {}
+    CannedFileServer(QString root, CannedContentServer::Limits limits) : _root(std::move(root)), _limits(limits)
+    {
+        // Qt stops accepting after an accept error and never starts again by itself.
+        connect(this, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+            Log::e(QStringLiteral("The canned content server could not accept a connection (") + errorString()
+                   + QStringLiteral("); it listens again shortly"));
+            _acceptFailed = true;
+            QTimer::singleShot(_limits.acceptRetryMs, this, [this] {
+                _acceptFailed = false;
+                _resumeIfFree();
+            });
+        });
+    }
 
     // Runs on the server's thread.
     quint16 listenOnLoopback()
@@ -208,15 +229,47 @@ protected:
             delete socket;
             return;
         }
-        new CannedConnection(socket, _root);
+        // Qt accepts the whole backlog at once: past the cap a client hears why it is
+        // turned away, and accepting pauses so that later ones wait in the backlog.
+        if (_open >= _limits.maxConnections) {
+            pauseAccepting();
+            socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            socket->disconnectFromHost();
+            if (socket->state() == QAbstractSocket::UnconnectedState)
+                socket->deleteLater();
+            return;
+        }
+        ++_open;
+        connect(socket, &QObject::destroyed, this, [this] {
+            --_open;
+            _resumeIfFree();
+        });
+        new CannedConnection(socket, _root, _limits);
+        if (_open >= _limits.maxConnections)
+            pauseAccepting();
     }
 
 private:
+    void _resumeIfFree()
+    {
+        if (!_acceptFailed && _open < _limits.maxConnections && isListening())
+            resumeAccepting();
+    }
+
     QString _root;
+    CannedContentServer::Limits _limits;
+    int _open = 0;
+    bool _acceptFailed = false;
 };
 
 CannedContentServer::CannedContentServer(QString folder, QObject *parent)
-    : QObject(parent), _folder(std::move(folder))
+    : CannedContentServer(std::move(folder), Limits{}, parent)
+{
+}
+
+CannedContentServer::CannedContentServer(QString folder, Limits limits, QObject *parent)
+    : QObject(parent), _folder(std::move(folder)), _limits(limits)
 {
     _thread.setObjectName(QStringLiteral("canned content"));
 }
@@ -234,7 +287,7 @@ bool CannedContentServer::start()
     if (_port != 0)
         return true;
     if (!_server) {
-        _server = new CannedFileServer(_folder);
+        _server = new CannedFileServer(_folder, _limits);
         _server->moveToThread(&_thread);
         _thread.start();
     }

@@ -14,11 +14,28 @@ class CannedFileServer;
 //
 // GET and HEAD of files under the folder, with one byte range per request (the
 // player seeks with them); anything else is refused. Files are read on a thread
-// of the server's own, never on the UI thread.
+// of the server's own, never on the UI thread. A slow or stuck client cannot
+// hold the server: its request head has a deadline, an answer that stops moving
+// is dropped, the open connections are capped, and after an accept error (the
+// process ran short of descriptors) the server listens again shortly.
 class CannedContentServer : public QObject
 {
 public:
+    struct Limits
+    {
+        // From connecting to the end of the request head.
+        int headDeadlineMs = 10000;
+        // An answer that the client stops taking for this long is dropped.
+        int idleMs = 30000;
+        // Open at once. The player keeps one or two and the image views a handful;
+        // beyond this a client is answered 503, and later ones wait to be accepted.
+        int maxConnections = 64;
+        // How soon accepting starts again after an accept error.
+        int acceptRetryMs = 500;
+    };
+
     explicit CannedContentServer(QString folder, QObject *parent = nullptr);
+    CannedContentServer(QString folder, Limits limits, QObject *parent = nullptr);
     ~CannedContentServer() override;
 
     // Listens on 127.0.0.1; false (and logged) when it cannot.
@@ -31,6 +48,7 @@ public:
 
 private:
     QString _folder;
+    Limits _limits;
     QThread _thread;
     CannedFileServer *_server = nullptr;
     quint16 _port = 0;

@@ -27,8 +27,12 @@ SmoothRectView {
         anchors.rightMargin: 16
         spacing: 16
         VeskIcon { anchors.verticalCenter: parent.verticalCenter; glyph: button.icon; size: 22; color: button.textColor }
+        // The label, then its sub-text, left to right in either layout.
         Row {
+            objectName: "contactTitleRow"
             anchors.verticalCenter: parent.verticalCenter
+            LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
             spacing: 8
             Text { text: button.label; color: button.textColor; font.pixelSize: 15 }
             Text {
@@ -41,8 +45,6 @@ SmoothRectView {
                 opacity: 0.7
                 font.pixelSize: 12
                 anchors.verticalCenter: parent.verticalCenter
-                // Handles and addresses keep their order in the Persian layout.
-                LayoutMirroring.enabled: false
                 horizontalAlignment: Text.AlignLeft
                 textFormat: Text.PlainText
             }

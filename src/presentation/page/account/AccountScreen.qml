@@ -76,7 +76,56 @@ Screen {
                 font.pixelSize: 22
                 font.bold: true
             }
+            // The secure store did not answer: the sign-in is kept, unknown. Trying again
+            // reads it anew; the sign-in form stays open to one who is not signed in.
             Column {
+                objectName: "signInUnreadable"
+                visible: page.record ? page.record.signInUnreadable : false
+                width: Math.min(parent.width, 600)
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 12
+                Text {
+                    width: parent.width
+                    text: Strings.error_message_sign_in_unreadable
+                    color: AppTheme.onSurface
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    font.pixelSize: 16
+                }
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 12
+                    Button {
+                        id: retryButton
+                        objectName: "retryButton"
+                        height: 44
+                        onClicked: page.viewModel.init()
+                        contentItem: Text {
+                            text: Strings.try_again; color: AppTheme.onPrimary; font.pixelSize: 15
+                            horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
+                        }
+                        background: Rectangle { radius: 10; color: retryButton.down ? Qt.darker(AppTheme.primary, 1.15) : AppTheme.primary }
+                    }
+                    Button {
+                        id: signInButton
+                        objectName: "signInButton"
+                        height: 44
+                        onClicked: GlobalProvider.router.go("/auth")
+                        contentItem: Text {
+                            text: Strings.login; color: AppTheme.onSurface; font.pixelSize: 15
+                            horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
+                        }
+                        background: Rectangle {
+                            radius: 10
+                            color: "transparent"
+                            border.width: 1
+                            border.color: AppTheme.outline
+                        }
+                    }
+                }
+            }
+            Column {
+                visible: !(page.record && page.record.signInUnreadable)
                 width: Math.min(parent.width, 600)
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 12

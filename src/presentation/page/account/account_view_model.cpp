@@ -1,5 +1,6 @@
 #include "presentation/page/account/account_view_model.h"
 
+#include "core/authorize/permission_provider.h"
 #include "core/navigation/app_router.h"
 #include "core/util/dialog_helper.h"
 #include "core/util/error_text.h"
@@ -17,12 +18,15 @@ AccountViewModel::AccountViewModel(AccountInfoReader accountInfo, std::shared_pt
 {
 }
 
-void AccountViewModel::_updateState(bool isLoading, std::optional<AccountInfoModel> accountInfo)
+void AccountViewModel::_updateState(bool isLoading, std::optional<AccountInfoModel> accountInfo,
+                                    std::optional<bool> signInUnreadable)
 {
     AccountData next = value();
     next.isLoading = isLoading;
     if (accountInfo)
         next.accountInfo = std::move(accountInfo);
+    if (signInUnreadable)
+        next.signInUnreadable = *signInUnreadable;
     setStateData(next);
 }
 
@@ -38,8 +42,13 @@ QFuture<void> AccountViewModel::getAccountInfo()
     }
     return pending.then(this, [this](QFuture<std::optional<AccountInfoModel>> answer) {
         std::optional<AccountInfoModel> info;
+        bool unreadable = false;
         try {
             info = answer.result();
+        } catch (const StoredSignInUnreadable &error) {
+            // The sign-in is kept; the page says the store could not be read.
+            Log::e(QStringLiteral("getAccountInfo: ") + QString::fromUtf8(error.what()));
+            unreadable = true;
         } catch (...) {
             Log::e(QStringLiteral("getAccountInfo: ") + errorText(std::current_exception()));
         }
@@ -47,7 +56,7 @@ QFuture<void> AccountViewModel::getAccountInfo()
         if (info)
             Log::d(QStringLiteral("account: ") + info->name + QStringLiteral(" , ") + info->mobileValue()
                    + QStringLiteral(" , ") + info->emailValue());
-        _updateState(false, info);
+        _updateState(false, info, unreadable);
     });
 }
 

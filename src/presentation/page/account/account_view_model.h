@@ -21,12 +21,14 @@ class AccountViewModel : public ViewModel<AccountData>
     QML_ELEMENT
     QML_UNCREATABLE("Created by the view-model factory")
 public:
-    // The permission provider's account information (none without a token).
+    // The permission provider's account information (none without a token; fails
+    // with StoredSignInUnreadable when the store cannot be read).
     using AccountInfoReader = std::function<QFuture<std::optional<AccountInfoModel>>()>;
 
     AccountViewModel(AccountInfoReader accountInfo, std::shared_ptr<AuthRepository> repository,
                      std::shared_ptr<AppRouter> router);
 
+    // Also the page's "try again": every call reads the store anew.
     Q_INVOKABLE void init() { getAccountInfo(); }
     QFuture<void> getAccountInfo();
     // Asks for confirmation; a confirmed exit logs out and goes to "/auth".
@@ -35,7 +37,8 @@ public:
     QFuture<void> logout();
 
 private:
-    void _updateState(bool isLoading, std::optional<AccountInfoModel> accountInfo = std::nullopt);
+    void _updateState(bool isLoading, std::optional<AccountInfoModel> accountInfo = std::nullopt,
+                      std::optional<bool> signInUnreadable = std::nullopt);
 
     AccountInfoReader _accountInfo;
     std::shared_ptr<AuthRepository> _repository;

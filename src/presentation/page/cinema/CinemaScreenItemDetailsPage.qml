@@ -74,10 +74,13 @@ Screen {
             topPadding: 8
             bottomPadding: 16
 
-            Flow {
+            // The poster and the facts side by side, or one under the other, centred in both layout directions.
+            CentredFlow {
+                objectName: "detailsRow"
                 width: parent.width
+                height: implicitHeight
+                mirrored: LayoutMirroring.enabled
                 spacing: 16
-                leftPadding: Math.max(0, (width - Math.min(width, posterPanel.width + facts.width + spacing)) / 2)
                 SmoothRectView {
                     id: posterPanel
                     objectName: "detailsPoster"
@@ -95,7 +98,7 @@ Screen {
                     spacing: 6
                     Text {
                         objectName: "detailsTitle"
-                        anchors.left: parent.left
+                        anchors.horizontalCenter: parent.horizontalCenter
                         text: screen.info.title || ""
                         textFormat: Text.PlainText
                         color: AppTheme.primary

@@ -3,6 +3,7 @@
 #include "core/util/error_text.h"
 #include "core/util/log.h"
 #include "core/util/snack_bar_helper.h"
+#include "core/util/variant_id.h"
 #include "data/repository/dictionary_repository.h"
 #include "data/repository/leitner_repository.h"
 #include "widget/video_play/lookup/player_english_subtitle_view_model.h"
@@ -103,10 +104,9 @@ QFuture<void> DictionaryViewModel::getWord(qint64 entryId)
 void DictionaryViewModel::pick(const QVariant &entryId, const QString &text)
 {
     qDebug().noquote() << "selected text " + text + QLatin1Char(' ') + entryId.toString();
-    bool ok = false;
-    const int id = entryId.toInt(&ok);
-    if (entryId.isValid() && !entryId.isNull() && ok)
-        getWord(id);
+    // The entry ids run to 0xFFFFFFFF and come back from QML as doubles past 2^31.
+    if (const auto id = variant_id::toBoxKey(entryId))
+        getWord(*id);
 }
 
 QFuture<bool> DictionaryViewModel::addWordToLeitner(const DictionaryEntry &entry)
@@ -116,10 +116,11 @@ QFuture<bool> DictionaryViewModel::addWordToLeitner(const DictionaryEntry &entry
         .onFailed(this, [] { return reportFailure("addWordToLeitner"); });
 }
 
-QFuture<bool> DictionaryViewModel::addWordToSavedWords(const QList<int> &categoryKeys, const DictionaryEntry &entry)
+QFuture<bool> DictionaryViewModel::addWordToSavedWords(const QList<qint64> &categoryKeys,
+                                                      const DictionaryEntry &entry)
 {
     QStringList keys;
-    for (int key : categoryKeys)
+    for (qint64 key : categoryKeys)
         keys << QString::number(key);
     qDebug().noquote() << "savedWordCategoryKeys : [" + keys.join(QStringLiteral(", ")) + "]";
     return _leitnerRepository->addWordToSavedWords(categoryKeys, entry)
@@ -141,9 +142,10 @@ void DictionaryViewModel::addEntryToLeitner(const QVariantMap &entry)
 void DictionaryViewModel::addEntryToSavedWords(const QVariantList &categoryKeys, const QVariantMap &entry)
 {
     const auto decoded = PlayerEnglishSubtitleViewModel::entryFromVariant(entry);
-    QList<int> keys;
+    QList<qint64> keys;
     for (const QVariant &key : categoryKeys)
-        keys.append(key.toInt());
+        if (const auto k = variant_id::toBoxKey(key))
+            keys.append(*k);
     // No ticked category adds nothing.
     if (decoded && !keys.isEmpty())
         addWordToSavedWords(keys, *decoded);
@@ -155,7 +157,7 @@ QVariantList DictionaryViewModel::savedWordCategories()
     for (const auto &category : getSavedWordCategories()) {
         if (!category || !category->key().isInt())
             continue;
-        out.append(QVariantMap{{QStringLiteral("key"), int(category->key().toInt())},
+        out.append(QVariantMap{{QStringLiteral("key"), category->key().toInt()},
                                {QStringLiteral("name"), category->name}});
     }
     return out;

@@ -47,7 +47,7 @@ public:
     Q_INVOKABLE void pick(const QVariant &entryId, const QString &text);
     // True when stored; a refused write shows the error snack bar.
     QFuture<bool> addWordToLeitner(const DictionaryEntry &entry);
-    QFuture<bool> addWordToSavedWords(const QList<int> &categoryKeys, const DictionaryEntry &entry);
+    QFuture<bool> addWordToSavedWords(const QList<qint64> &categoryKeys, const DictionaryEntry &entry);
     QList<std::shared_ptr<SavedWordCategory>> getSavedWordCategories();
 
     // For QML, where entries travel in their JSON form; the categories as {key, name}.

@@ -20,7 +20,7 @@ struct LeitnerData : StateData
 {
     Q_GADGET
     Q_PROPERTY(int reviewingLeitnerBoxStepNumber MEMBER reviewingLeitnerBoxStepNumber)
-    Q_PROPERTY(int reviewingSavedWordsCategoryKey MEMBER reviewingSavedWordsCategoryKey)
+    Q_PROPERTY(qint64 reviewingSavedWordsCategoryKey MEMBER reviewingSavedWordsCategoryKey)
     Q_PROPERTY(int leitnerWordCount READ leitnerWordCount)
     Q_PROPERTY(int savedWordCategoryCount READ savedWordCategoryCount)
 
@@ -30,7 +30,7 @@ public:
     int reviewingLeitnerBoxStepNumber = 0;
     std::shared_ptr<LeitnerWord> reviewingLeitnerWord; // null when absent
     std::optional<DictionaryEntry> reviewingDictionaryEntry;
-    int reviewingSavedWordsCategoryKey = 0;
+    qint64 reviewingSavedWordsCategoryKey = 0;
 
     int leitnerWordCount() const { return int(leitnerWords.size()); }
     int savedWordCategoryCount() const { return int(savedWordCategories.size()); }

@@ -6,6 +6,7 @@
 #include "core/util/leitner_helper.h"
 #include "core/util/log.h"
 #include "core/util/snack_bar_helper.h"
+#include "core/util/variant_id.h"
 #include "data/repository/dictionary_repository.h"
 #include "data/repository/leitner_repository.h"
 #include "presentation/base/global_provider.h"
@@ -109,10 +110,19 @@ void LeitnerViewModel::selectLeitnerBox(int step)
     _pushReview(LeitnerReviewType::ReviewLitner);
 }
 
-void LeitnerViewModel::selectWordCategory(int key)
+void LeitnerViewModel::selectWordCategory(const QVariant &key)
 {
-    _updateState({.reviewingSavedWordsCategoryKey = key});
+    const auto k = variant_id::toBoxKey(key);
+    if (!k)
+        return;
+    _updateState({.reviewingSavedWordsCategoryKey = *k});
     _pushReview(LeitnerReviewType::ReviewCategory);
+}
+
+void LeitnerViewModel::deleteCategory(const QVariant &key)
+{
+    if (const auto k = variant_id::toBoxKey(key))
+        deleteSavedWordCategory(*k);
 }
 
 QFuture<bool> LeitnerViewModel::addSaveWordCategory(const QString &name)
@@ -127,7 +137,7 @@ QFuture<bool> LeitnerViewModel::addSaveWordCategory(const QString &name)
     });
 }
 
-QFuture<bool> LeitnerViewModel::deleteSavedWordCategory(int key)
+QFuture<bool> LeitnerViewModel::deleteSavedWordCategory(qint64 key)
 {
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
@@ -202,7 +212,7 @@ QVariantList LeitnerViewModel::categoryCardsVariant() const
     for (const auto &category : value().savedWordCategories) {
         if (!category || !category->key().isInt())
             continue;
-        out.append(QVariantMap{{QStringLiteral("key"), int(category->key().toInt())},
+        out.append(QVariantMap{{QStringLiteral("key"), category->key().toInt()},
                                {QStringLiteral("name"), category->name},
                                {QStringLiteral("wordCount"), int(category->words.size())}});
     }
@@ -211,17 +221,17 @@ QVariantList LeitnerViewModel::categoryCardsVariant() const
 
 // ---- Review page ----
 
-std::optional<int> LeitnerViewModel::_keyOf(const std::shared_ptr<LeitnerWord> &word)
+std::optional<qint64> LeitnerViewModel::_keyOf(const std::shared_ptr<LeitnerWord> &word)
 {
     if (!word)
         return std::nullopt;
     if (word->isInBox() && word->key().isInt()) {
-        const int key = int(word->key().toInt());
+        const qint64 key = word->key().toInt();
         _wordKeys.insert(word.get(), key);
         return key;
     }
     const auto it = _wordKeys.constFind(word.get());
-    return it == _wordKeys.constEnd() ? std::nullopt : std::optional<int>(*it);
+    return it == _wordKeys.constEnd() ? std::nullopt : std::optional<qint64>(*it);
 }
 
 std::shared_ptr<SavedWordCategory> LeitnerViewModel::_reviewedCategory() const

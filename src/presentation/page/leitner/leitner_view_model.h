@@ -58,14 +58,15 @@ public:
     Q_INVOKABLE void updateLeitnerWords();
     Q_INVOKABLE void updateSaveWordCategories();
     Q_INVOKABLE void selectLeitnerBox(int step);
-    Q_INVOKABLE void selectWordCategory(int key);
+    // Keys come from QML as numbers; one that names no box record is ignored.
+    Q_INVOKABLE void selectWordCategory(const QVariant &key);
     // Completes with true when the category is stored (and the list read again).
     QFuture<bool> addSaveWordCategory(const QString &name);
     // Asks first; completes with true when the category is deleted, false when
     // the learner cancelled or the delete was refused (the list is kept then).
-    QFuture<bool> deleteSavedWordCategory(int key);
+    QFuture<bool> deleteSavedWordCategory(qint64 key);
     Q_INVOKABLE void addCategory(const QString &name) { addSaveWordCategory(name); }
-    Q_INVOKABLE void deleteCategory(int key) { deleteSavedWordCategory(key); }
+    Q_INVOKABLE void deleteCategory(const QVariant &key);
 
     // Review page: computes the strip for the mode and loads the first word.
     Q_INVOKABLE void startReview(int reviewType);
@@ -108,13 +109,13 @@ private:
         std::optional<int> reviewingLeitnerBoxStepNumber;
         std::optional<std::shared_ptr<LeitnerWord>> reviewingLeitnerWord;
         std::optional<DictionaryEntry> reviewingDictionaryEntry;
-        std::optional<int> reviewingSavedWordsCategoryKey;
+        std::optional<qint64> reviewingSavedWordsCategoryKey;
         bool isReviewingLeitnerWordNull = false;
         bool isReviewingDictionaryEntryNull = false;
     };
     void _updateState(const Update &update);
     void _pushReview(LeitnerReviewType type);
-    std::optional<int> _keyOf(const std::shared_ptr<LeitnerWord> &word);
+    std::optional<qint64> _keyOf(const std::shared_ptr<LeitnerWord> &word);
     std::shared_ptr<SavedWordCategory> _reviewedCategory() const;
 
     std::shared_ptr<LeitnerRepository> _leitnerRepository;
@@ -124,7 +125,7 @@ private:
     QVariantList _reviewItems;
     // Box keys of the listed words: a word's object loses its key once a
     // changed copy is stored in its place.
-    QHash<const LeitnerWord *, int> _wordKeys;
+    QHash<const LeitnerWord *, qint64> _wordKeys;
     // Bumped by each entry load, so only the latest load's answer shows.
     quint64 _entrySerial = 0;
     bool _answering = false;

@@ -17,6 +17,7 @@ PlayerScreenState {
     focus: true
 
     videoState: videoWidget.state
+    displayArea: frame.contentArea
     // The keys reach the overlay's key map once the film is open.
     onIsVideoInitializedChanged: if (isVideoInitialized) videoWidget.overlay.forceKeyFocus()
 
@@ -114,6 +115,7 @@ PlayerScreenState {
             anchors.fill: parent
             uri: root.videoUri
             aspectRatio: root.displayVideoAspectRatio
+            stretched: root.videoDisplayMode === "stretched"
             englishSubtitleWidget: englishLineComponent
             nativeSubtitleWidget: nativeLineComponent
             wordTipsWidget: wordTipsComponent

@@ -105,6 +105,22 @@ void PlayerScreenState::setEnglishLineItem(QQuickItem *item)
     emit englishLineItemChanged();
 }
 
+void PlayerScreenState::setDisplayArea(QQuickItem *item)
+{
+    if (item == _displayArea)
+        return;
+    if (_displayArea)
+        disconnect(_displayArea, nullptr, this, nullptr);
+    _displayArea = item;
+    // The area also changes without the screen: the title bar's strip comes and
+    // goes with full screen.
+    if (item) {
+        connect(item, &QQuickItem::widthChanged, this, [this] { onWindowEvent(QStringLiteral("resized")); });
+        connect(item, &QQuickItem::heightChanged, this, [this] { onWindowEvent(QStringLiteral("resized")); });
+    }
+    emit displayAreaChanged();
+}
+
 void PlayerScreenState::setShowSelectFile(bool value)
 {
     if (value == _showSelectFile)
@@ -207,6 +223,17 @@ void PlayerScreenState::_onVideoInitializeState(bool initialized)
         else
             vm->setLoadingMessage(true, videoErrorText());
     }
+    // Opened under another page: the film waits there, paused.
+    if (initialized && isCovered() && _videoState)
+        _videoState->pause();
+}
+
+void PlayerScreenState::onLeftTop()
+{
+    if (_isPlaying)
+        Log::i(QStringLiteral("The catalogue player is no longer on top: its film pauses"));
+    if (_videoState)
+        _videoState->pause();
 }
 
 void PlayerScreenState::_onVideoFailed(const QString &reason)
@@ -218,6 +245,9 @@ void PlayerScreenState::_onVideoFailed(const QString &reason)
     _lastPosition.reset();
     _setPlaying(false);
     emit videoChanged();
+    // The control bar went with the film, and the learner's panel followed
+    // the bar: it shows again, as on a screen without a film.
+    setShowControls(true);
     // The screen goes on as without a film: the subtitle alone, the file button.
     if (auto *vm = playerViewModel()) {
         vm->setLoadingMessage(false, videoErrorText());
@@ -338,8 +368,9 @@ void PlayerScreenState::initDisplayVideoAspectRatio()
 {
     // Orientation requests have no effect on a desktop window.
     if (_videoDisplayMode == QLatin1String("stretched")) {
-        double w = width();
-        double h = height();
+        const QQuickItem *area = _displayArea ? _displayArea.data() : this;
+        double w = area->width();
+        double h = area->height();
         if ((w <= 0 || h <= 0) && _window) {
             w = _window->width();
             h = _window->height();

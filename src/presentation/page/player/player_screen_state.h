@@ -25,6 +25,9 @@ class PlayerScreenState : public ScreenState
     Q_PROPERTY(PlayerViewModel *playerViewModel READ playerViewModel NOTIFY viewModelChanged)
     Q_PROPERTY(VideoPlayerWidgetState *videoState READ videoState WRITE setVideoState NOTIFY videoStateChanged)
     Q_PROPERTY(QQuickItem *englishLineItem READ englishLineItem WRITE setEnglishLineItem NOTIFY englishLineItemChanged)
+    // The area the film is shown in, whose ratio "stretched" takes: the frame's
+    // content below the title bar. Without one, the screen's own size.
+    Q_PROPERTY(QQuickItem *displayArea READ displayArea WRITE setDisplayArea NOTIFY displayAreaChanged)
     Q_PROPERTY(QString movieTitle READ movieTitle NOTIFY argsChanged)
     // The film's image on the image host while the film has not opened; "" without one.
     Q_PROPERTY(QString backgroundImageUrl READ backgroundImageUrl NOTIFY argsChanged)
@@ -52,6 +55,8 @@ public:
     void setVideoState(VideoPlayerWidgetState *state);
     QQuickItem *englishLineItem() const { return _englishLine; }
     void setEnglishLineItem(QQuickItem *item);
+    QQuickItem *displayArea() const { return _displayArea; }
+    void setDisplayArea(QQuickItem *item);
     QString movieTitle() const { return _movieTitle; }
     QString backgroundImageUrl() const { return _backgroundImageUrl; }
     bool hasVideoUrl() const { return _hasVideoUrl; }
@@ -103,6 +108,7 @@ public:
 signals:
     void videoStateChanged();
     void englishLineItemChanged();
+    void displayAreaChanged();
     void argsChanged();
     void videoChanged();
     void isPlayingChanged();
@@ -115,6 +121,7 @@ signals:
 
 protected:
     void componentComplete() override;
+    void onLeftTop() override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -131,6 +138,7 @@ private:
 
     QPointer<VideoPlayerWidgetState> _videoState;
     QPointer<QQuickItem> _englishLine;
+    QPointer<QQuickItem> _displayArea;
     QPointer<QQuickWindow> _window;
     PlayerWindow *_playerWindow = nullptr;
     WakeLock *_wakeLock = nullptr;

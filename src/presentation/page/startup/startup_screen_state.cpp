@@ -14,6 +14,7 @@
 #include "core/util/snack_bar_helper.h"
 #include "data/shared_preference/shared_preferences_helper.h"
 #include "presentation/base/global_provider.h"
+#include "presentation/base/handed_over_files.h"
 #include "presentation/page/startup/startup_view_model.h"
 #include "presentation/resource/strings.h"
 
@@ -269,13 +270,10 @@ void StartupScreenState::openHeldLinks(AppRouter &router)
         AppLinkSource &source = AppLinkSource::instance();
         for (const QString &link : links)
             source.deliver(link);
-        if (!files.isEmpty()) {
-            // The local-file player opens the application's own file when it
-            // starts, then the others in order.
-            source.setInitialLink(files.first());
-            source.setPendingFiles(files.mid(1));
-            router.push(QStringLiteral("/videoPlay"));
-        }
+        // The local-file player opens the application's own file when it
+        // starts, then the others in order.
+        if (!files.isEmpty())
+            HandedOverFiles::open(router, files);
     });
 }
 

@@ -45,8 +45,9 @@ public:
     static void setUrlOpener(UrlOpener opener);
 
     // Opens what AppLinkSource held during start-up: scheme links go back into
-    // the stream for the screen now on top, and a file (the one the application
-    // was started with, or the last one handed over) opens in the local-file player.
+    // the stream for the screen now on top, and the files (the one the
+    // application was started with, then those handed over) open as any
+    // handed-over file does (HandedOverFiles).
     static void openHeldLinks(AppRouter &router);
 
 signals:

@@ -77,6 +77,7 @@ VideoPlayScreenState {
             anchors.fill: parent
             player: root.player
             hwdec: "auto"
+            keepAspect: root.videoDisplayMode !== "stretched"
         }
         // A click plays or pauses once no second click follows; a double click
         // only toggles full screen.

@@ -4,6 +4,7 @@
 #include "core/util/dialog_helper.h"
 #include "core/util/file_type_checker.h"
 #include "core/util/log.h"
+#include "presentation/base/handed_over_files.h"
 #include "page/video_play/sentence_navigation.h"
 #include "page/video_play/wake_lock.h"
 #include "widget/player/mpv_player.h"
@@ -15,6 +16,8 @@
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QUrl>
+
+#include <utility>
 
 namespace {
 
@@ -55,8 +58,36 @@ VideoPlayViewModel *VideoPlayScreenState::playViewModel() const
 void VideoPlayScreenState::componentComplete()
 {
     ScreenState::componentComplete();
+    // Every file handed to the application while this page is on top (or the
+    // screen stands alone); the base screen still handles the application's
+    // own links. Those that come before the first frame wait behind the ones
+    // this player was opened for.
+    disconnect(_linkSubscription);
+    _linkSubscription = connect(&AppLinkSource::instance(), &AppLinkSource::linkReceived, this,
+                                [this](const QString &link) {
+                                    if (isCovered())
+                                        return;
+                                    if (_started)
+                                        onIncomingLink(link);
+                                    else
+                                        _waiting.append(link);
+                                });
     // After the first frame: the voice, then the files handed to the application.
     QTimer::singleShot(0, this, &VideoPlayScreenState::_start);
+}
+
+void VideoPlayScreenState::onAppLink(const QString &link)
+{
+    // Files come through the page's own subscription.
+    if (AppLinkSource::isSchemeLink(link))
+        ScreenState::onAppLink(link);
+}
+
+void VideoPlayScreenState::onLeftTop()
+{
+    if (_player && _player->isPlaying())
+        Log::i(QStringLiteral("The local-file player is no longer on top: its film pauses"));
+    playerPause();
 }
 
 void VideoPlayScreenState::_start()
@@ -68,19 +99,18 @@ void VideoPlayScreenState::_start()
 
 void VideoPlayScreenState::_getApplinks()
 {
-    // Every file handed to the application: the one it was started with, then
-    // every one a later launch forwards. The base screen still handles the
-    // application's own links.
+    // Every file handed to the application: the one it was started with (or
+    // this player was opened for), then every one a later launch forwards.
     qDebug() << "app link initialed";
     AppLinkSource &links = AppLinkSource::instance();
-    disconnect(_linkSubscription);
-    _linkSubscription = connect(&links, &AppLinkSource::linkReceived, this, &VideoPlayScreenState::onIncomingLink);
+    _started = true;
     // The application's own argument is opened once, by the first player.
-    const QString initial = links.takeInitialLink();
-    if (!initial.isEmpty())
-        onIncomingLink(initial);
-    for (const QString &file : links.takePendingFiles())
-        onIncomingLink(file);
+    QStringList files{links.takeInitialLink()};
+    files += links.takePendingFiles();
+    files += std::exchange(_waiting, {});
+    for (const QString &file : files)
+        if (!file.isEmpty())
+            onIncomingLink(file);
 }
 
 void VideoPlayScreenState::itemChange(ItemChange change, const ItemChangeData &value)
@@ -118,15 +148,12 @@ void VideoPlayScreenState::onIncomingLink(const QString &uriText)
     const QUrl asUrl(uriText);
     const QString path = asUrl.isLocalFile() ? asUrl.toString()
                                              : QUrl::fromLocalFile(QFileInfo(uriText).absoluteFilePath()).toString();
-    if (isVideoOrAudio(localName(uriText))) {
+    if (isVideoOrAudio(localName(uriText)))
         initializeVideoPlayer(path, true);
-    } else if (isSubtitle(localName(uriText))) {
+    else if (isSubtitle(localName(uriText)))
         _askSubtitleRole(path);
-    } else {
-        ErrorDialogOptions options;
-        options.title = QStringLiteral("Error!");
-        DialogHelper::showError(QStringLiteral("The file is not supported."), options);
-    }
+    else
+        HandedOverFiles::tellNotSupported();
 }
 
 void VideoPlayScreenState::_askSubtitleRole(const QString &path)
@@ -199,6 +226,9 @@ void VideoPlayScreenState::_loadVideo(const QString &path, bool isUriEncoded)
         if (auto *vm = playViewModel())
             vm->videoPlayerInitialized();
         player->disableSubtitleTrack();
+        // Opened under another page: the film waits there, paused.
+        if (isCovered())
+            player->pause();
         _videoPlayerListener();
     }, Qt::SingleShotConnection);
     connect(player, &MpvPlayer::openFailed, this,

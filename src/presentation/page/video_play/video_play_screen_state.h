@@ -95,6 +95,8 @@ signals:
 
 protected:
     void componentComplete() override;
+    void onAppLink(const QString &link) override;
+    void onLeftTop() override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
@@ -120,4 +122,7 @@ private:
     QString _englishSelection;
     QStringList _englishSelectionWords;
     QMetaObject::Connection _linkSubscription;
+    // Files handed over before the player started, and whether it has.
+    QStringList _waiting;
+    bool _started = false;
 };

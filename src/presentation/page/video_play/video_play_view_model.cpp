@@ -107,7 +107,7 @@ QFuture<bool> VideoPlayViewModel::_readSubtitle(const QString &path, bool fromUr
 {
     QFuture<std::optional<VeskSubtitle>> read;
     try {
-        read = _reader(path, fromUri);
+        read = _reader(path, fromUri, english ? SubtitleRole::English : SubtitleRole::Native);
     } catch (const std::exception &e) {
         qDebug() << "subtitle could not be read:" << e.what();
         return QtFuture::makeReadyFuture(false);

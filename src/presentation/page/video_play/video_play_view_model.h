@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/page/video_play/video_play_data.h"
+#include "core/util/subtitle_parser.h"
 #include "presentation/base/view_model.h"
 
 #include <QFuture>
@@ -25,7 +26,7 @@ class VideoPlayViewModel : public ViewModel<VideoPlayData>
 
 public:
     using SubtitleReader =
-        std::function<QFuture<std::optional<VeskSubtitle>>(const QString &path, bool fromUri)>;
+        std::function<QFuture<std::optional<VeskSubtitle>>(const QString &path, bool fromUri, SubtitleRole role)>;
 
     // Without a storage no voice is chosen; without a reader the subtitle
     // parser reads the files.

@@ -155,6 +155,7 @@ class StringsQml : public QObject
     Q_PROPERTY(QString error_message_disk_full READ error_message_disk_full NOTIFY changed)
     Q_PROPERTY(QString build_number READ build_number NOTIFY changed)
     Q_PROPERTY(QString snack_handed_over_not_opened READ snack_handed_over_not_opened NOTIFY changed)
+    Q_PROPERTY(QString error_message_sign_in_unreadable READ error_message_sign_in_unreadable NOTIFY changed)
 public:
     explicit StringsQml(QObject *parent = nullptr);
     Q_INVOKABLE QString get(const QString &key) const { return Strings::get(key); }
@@ -299,6 +300,7 @@ public:
     static QString error_message_disk_full() { return Strings::error_message_disk_full(); }
     static QString build_number() { return Strings::build_number(); }
     static QString snack_handed_over_not_opened() { return Strings::snack_handed_over_not_opened(); }
+    static QString error_message_sign_in_unreadable() { return Strings::error_message_sign_in_unreadable(); }
 signals:
     void changed();
 };

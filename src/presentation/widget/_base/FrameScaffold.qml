@@ -9,6 +9,8 @@ Rectangle {
 
     property color backgroundColor: AppTheme.surface
     default property alias content: body.data
+    // Where the content stands: the window below the title bar, or all of it in full screen.
+    readonly property alias contentArea: body
     readonly property alias controller: frame
     readonly property bool desktop: AppWindowState.isDesktopApp
 
@@ -33,7 +35,9 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        height: bar.height
+        // Hidden in full screen, the bar takes no pointer, so what lies under its
+        // strip can be clicked; only the window's top edge is left to bring it back.
+        height: frame.barVisible ? bar.height : 2
         opacity: frame.barVisible ? 1 : 0
 
         HoverHandler {
@@ -48,6 +52,7 @@ Rectangle {
             objectName: "windowTitleBar"
             anchors.left: parent.left
             anchors.right: parent.right
+            enabled: frame.barVisible
             maximized: frame.maximized
             fullScreen: frame.fullScreen
             onMinimizeRequested: frame.minimize()

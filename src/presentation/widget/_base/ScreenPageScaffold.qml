@@ -55,6 +55,7 @@ Rectangle {
                     VeskIcon { anchors.centerIn: parent; glyph: "\ue5c4"; size: 22; color: AppTheme.onSurface }
                 }
                 Text {
+                    objectName: "pageTitle"
                     anchors.left: back.right
                     anchors.right: parent.right
                     anchors.rightMargin: back.width

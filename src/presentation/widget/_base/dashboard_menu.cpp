@@ -1,5 +1,6 @@
 #include "widget/_base/dashboard_menu.h"
 
+#include "core/authorize/permission_provider.h"
 #include "core/util/localization.h"
 #include "core/util/log.h"
 #include "presentation/resource/strings.h"
@@ -98,7 +99,16 @@ void DashboardMenu::tap(int index)
         return;
     }
     QFuture<bool> answer = g_authorizer ? g_authorizer() : QtFuture::makeReadyFuture(false);
-    answer.then(this, [this, mode](bool authorized) {
+    answer.then(this, [this, mode](QFuture<bool> done) {
+        bool authorized = false;
+        try {
+            done.waitForFinished(); // rethrows a failed check
+            authorized = !done.isCanceled() && done.resultCount() > 0 && done.result();
+        } catch (const StoredSignInUnreadable &) {
+            // The sign-in is kept: the account page says the store could not be read.
+            authorized = true;
+        } catch (...) {
+        }
         if (authorized)
             Log::d(QStringLiteral("isAuthorized"));
         emit navigate(mode, authorized ? QStringLiteral("/account") : QStringLiteral("/auth"));

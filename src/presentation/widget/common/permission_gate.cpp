@@ -41,5 +41,11 @@ void PermissionGate::check()
         _granted = granted;
         _pending = false;
         emit answerChanged();
+    }).onFailed(this, [this, serial] {
+        // No answer (the store could not be read) shows nothing.
+        if (serial != _serial)
+            return;
+        _pending = false;
+        emit answerChanged();
     });
 }

@@ -118,7 +118,11 @@ Item {
             active: barState.mount
             sourceComponent: Column {
                 MaterialDesktopSeekBar {
+                    objectName: "seekBar"
                     anchors { left: parent.left; right: parent.right; leftMargin: root.sideMargin; rightMargin: root.sideMargin }
+                    // Moved down onto the button row's empty top, so the English line
+                    // raised over the bar stands clear above the track.
+                    transform: Translate { y: 16 }
                     player: root.player
                     onSeekStart: barState.onSeekStart()
                     onSeekEnd: barState.onSeekEnd()
@@ -127,7 +131,7 @@ Item {
                     height: 56
                     anchors { left: parent.left; leftMargin: root.sideMargin }
                     MaterialDesktopSkipPreviousButton { player: root.player; visible: root.fullButtonRow && player && player.playlistCount >= 2 }
-                    MaterialDesktopPlayOrPauseButton { player: root.player; anchors.verticalCenter: parent.verticalCenter }
+                    MaterialDesktopPlayOrPauseButton { objectName: "playPauseButton"; player: root.player; anchors.verticalCenter: parent.verticalCenter }
                     MaterialDesktopSkipNextButton { player: root.player; visible: root.fullButtonRow && player && player.playlistCount >= 2 }
                     MaterialDesktopVolumeButton { objectName: "volumeButton"; player: root.player; anchors.verticalCenter: parent.verticalCenter }
                     MaterialDesktopPositionIndicator { player: root.player; anchors.verticalCenter: parent.verticalCenter }

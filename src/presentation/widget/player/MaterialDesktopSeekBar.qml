@@ -22,6 +22,7 @@ Item {
 
     Item {
         id: track
+        objectName: "seekTrack"
         anchors.verticalCenter: parent.verticalCenter
         width: parent.width
         height: root.hover ? 5.6 : 3.2

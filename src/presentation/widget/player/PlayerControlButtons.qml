@@ -42,21 +42,14 @@ Item {
         }
     }
 
-    Flow {
+    // Each row of the wrap centred, in both layout directions.
+    CentredFlow {
         id: buttons
         objectName: "panelButtons"
         anchors { verticalCenter: parent.verticalCenter; left: parent.left; right: parent.right
                   leftMargin: 64; rightMargin: 64 }
-        layoutDirection: Qt.LeftToRight
+        mirrored: LayoutMirroring.enabled
         spacing: 0
-        // Centre the wrap on the horizontal axis.
-        leftPadding: Math.max(0, (width - childrenWidth()) / 2)
-        function childrenWidth() {
-            var w = 0
-            for (var i = 0; i < children.length; ++i)
-                if (children[i].visible) w += children[i].width
-            return Math.min(w, width)
-        }
         PlayerIconButton { objectName: "forward"; tip: "Forward 5s"; glyph: "\ue058"; visible: root.isVideoInitialized; onClicked: root.forward() }
         PlayerIconButton { objectName: "backward"; tip: "Backward 5s"; glyph: "\ue05b"; visible: root.isVideoInitialized; onClicked: root.backward() }
         PlayerIconButton { objectName: "nextSentence"; tip: "Next sentence"; glyph: "\ue044"; visible: root.hasSubtitle; onClicked: root.nextSentence() }

@@ -58,6 +58,7 @@ Item {
         LayoutMirroring.enabled: false
         LayoutMirroring.childrenInherit: true
         sourceComponent: CustomVideoControls {
+            objectName: "controlBar"
             player: root.player
             shortcuts: keyMap
             fullScreen: root.fullScreen

@@ -9,6 +9,8 @@ Item {
     property url uri
     property bool hasUri: uri.toString().length > 0
     property real aspectRatio: 16 / 9
+    // The picture fills the view's box at aspectRatio instead of keeping the film's own.
+    property bool stretched: false
     property bool fullScreen: false
     property Component englishSubtitleWidget
     property Component nativeSubtitleWidget
@@ -32,6 +34,7 @@ Item {
         MpvVideoItem {
             id: video
             player: playerState.player
+            keepAspect: !root.stretched
             anchors.centerIn: parent
             // "contain": the whole picture, letterboxed.
             readonly property real ratio: root.aspectRatio > 0 ? root.aspectRatio : 1

@@ -276,11 +276,23 @@ void MpvPlayer::setRenderContextReady(bool ready)
         _sendOpen();
 }
 
-void MpvPlayer::play() { setPropertyValue(QStringLiteral("pause"), false); }
+void MpvPlayer::play()
+{
+    // At the end the film rests on its last frame (keep-open), where unpausing
+    // would only pause again: it plays again from the start.
+    if (_loaded && _completed)
+        seekTo(0);
+    setPropertyValue(QStringLiteral("pause"), false);
+}
+
 void MpvPlayer::pause() { setPropertyValue(QStringLiteral("pause"), true); }
 
 void MpvPlayer::playOrPause()
 {
+    if (_loaded && _completed) {
+        play();
+        return;
+    }
     _command({QStringLiteral("cycle"), QStringLiteral("pause")});
 }
 

@@ -78,6 +78,7 @@ public:
     // file is loaded, or openFailed() with a reason. Sent only after the render
     // context exists when a video item is attached.
     Q_INVOKABLE void open(const QString &address, bool localFile = true);
+    // At the end of the medium, play and play-or-pause start it again from 0.
     Q_INVOKABLE void play();
     Q_INVOKABLE void pause();
     Q_INVOKABLE void playOrPause();

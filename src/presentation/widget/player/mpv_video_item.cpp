@@ -138,9 +138,11 @@ void MpvVideoItem::setPlayer(MpvPlayer *player)
     _framesRendered = 0;
     if (player) {
         player->attachVideoOutput(_hwdec);
+        _applyKeepAspect();
         // A released player lets its core go: so does the renderer.
         connect(player, &MpvPlayer::readyChanged, this, [this] {
             _handle = _player ? _player->handle() : nullptr;
+            _applyKeepAspect();
             update();
         });
         connect(player, &QObject::destroyed, this, [this] {
@@ -158,6 +160,23 @@ void MpvVideoItem::setHwdec(const QString &hwdec)
         return;
     _hwdec = hwdec;
     emit hwdecChanged();
+}
+
+void MpvVideoItem::setKeepAspect(bool keep)
+{
+    if (_keepAspect == keep)
+        return;
+    _keepAspect = keep;
+    _applyKeepAspect();
+    emit keepAspectChanged();
+    update();
+}
+
+void MpvVideoItem::_applyKeepAspect()
+{
+    // libmpv fits the picture into the framebuffer it is given, which is the item's size.
+    if (_player)
+        _player->setPropertyValue(QStringLiteral("keepaspect"), _keepAspect);
 }
 
 void MpvVideoItem::_onContextReady(quintptr handle)

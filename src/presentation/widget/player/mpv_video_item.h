@@ -15,6 +15,9 @@ class MpvVideoItem : public QQuickFramebufferObject
     Q_PROPERTY(MpvPlayer *player READ player WRITE setPlayer NOTIFY playerChanged)
     // Hardware decoding given to the player when it is attached ("no" or "auto").
     Q_PROPERTY(QString hwdec READ hwdec WRITE setHwdec NOTIFY hwdecChanged)
+    // Whether the picture keeps the film's ratio inside the item (bars beside or
+    // above it) or is stretched over the item's whole box.
+    Q_PROPERTY(bool keepAspect READ keepAspect WRITE setKeepAspect NOTIFY keepAspectChanged)
     Q_PROPERTY(int framesRendered READ framesRendered NOTIFY framesRenderedChanged)
 
 public:
@@ -24,6 +27,8 @@ public:
     void setPlayer(MpvPlayer *player);
     QString hwdec() const { return _hwdec; }
     void setHwdec(const QString &hwdec);
+    bool keepAspect() const { return _keepAspect; }
+    void setKeepAspect(bool keep);
     int framesRendered() const { return _framesRendered; }
 
     Renderer *createRenderer() const override;
@@ -31,6 +36,7 @@ public:
 signals:
     void playerChanged();
     void hwdecChanged();
+    void keepAspectChanged();
     void framesRenderedChanged();
     void firstFrameRendered();
 
@@ -40,8 +46,10 @@ private slots:
 
 private:
     friend class MpvRenderer;
+    void _applyKeepAspect();
     QPointer<MpvPlayer> _player;
     MpvHandlePtr _handle; // read by the renderer in synchronize()
     QString _hwdec = QStringLiteral("no");
+    bool _keepAspect = true;
     int _framesRendered = 0;
 };

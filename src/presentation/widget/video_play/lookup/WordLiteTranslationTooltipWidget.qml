@@ -8,7 +8,8 @@ Column {
     property string selectedText: ""
     property var entries: []
     property var linesOf: entry => []
-    signal details(int entryId)
+    // A number, not an int: a QML int would cut the ids past 2^31.
+    signal details(double entryId)
     signal addToLeitner(var entry)
     signal saveToCategory(var entry)
 

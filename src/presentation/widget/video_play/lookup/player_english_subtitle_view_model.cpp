@@ -4,6 +4,7 @@
 #include "core/util/json/json_value.h"
 #include "core/util/log.h"
 #include "core/util/snack_bar_helper.h"
+#include "core/util/variant_id.h"
 
 #include <QDebug>
 #include <QJsonValue>
@@ -156,7 +157,8 @@ QFuture<bool> PlayerEnglishSubtitleViewModel::addWordToLeitner(const DictionaryE
         });
 }
 
-void PlayerEnglishSubtitleViewModel::addWordToSavedWords(const QList<int> &categoryKeys, const DictionaryEntry &entry)
+void PlayerEnglishSubtitleViewModel::addWordToSavedWords(const QList<qint64> &categoryKeys,
+                                                         const DictionaryEntry &entry)
 {
     if (!_leitnerRepository)
         return;
@@ -193,9 +195,10 @@ void PlayerEnglishSubtitleViewModel::addEntryToSavedWords(const QVariantList &ca
     const auto decoded = entryFromVariant(entry);
     if (!decoded)
         return;
-    QList<int> keys;
+    QList<qint64> keys;
     for (const QVariant &key : categoryKeys)
-        keys.append(key.toInt());
+        if (const auto k = variant_id::toBoxKey(key))
+            keys.append(*k);
     addWordToSavedWords(keys, *decoded);
 }
 
@@ -205,7 +208,7 @@ QVariantList PlayerEnglishSubtitleViewModel::savedWordCategories()
     for (const auto &category : getSavedWordCategories()) {
         if (!category || !category->key().isInt())
             continue;
-        out.append(QVariantMap{{QStringLiteral("key"), int(category->key().toInt())},
+        out.append(QVariantMap{{QStringLiteral("key"), category->key().toInt()},
                                {QStringLiteral("name"), category->name}});
     }
     return out;

@@ -35,7 +35,7 @@ public:
     QFuture<void> getDictionaryEntry(qint64 entryId);
     // False when the word could not be stored (an error snack bar is shown then).
     QFuture<bool> addWordToLeitner(const DictionaryEntry &entry);
-    void addWordToSavedWords(const QList<int> &categoryKeys, const DictionaryEntry &entry);
+    void addWordToSavedWords(const QList<qint64> &categoryKeys, const DictionaryEntry &entry);
     QList<std::shared_ptr<SavedWordCategory>> getSavedWordCategories();
 
     // The same for QML, where entries travel in their JSON form.

@@ -1,0 +1,38 @@
+#pragma once
+
+// Items of a Qt Quick scene found by their object name through the visual tree
+// (delegates and loaded pages are not always QObject children of the page).
+#include <QList>
+#include <QQuickItem>
+#include <QString>
+
+// The first item of that name at or under `item`, depth first; null when there is none.
+inline QQuickItem *findNamed(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+// Every item of that name at or under `root`, in the tree's order.
+inline void collectNamed(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+{
+    if (!item)
+        return;
+    if (item->objectName() == name)
+        out.append(item);
+    for (QQuickItem *child : item->childItems())
+        collectNamed(child, name, out);
+}
+
+inline QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> out;
+    collectNamed(root, name, out);
+    return out;
+}
