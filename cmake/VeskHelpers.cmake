@@ -55,10 +55,12 @@ function(vesk_gtest name dir)
         set(environment ENVIRONMENT "${VESK_TEST_ENVIRONMENT}")
     endif()
     # Each test carries its executable's name as a label, so a build of a few executables runs
-    # just theirs (ctest -L '^test_store$').
+    # just theirs (ctest -L '^test_store$'). One label only: the discovered tests' properties are
+    # written out as one flat list, so a second label would pair off the properties after it
+    # (RUN_SERIAL among them) with the wrong values.
     if(ARG_GUI)
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-            PROPERTIES TIMEOUT 300 LABELS "gui;${name}" ${serial} ${environment})
+            PROPERTIES TIMEOUT 300 LABELS ${name} ${serial} ${environment})
     else()
         gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${name} ${serial} ${environment})
     endif()

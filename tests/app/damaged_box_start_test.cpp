@@ -1,5 +1,6 @@
 // The real program started on a box file whose first frame cannot be read.
 #include "app/app_run_env.h"
+#include "app/screen_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,11 @@
 #include <QRegularExpression>
 
 namespace {
+// The error dialog's card and its mark, as the theme draws them.
+const QString kTitle = QStringLiteral("^V E S K Player$");
+constexpr QRgb kDialogCard = qRgb(0xFF, 0xFF, 0xFF);
+constexpr QRgb kErrorMark = qRgb(242, 116, 116);
+
 QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
@@ -39,10 +45,26 @@ TEST_P(DamagedBoxStart, TheUnreadableBoxIsMovedAsideAndTheProgramStarts)
         f.write(damaged);
     }
 
+    // On canned answers, so that no network error stands over what the learner is told.
     App app;
-    app.start(env);
-    ASSERT_TRUE(app.waitToSay(QStringLiteral("Window shown"), 90000)) << app.log();
+    app.start(env, {QStringLiteral("--env"), QStringLiteral("test")});
+    const qulonglong window = waitForShownWindow(app, kTitle);
+    ASSERT_NE(window, 0u) << app.log();
     ASSERT_TRUE(app.waitToSay(QStringLiteral("Told the learner of the box files moved aside: "), 30000)) << app.log();
+    // The learner sees it: the error dialog's light card with its red mark stands in the middle of
+    // the dark window, and Escape takes it away.
+    const QRect middle(150, 100, 600, 480);
+    const QRect card = settledRegion(window, kDialogCard, middle, 20000, 6, 5000);
+    ASSERT_FALSE(card.isNull()) << "no dialog on screen";
+    EXPECT_GE(card.width(), 300);
+    EXPECT_GE(card.height(), 200);
+    QImage seen;
+    const bool marked = waitUntil([&] { return !regionOf(seen = shot(window), kErrorMark, card, 20, 30).isNull(); }, 10000);
+    saveShot(seen, "damaged_box", qPrintable(name + QStringLiteral(".png")));
+    EXPECT_TRUE(marked) << "the dialog has no error mark";
+    key(window, {QStringLiteral("Escape")});
+    EXPECT_TRUE(waitUntil([&] { return regionOf(shot(window), kDialogCard, middle, 6, 5000).isNull(); }, 10000))
+        << "Escape left the dialog on screen";
     EXPECT_TRUE(app.said(QStringLiteral("getApplicationSupportDirectory : ") + boxDir)) << app.log();
 
     const QRegularExpressionMatch moved =

@@ -3,6 +3,7 @@
 // a real box file for the movie-source record and the loopback fake server's
 // movie-source routes.
 
+#include <QPointer>
 #include <QQmlEngine> // before the registration macros of the headers below
 
 #include "data/local/local_store_fixture.h"
@@ -197,7 +198,8 @@ Window {
     std::shared_ptr<MakhzanRepositoryImpl> repository;
     std::shared_ptr<AppRouter> router;
     std::unique_ptr<DialogPresenter> dialogs;
-    ArtDialogState *lastDialog = nullptr;
+    // Held weakly: a dialog taken away and a new one made at its address are two dialogs.
+    QPointer<ArtDialogState> lastDialog;
     QStringList shownDialogs;
     SnackBarRecorder snacks;
     QQmlEngine qml;
