@@ -278,6 +278,14 @@ TEST_F(CannedServerUnderSlowClients, AFloodOfIdleConnectionsIsCappedAndLetGo)
 // descriptors again it accepts again, that connection and the ones after it.
 TEST_F(CannedServerUnderSlowClients, AcceptsAgainAfterAnAcceptError)
 {
+    // The socket's calls once before the descriptors run out: the undefined-behaviour sanitizer
+    // checks each new dynamic type it meets through a pipe, which it could not open then.
+    {
+        QTcpSocket warm;
+        warm.connectToHost(QStringLiteral("127.0.0.1"), server->port());
+        ASSERT_TRUE(warm.waitForConnected(3000));
+        warm.disconnectFromHost();
+    }
     rlimit original{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &original), 0);
     int highest = 0;

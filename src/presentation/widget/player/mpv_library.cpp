@@ -18,6 +18,7 @@ struct State
     bool started = false;
     Api api;
     QString error;
+    QLibrary *library = nullptr; // kept, never unloaded
 };
 
 // Never destroyed: a load still under way at exit keeps writing into it.
@@ -92,6 +93,7 @@ void load(const std::function<void()> &onLoaded)
         std::lock_guard lock(s.mutex);
         s.api = loaded;
         s.error = error;
+        s.library = library;
         s.ready.store(true, std::memory_order_release);
     }
     s.done.notify_all();
