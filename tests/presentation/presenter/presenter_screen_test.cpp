@@ -159,7 +159,9 @@ TEST_F(PresenterScreenTest, NumbersFollowTheInterfaceLocale)
         EXPECT_EQ(valueIn(zeta, "سهم معرف"), c.share) << c.locale;
         EXPECT_EQ(valueIn(zeta, "تخفیف مشتری"), c.discount) << c.locale;
         EXPECT_EQ(valueIn(zeta, "کد معرف / تخفیف"), QStringLiteral("ZETA10")) << c.locale;
-        const QString note = window->item("payoutNote")->property("text").toString();
+        QQuickItem *noteText = window->item("payoutNote");
+        ASSERT_TRUE(noteText) << c.locale;
+        const QString note = noteText->property("text").toString();
         EXPECT_TRUE(note.contains(c.days)) << c.locale << ": " << note.toStdString();
         stack.router->go(QStringLiteral("/auth"));
         server_test::spin(50);
