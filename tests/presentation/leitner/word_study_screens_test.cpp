@@ -314,6 +314,48 @@ TEST_F(WordStudyScreens, DictionarySavesIntoTheTickedCategoriesAndReportsARefuse
     EXPECT_TRUE(leitner->getAll().isEmpty());
 }
 
+// In the Persian interface each category's row of the dialog stands by its name's own direction:
+// a Persian name at the right after its box, a Latin one read left to right after its box at the left.
+TEST_F(WordStudyScreens, DictionaryCategoryNamesStandByTheirOwnDirection)
+{
+    awaitFuture(categories->insertOrUpdateAsync(1, SavedWordCategory(QStringLiteral("بدون دسته‌بندی"), 1)));
+    awaitFuture(categories->insertOrUpdateAsync(2, SavedWordCategory(QStringLiteral("Films and series"), 2)));
+    auto &l10n = Localization::instance();
+    ASSERT_TRUE(waitFor(l10n.setLocale(QStringLiteral("fa_IR"))));
+    struct Restore
+    {
+        ~Restore() { waitFor(Localization::instance().setLocale(QStringLiteral("en_US"))); }
+    } restore;
+    show(QStringLiteral("/dicionary"));
+    auto *vm = viewModelOf<DictionaryViewModel>(topPage());
+    ASSERT_TRUE(vm);
+    ASSERT_TRUE(waitFor(vm->getWord(12)));
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("saveToCategoryButton")) != nullptr; }));
+    click(visibleNamed(QStringLiteral("saveToCategoryButton")));
+    ASSERT_TRUE(waitDialog());
+    ASSERT_TRUE(waitDialogShown());
+
+    const struct
+    {
+        const char *row;
+        bool boxAtTheLeft;
+        int textAlignment;
+    } rows[] = {{"category_1", false, Qt::AlignRight}, {"category_2", true, Qt::AlignLeft}};
+    for (const auto &r : rows) {
+        QQuickItem *row = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (row = visibleNamed(QString::fromLatin1(r.row))) != nullptr; })) << r.row;
+        auto *box = row->property("indicator").value<QQuickItem *>();
+        auto *label = row->property("contentItem").value<QQuickItem *>();
+        ASSERT_TRUE(box && label) << r.row;
+        ASSERT_TRUE(waitForFrame());
+        const qreal boxCentre = box->x() + box->width() / 2;
+        EXPECT_EQ(boxCentre < row->width() / 2, r.boxAtTheLeft) << r.row << ": box at " << box->x();
+        EXPECT_EQ(label->property("effectiveHorizontalAlignment").toInt(), r.textAlignment) << r.row;
+    }
+    shoot(QStringLiteral("dictionary_category_dialog_fa"));
+    openDialog()->dismiss();
+}
+
 // Entry ids and category keys run to 0xFFFFFFFF, and QML hands numbers past 2^31
 // back as doubles: an entry picked, added to the Leitner box or saved into a
 // category reaches the server and the boxes under its own full value.

@@ -53,7 +53,8 @@ public:
     QFuture<bool> addWordToSavedWords(const QList<qint64> &categoryKeys, const DictionaryEntry &entry);
     QList<std::shared_ptr<SavedWordCategory>> getSavedWordCategories();
 
-    // For QML, where entries travel in their JSON form; the categories as {key, name}.
+    // For QML, where entries travel in their JSON form; the categories as {key, name,
+    // rightToLeft (the name's own direction)}.
     Q_INVOKABLE void addEntryToLeitner(const QVariantMap &entry);
     Q_INVOKABLE void addEntryToSavedWords(const QVariantList &categoryKeys, const QVariantMap &entry);
     Q_INVOKABLE QVariantList savedWordCategories();
