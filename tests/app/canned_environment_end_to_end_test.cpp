@@ -210,10 +210,12 @@ TEST_F(CannedEnvironmentEndToEnd, EveryRoadIsWalkedWithNoNetworkAndNothingIsSent
         xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QString::fromLatin1(typed)});
         xdo({QStringLiteral("key"), QStringLiteral("Return")});
     }
-    ASSERT_TRUE(app.waitToSay(QStringLiteral("destination : /account"), 30000)) << app.log();
     // The canned login names the canned movie source, which is checked and stored.
     ASSERT_TRUE(app.waitToSay(QStringLiteral("check source is  success 1"), 30000)) << app.log();
     step("logged in");
+    // Back on the catalogue the login was opened over, whose entry is lit again: the account's
+    // entry now opens the account page.
+    ASSERT_TRUE(openFromRail(window, Player, Account, QStringLiteral("destination : /account"))) << app.log();
 
     // The account page, then the presenter panel behind its button (the
     // theme's green, under the pink exit button).

@@ -492,7 +492,8 @@ TEST_F(PersianPages, EveryPageFitsTheFirstAndTheSmallestWindow)
     ASSERT_NO_FATAL_FAILURE(look("about", QStringLiteral("/aboutUs")));
 
     // Signed out, the account's entry opens the login; the canned login takes any address and
-    // password into the account page, whose button opens the presenter panel.
+    // password back to the page the login was opened over, the catalogue; now the account's
+    // entry opens the account page, whose button opens the presenter panel.
     QQuickItem *account = waitNamed(QStringLiteral("navEntry6"));
     ASSERT_TRUE(clickUntil(account, [&] { return router->location().startsWith(QLatin1String("/auth")); }));
     ASSERT_TRUE(waitUntil([&] { return topPage() != nullptr; }, 20000));
@@ -503,7 +504,8 @@ TEST_F(PersianPages, EveryPageFitsTheFirstAndTheSmallestWindow)
         type(QString::fromLatin1(typed));
         QTest::keyClick(window(), Qt::Key_Return);
     }
-    ASSERT_TRUE(waitAt(QStringLiteral("/account"))) << router->location().toStdString();
+    ASSERT_TRUE(waitAt(QStringLiteral("/cinema"))) << router->location().toStdString();
+    ASSERT_TRUE(openFromMenu(6, QStringLiteral("/account"))) << router->location().toStdString();
     ASSERT_NO_FATAL_FAILURE(look("account", QStringLiteral("/account"),
          [](QQuickItem *page) { return visibleNamed(page, QStringLiteral("presenterButton")) != nullptr; }));
     ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("presenterButton")), [&] { return at(QStringLiteral("/presenter")); }));

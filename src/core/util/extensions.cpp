@@ -13,6 +13,25 @@ QString ToEnglishNumber::toEnglishNumber(const QString &text)
     return out;
 }
 
+QString ToLocaleNumber::toLocaleDigits(const QString &text)
+{
+    const QString zero = QLocale().zeroDigit();
+    if (zero == QLatin1String("0"))
+        return text;
+    const char32_t base = zero.toUcs4().value(0);
+    QString native;
+    native.reserve(text.size());
+    for (QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            const char32_t code = base + (c.unicode() - u'0');
+            native += QString::fromUcs4(&code, 1);
+        } else {
+            native += c;
+        }
+    }
+    return native;
+}
+
 bool SrintToBool::toBoolean(const QString &text)
 {
     const QString lower = text.toLower();
@@ -46,19 +65,6 @@ QString PriceFormatterExtention::toPriceFormat(long long value)
             grouped += group;
         grouped += digits.at(i);
     }
-    // The locale's own digits (Persian locales write ۰..۹).
-    const QString zero = locale.zeroDigit();
-    if (zero != QLatin1String("0")) {
-        QString native;
-        for (QChar c : grouped) {
-            if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-                const char32_t code = zero.toUcs4().value(0) + (c.unicode() - u'0');
-                native += QString::fromUcs4(&code, 1);
-            } else {
-                native += c;
-            }
-        }
-        grouped = native;
-    }
+    grouped = ToLocaleNumber::toLocaleDigits(grouped);
     return negative ? locale.negativeSign() + grouped : grouped;
 }

@@ -22,6 +22,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+namespace ToLocaleNumber {
+// ASCII digits become the default locale's digits (Persian locales write ۰..۹); everything
+// else is kept.
+QString toLocaleDigits(const QString &text);
+}
+
 namespace SrintToBool {
 bool toBoolean(const QString &text);
 }

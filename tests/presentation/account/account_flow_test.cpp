@@ -2,7 +2,8 @@
 // guard and permission provider, the fake server's accounts and the secure
 // store: sign up, verify with the code typed in Persian digits, see the
 // account, log out, log in again; then forget the password, reset it and land
-// on the account.
+// on the account. Each verified flow, opened with nothing under it, ends on the
+// catalogue first.
 
 #include "presentation/auth/account_stack.h"
 #include "presentation/auth/page_window.h"
@@ -34,14 +35,8 @@ protected:
     void SetUp() override
     {
         stack.registerViewModels();
-        stack.router->setRedirect(routeGuard);
+        auto provider = stack.guardRoutes();
         auto &c = ServiceLocator::instance();
-        auto storage = stack.storage;
-        auto tokens = stack.tokenRepository;
-        auto provider = std::make_shared<PermissionProvider>(
-            [storage] { return storage->jwtToken(); },
-            [tokens] { return tokens->refreshAuthToken().then([](const RefreshAuthTokenEither &) {}); });
-        c.registerSingleton<PermissionProvider>(provider);
         c.registerFactory<AccountViewModel>([this, provider](ServiceLocator &) {
             return std::make_shared<AccountViewModel>([provider] { return provider->getAccountInfo(); },
                                                       stack.authRepository, stack.router);
@@ -132,6 +127,10 @@ TEST_F(AccountFlowTest, SignUpVerifyLogOutLogIn)
     ASSERT_EQ(code.size(), 6);
     typeCode(toPersianDigits(code));
     submitTo("/api/client/signupVerify");
+    // Nothing was under the flow's page: verified, the learner is on the catalogue.
+    ASSERT_TRUE(waitUntil([&] { return stack.router->location() == QLatin1String("/cinema"); }, 20000))
+        << stack.router->location().toStdString();
+    stack.router->go(QStringLiteral("/account"));
     ASSERT_TRUE(onAccountOf(QStringLiteral("Sara Ahmadi")));
     EXPECT_EQ(shown("accountContact"), mobile);
     EXPECT_TRUE(snacks.shown.contains(QStringLiteral("success:") + Strings::login_success()));
@@ -145,6 +144,9 @@ TEST_F(AccountFlowTest, SignUpVerifyLogOutLogIn)
     fill("userNameInput", toPersianDigits(mobile));
     fill("passwordInput", QStringLiteral("password1"));
     submitTo("/api/client/login");
+    ASSERT_TRUE(waitUntil([&] { return stack.router->location() == QLatin1String("/cinema"); }, 20000))
+        << stack.router->location().toStdString();
+    stack.router->go(QStringLiteral("/account"));
     ASSERT_TRUE(onAccountOf(QStringLiteral("Sara Ahmadi")));
     EXPECT_TRUE(stack.jwt().has_value());
 }
@@ -163,6 +165,9 @@ TEST_F(AccountFlowTest, ForgottenPasswordResetThenAccount)
     typeCode(stack.accounts.codeOf(QStringLiteral("reza@example.org")));
     fill("newPasswordInput", QStringLiteral("newpassword"));
     submitTo("/api/client/resetPassword");
+    ASSERT_TRUE(waitUntil([&] { return stack.router->location() == QLatin1String("/cinema"); }, 20000))
+        << stack.router->location().toStdString();
+    stack.router->go(QStringLiteral("/account"));
     ASSERT_TRUE(onAccountOf(QStringLiteral("Reza")));
     EXPECT_EQ(shown("accountContact"), QStringLiteral("reza@example.org"));
     EXPECT_EQ(stack.accounts.byUsername(QStringLiteral("reza@example.org"))->password, QStringLiteral("newpassword"));

@@ -14,8 +14,10 @@
 #include "support/future_wait.h"
 
 #include "app/di/view_model_factory_impl.h"
+#include "core/authorize/permission_provider.h"
 #include "core/di/service_locator.h"
 #include "core/navigation/app_router.h"
+#include "core/navigation/route_guard.h"
 #include "core/util/snack_bar_helper.h"
 #include "data/datasource/remote/api_remote_data_sources.h"
 #include "data/datasource/remote/auth_remote_data_source.h"
@@ -137,6 +139,19 @@ struct AccountStack
         });
         QObject::connect(router.get(), &AppRouter::locationChanged, &context,
                          [this] { locations << router->location(); });
+    }
+
+    // The real route guard on the router, asking the permission provider of the container,
+    // which reads the tokens this stack stores. Returns the provider.
+    std::shared_ptr<PermissionProvider> guardRoutes()
+    {
+        auto tokens = tokenRepository;
+        auto provider = std::make_shared<PermissionProvider>(
+            [storage = storage] { return storage->jwtToken(); },
+            [tokens] { return tokens->refreshAuthToken().then([](const RefreshAuthTokenEither &) {}); });
+        ServiceLocator::instance().registerSingleton<PermissionProvider>(provider);
+        router->setRedirect(routeGuard);
+        return provider;
     }
 
     QObject context;

@@ -54,7 +54,9 @@ FakeReply replyFor(Op op, Answer answer)
     case Answer::NotVerified:
         if (answersLogin(op)) {
             const bool verified = answer == Answer::Verified;
-            return FakeReply::envelope(QJsonObject{{"jwtToken", verified ? FakeApiServer::makeToken(3600) : QString()},
+            // A verified account's token says so, as the server's does: the route guard reads it.
+            const QString token = FakeApiServer::makeToken(3600, QJsonObject{{"id", "client-9"}, {"isVerified", "True"}});
+            return FakeReply::envelope(QJsonObject{{"jwtToken", verified ? token : QString()},
                                                    {"refreshToken", verified ? "refresh-1" : ""},
                                                    {"id", "client-9"},
                                                    {"isNotVerified", !verified}});
@@ -86,6 +88,12 @@ QFuture<void> run(AuthViewModel &vm, Op op)
     return {};
 }
 
+// The guard's permission provider is registered in the container for one case.
+struct ContainerReset
+{
+    ~ContainerReset() { ServiceLocator::instance().reset(); }
+};
+
 struct Case
 {
     const char *name;
@@ -108,7 +116,9 @@ TEST_P(AuthViewModelTable, OperationMeetsAnswer)
 {
     const Case &c = GetParam();
     SnackBars snacks;
+    ContainerReset container;
     AccountStack stack;
+    stack.guardRoutes();
     stack.server.on("POST", QString::fromLatin1(pathOf(c.op)), [&c](const FakeRequest &) { return replyFor(c.op, c.answer); });
     if (c.answer == Answer::ConnectionRefused)
         for (QTcpServer *listening : stack.server.servers())
@@ -135,6 +145,11 @@ TEST_P(AuthViewModelTable, OperationMeetsAnswer)
         EXPECT_TRUE(vm.value().isLoading);
     EXPECT_EQ(vm.value().errorMessage, QString()) << "a new request clears the error line";
     ASSERT_TRUE(waitFor(done, 20000));
+    const QString expectedLocation = c.nextPage.isEmpty() ? start
+        : c.nextPage.startsWith(QLatin1Char('/'))         ? c.nextPage
+                                                          : RouteTable::locationOf(c.nextPage, {});
+    // The page gone to has "/auth" under it, which the guard turns into the account once asked again.
+    waitUntil([&] { return stack.router->location() == expectedLocation; }, 20000);
 
     QStringList expectedSnacks;
     if (c.failureNote)
@@ -143,9 +158,6 @@ TEST_P(AuthViewModelTable, OperationMeetsAnswer)
         expectedSnacks << QStringLiteral("success:") + c.snackBar;
     EXPECT_EQ(snacks.shown, expectedSnacks);
     EXPECT_EQ(vm.value().errorMessage, c.errorMessage);
-    const QString expectedLocation = c.nextPage.isEmpty() ? start
-        : c.nextPage.startsWith(QLatin1Char('/'))         ? c.nextPage
-                                                          : RouteTable::locationOf(c.nextPage, {});
     EXPECT_EQ(stack.router->location(), expectedLocation);
     if (!c.nextPage.isEmpty() && !c.nextPage.startsWith(QLatin1Char('/'))) {
         const QVariant handed = stack.router->top()->extra;
@@ -250,7 +262,9 @@ TEST_P(LateAnswer, NavigatesOnlyWhileItsPageIsOnTop)
 {
     const LateCase &c = GetParam();
     SnackBars snacks;
+    ContainerReset container;
     AccountStack stack;
+    stack.guardRoutes();
     QPromise<void> release;
     release.start();
     const QFuture<void> held = release.future();
@@ -283,6 +297,7 @@ TEST_P(LateAnswer, NavigatesOnlyWhileItsPageIsOnTop)
     const QString expected = c.expectedPage.isEmpty()        ? elsewhere
         : c.expectedPage.startsWith(QLatin1Char('/'))        ? c.expectedPage
                                                              : RouteTable::locationOf(c.expectedPage, {});
+    waitUntil([&] { return stack.router->location() == expected; }, 20000);
     EXPECT_EQ(stack.router->location(), expected);
     if (answersLogin(c.op))
         EXPECT_TRUE(stack.jwt().has_value()) << "the answer's tokens are stored all the same";
@@ -298,6 +313,130 @@ INSTANTIATE_TEST_SUITE_P(
                       LateCase{"login_after_a_link", Op::Login, false, "/account"},
                       LateCase{"signup_after_a_link", Op::Signup, false, "auth_verify"}),
     [](const ::testing::TestParamInfo<LateCase> &info) { return std::string(info.param.name); });
+
+// Where a verified login, verification or reset ends: back on the page the flow was opened
+// over, or on the catalogue when nothing is under the flow's page. A page of the flow gone to
+// directly has "/auth" itself under it, which the route guard sends on to the account.
+enum class Start { OnboardingButton, AccountPageAfterExit, CatalogueMenuEntry, GoneToDirectly, AloneWithNothingUnder };
+
+struct EndCase
+{
+    const char *name;
+    Op op;
+    Start start;
+    QString ends;         // the location the flow ends on
+    bool sameCatalogue;   // back on the very catalogue page the flow was opened over
+};
+
+void PrintTo(const EndCase &c, std::ostream *os) { *os << c.name; }
+
+class FlowEnd : public ::testing::TestWithParam<EndCase>
+{
+};
+
+TEST_P(FlowEnd, VerifiedFlowEndsWhereItWasOpened)
+{
+    const EndCase &c = GetParam();
+    SnackBars snacks;
+    ContainerReset container;
+    AccountStack stack;
+    stack.guardRoutes();
+    stack.server.on("POST", QString::fromLatin1(pathOf(c.op)), [&c](const FakeRequest &) { return replyFor(c.op, Answer::Verified); });
+    const QString page = RouteTable::locationOf(QString::fromLatin1(pageOf(c.op)), {});
+    const auto at = [&](const QString &location) {
+        return waitUntil([&] { return stack.router->location() == location; }, 20000);
+    };
+    // "/auth" on top replaces itself with the flow's first page, and the flow's links replace
+    // that one in turn, as the pages do: what lies under the flow stays.
+    const auto authScreenOpensTheFlow = [&] {
+        if (!at(QStringLiteral("/auth")))
+            return false;
+        AuthViewModel authScreen(stack.authRepository, stack.router);
+        authScreen.openPage(QString::fromLatin1(pageOf(c.op)));
+        return at(page);
+    };
+
+    int catalogueKey = 0;
+    switch (c.start) {
+    case Start::OnboardingButton:
+        stack.router->go(QStringLiteral("/onboarding"));
+        ASSERT_TRUE(at(QStringLiteral("/onboarding")));
+        stack.router->go(QStringLiteral("/auth"));
+        ASSERT_TRUE(authScreenOpensTheFlow());
+        break;
+    case Start::AccountPageAfterExit: {
+        const auto &account = stack.accounts.addAccount(QStringLiteral("Sara"), QStringLiteral("09121234567"),
+                                                        QStringLiteral("password1"));
+        stack.logIn(account);
+        stack.router->go(QStringLiteral("/account"));
+        ASSERT_TRUE(at(QStringLiteral("/account")));
+        // The exit button's logout: the stored sign-in goes, then "/auth".
+        stack.clearStore();
+        stack.router->go(QStringLiteral("/auth"));
+        ASSERT_TRUE(authScreenOpensTheFlow());
+        break;
+    }
+    case Start::CatalogueMenuEntry:
+        // The menu opens its entries over the catalogue.
+        stack.router->go(QStringLiteral("/cinema"));
+        ASSERT_TRUE(at(QStringLiteral("/cinema")));
+        catalogueKey = stack.router->topKey();
+        stack.router->push(QStringLiteral("/auth"));
+        ASSERT_TRUE(authScreenOpensTheFlow());
+        break;
+    case Start::GoneToDirectly:
+        stack.router->go(page);
+        ASSERT_TRUE(at(page));
+        ASSERT_EQ(stack.router->stack().size(), 2) << "a sub-page gone to keeps \"/auth\" under it";
+        break;
+    case Start::AloneWithNothingUnder:
+        stack.router->replace(page);
+        ASSERT_TRUE(at(page));
+        ASSERT_EQ(stack.router->stack().size(), 1);
+        break;
+    }
+    // The code operations need the identifier of the sign-up before them.
+    await(stack.storage->setUserId(QStringLiteral("client-9")), AccountStack::kKeyringMs);
+
+    AuthViewModel vm(stack.authRepository, stack.router);
+    ASSERT_TRUE(waitFor(run(vm, c.op), 20000));
+    EXPECT_TRUE(at(c.ends)) << "ended on " << stack.router->location().toStdString();
+    EXPECT_EQ(stack.router->stack().size(), 1) << "the flow's page is gone and nothing is stacked over the end";
+    if (c.sameCatalogue)
+        EXPECT_EQ(stack.router->topKey(), catalogueKey) << "back on the page under the flow, not a new one";
+    EXPECT_EQ(snacks.shown, QStringList{QStringLiteral("success:") + Strings::login_success()});
+    EXPECT_TRUE(stack.jwt().has_value());
+}
+
+std::vector<EndCase> endCases()
+{
+    const std::pair<Op, const char *> ops[] = {{Op::Login, "login"}, {Op::Verify, "verify"}, {Op::Reset, "reset"}};
+    const struct
+    {
+        Start start;
+        const char *name;
+        const char *ends;
+        bool sameCatalogue;
+    } starts[] = {
+        {Start::OnboardingButton, "from_the_onboarding_button", "/cinema", false},
+        {Start::AccountPageAfterExit, "from_the_account_page_after_exit", "/cinema", false},
+        {Start::CatalogueMenuEntry, "from_the_menu_over_the_catalogue", "/cinema", true},
+        {Start::GoneToDirectly, "gone_to_directly", "/account", false},
+        {Start::AloneWithNothingUnder, "alone_with_nothing_under", "/cinema", false},
+    };
+    static std::vector<std::string> names;
+    names.reserve(std::size(ops) * std::size(starts));
+    std::vector<EndCase> list;
+    for (const auto &[op, opName] : ops)
+        for (const auto &s : starts) {
+            names.push_back(std::string(opName) + "_" + s.name);
+            list.push_back({names.back().c_str(), op, s.start, QString::fromLatin1(s.ends), s.sameCatalogue});
+        }
+    return list;
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, FlowEnd, ::testing::ValuesIn(endCases()),
+                         [](const ::testing::TestParamInfo<EndCase> &info) { return std::string(info.param.name); });
 
 // clearError and the link rows.
 TEST(AuthViewModelTest, LinkHandsTheRecordOnEnabled)

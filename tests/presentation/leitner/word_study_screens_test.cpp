@@ -186,6 +186,16 @@ TEST_F(WordStudyScreens, DictionaryTypesPicksAndShowsTheEntryWithItsChips)
     EXPECT_EQ(typed->property("color").value<QColor>(), QColor("#FF9800"));
     EXPECT_NE(other->property("color").value<QColor>(), QColor("#FF9800"));
     EXPECT_FALSE(visibleNamed(QStringLiteral("suggestionsPanel"))) << "a pick closes the list";
+    // The chips' row is centred on the panel (placed when the frame is prepared).
+    QQuickItem *chips = named(QStringLiteral("formChips"));
+    ASSERT_TRUE(chips);
+    qreal left = 0, right = 0;
+    const bool centred = waitUntil([&] {
+        left = std::min(typed->x(), other->x());
+        right = std::max(typed->x() + typed->width(), other->x() + other->width());
+        return chips->width() > 0 && std::abs((left + right) / 2 - chips->width() / 2) <= 1.0;
+    }, 5000);
+    EXPECT_TRUE(centred) << left << " " << right << " of " << chips->width();
     shoot(QStringLiteral("dictionary_entry"));
 
     // A delayed pick overtaken by a second one: only the second's entry shows.
@@ -207,6 +217,51 @@ TEST_F(WordStudyScreens, DictionaryTypesPicksAndShowsTheEntryWithItsChips)
     field->forceActiveFocus();
     typeText("qq");
     ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("suggestionsNotFound")) != nullptr; }));
+}
+
+// What is drawn as chosen is what Return picks: the first suggestion as soon as the list comes,
+// then the row the arrow keys move to.
+TEST_F(WordStudyScreens, DictionaryReturnPicksTheRowDrawnAsChosen)
+{
+    show(QStringLiteral("/dicionary"));
+    auto *vm = viewModelOf<DictionaryViewModel>(topPage());
+    QQuickItem *field = named(QStringLiteral("dictionarySearchField"));
+    ASSERT_TRUE(vm && field);
+    const auto drawnAsChosen = [&] {
+        QStringList rows;
+        for (QQuickItem *row : all(QStringLiteral("suggestion_0")) + all(QStringLiteral("suggestion_1"))
+                 + all(QStringLiteral("suggestion_2")))
+            if (row->isVisible() && row->property("highlighted").toBool())
+                rows << row->objectName();
+        return rows;
+    };
+    const auto typeAnew = [&](const char *text) {
+        field->setProperty("text", QString());
+        field->forceActiveFocus();
+        typeText(text);
+        return waitUntil([&] {
+            return vm->suggestionsText() == QLatin1String(text) && visibleNamed(QStringLiteral("suggestion_0"));
+        });
+    };
+
+    ASSERT_TRUE(typeAnew("run"));
+    ASSERT_EQ(vm->suggestions().size(), 3);
+    EXPECT_EQ(drawnAsChosen(), QStringList{QStringLiteral("suggestion_0")});
+    const QVariantMap first = vm->suggestions().at(0).toMap();
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return field->property("text").toString() == first.value("text").toString(); }))
+        << "Return at once picks the first suggestion";
+    ASSERT_TRUE(waitUntil([&] { return textOf(QStringLiteral("entryTitle")) == first.value("entryText").toString(); },
+                          15000));
+
+    ASSERT_TRUE(typeAnew("run"));
+    QTest::keyClick(window.get(), Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return drawnAsChosen() == QStringList{QStringLiteral("suggestion_1")}; }))
+        << drawnAsChosen().join(QLatin1Char(' ')).toStdString();
+    const QVariantMap second = vm->suggestions().at(1).toMap();
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return field->property("text").toString() == second.value("text").toString(); }));
+    EXPECT_FALSE(visibleNamed(QStringLiteral("suggestionsPanel")));
 }
 
 TEST_F(WordStudyScreens, DictionarySavesIntoTheTickedCategoriesAndReportsARefusedAdd)
@@ -257,6 +312,48 @@ TEST_F(WordStudyScreens, DictionarySavesIntoTheTickedCategoriesAndReportsARefuse
     *diskFull = false;
     reopenStore();
     EXPECT_TRUE(leitner->getAll().isEmpty());
+}
+
+// In the Persian interface each category's row of the dialog stands by its name's own direction:
+// a Persian name at the right after its box, a Latin one read left to right after its box at the left.
+TEST_F(WordStudyScreens, DictionaryCategoryNamesStandByTheirOwnDirection)
+{
+    awaitFuture(categories->insertOrUpdateAsync(1, SavedWordCategory(QStringLiteral("بدون دسته‌بندی"), 1)));
+    awaitFuture(categories->insertOrUpdateAsync(2, SavedWordCategory(QStringLiteral("Films and series"), 2)));
+    auto &l10n = Localization::instance();
+    ASSERT_TRUE(waitFor(l10n.setLocale(QStringLiteral("fa_IR"))));
+    struct Restore
+    {
+        ~Restore() { waitFor(Localization::instance().setLocale(QStringLiteral("en_US"))); }
+    } restore;
+    show(QStringLiteral("/dicionary"));
+    auto *vm = viewModelOf<DictionaryViewModel>(topPage());
+    ASSERT_TRUE(vm);
+    ASSERT_TRUE(waitFor(vm->getWord(12)));
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("saveToCategoryButton")) != nullptr; }));
+    click(visibleNamed(QStringLiteral("saveToCategoryButton")));
+    ASSERT_TRUE(waitDialog());
+    ASSERT_TRUE(waitDialogShown());
+
+    const struct
+    {
+        const char *row;
+        bool boxAtTheLeft;
+        int textAlignment;
+    } rows[] = {{"category_1", false, Qt::AlignRight}, {"category_2", true, Qt::AlignLeft}};
+    for (const auto &r : rows) {
+        QQuickItem *row = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (row = visibleNamed(QString::fromLatin1(r.row))) != nullptr; })) << r.row;
+        auto *box = row->property("indicator").value<QQuickItem *>();
+        auto *label = row->property("contentItem").value<QQuickItem *>();
+        ASSERT_TRUE(box && label) << r.row;
+        ASSERT_TRUE(waitForFrame());
+        const qreal boxCentre = box->x() + box->width() / 2;
+        EXPECT_EQ(boxCentre < row->width() / 2, r.boxAtTheLeft) << r.row << ": box at " << box->x();
+        EXPECT_EQ(label->property("effectiveHorizontalAlignment").toInt(), r.textAlignment) << r.row;
+    }
+    shoot(QStringLiteral("dictionary_category_dialog_fa"));
+    openDialog()->dismiss();
 }
 
 // Entry ids and category keys run to 0xFFFFFFFF, and QML hands numbers past 2^31

@@ -125,21 +125,47 @@ TEST_F(PresenterScreenTest, NoCodesShowsTheHeadingAlone)
     EXPECT_EQ(within(window->item("incomeCard"), "summaryValue")->property("text").toString(), QStringLiteral(" 1,000 "));
 }
 
-// Amounts are written in the interface's locale: Persian digits and separator
-// once the interface is Persian, whatever the system's locale.
-TEST_F(PresenterScreenTest, AmountsFollowThePersianInterface)
+// Every number of the panel is written in the interface's locale, as the amounts are: Persian
+// digits and separator once the interface is Persian, whatever the system's locale; the code and
+// the addresses stay as the server wrote them.
+TEST_F(PresenterScreenTest, NumbersFollowTheInterfaceLocale)
 {
+    struct Case
+    {
+        const char *locale;
+        QString income, count, share, discount, days;
+    };
+    const Case cases[] = {
+        {"en_US", " 1,234,567 ", " 12 ", "15 درصد ", "10 درصد ", " 7 روز "},
+        {"fa_IR", " ۱٬۲۳۴٬۵۶۷ ", " ۱۲ ", "۱۵ درصد ", "۱۰ درصد ", " ۷ روز "},
+    };
     auto &l10n = Localization::instance();
     auto save = [](const QString &) { return QtFuture::makeReadyFuture(); };
     if (!l10n.isLoaded())
         ASSERT_TRUE(waitFor(l10n.init(QStringLiteral(VESK_SOURCE_DIR "/assets/translations"), QStringLiteral("en_US"), save)));
-    ASSERT_TRUE(waitFor(l10n.setLocale(QStringLiteral("fa_IR"))));
     QJsonObject info = stack.accounts.presenterInfo;
     info["tn"] = 1234567;
+    info["tc"] = 12;
+    info["d"] = QJsonArray{code("ZETA10", 15, 10, "https://films.example.org/z")};
     stack.accounts.presenterInfo = info;
-    ASSERT_TRUE(openAs({FakeAccounts::kPresenterPermission}));
-    EXPECT_EQ(within(window->item("incomeCard"), "summaryValue")->property("text").toString(),
-              QStringLiteral(" ۱٬۲۳۴٬۵۶۷ "));
+    for (const Case &c : cases) {
+        ASSERT_TRUE(waitFor(l10n.setLocale(QString::fromLatin1(c.locale)))) << c.locale;
+        stack.server.clearRequests();
+        ASSERT_TRUE(openAs({FakeAccounts::kPresenterPermission})) << c.locale;
+        EXPECT_EQ(within(window->item("incomeCard"), "summaryValue")->property("text").toString(), c.income) << c.locale;
+        EXPECT_EQ(within(window->item("transactionsCard"), "summaryValue")->property("text").toString(), c.count) << c.locale;
+        QQuickItem *zeta = window->item("codeCard_ZETA10");
+        ASSERT_TRUE(zeta) << c.locale;
+        EXPECT_EQ(valueIn(zeta, "سهم معرف"), c.share) << c.locale;
+        EXPECT_EQ(valueIn(zeta, "تخفیف مشتری"), c.discount) << c.locale;
+        EXPECT_EQ(valueIn(zeta, "کد معرف / تخفیف"), QStringLiteral("ZETA10")) << c.locale;
+        QQuickItem *noteText = window->item("payoutNote");
+        ASSERT_TRUE(noteText) << c.locale;
+        const QString note = noteText->property("text").toString();
+        EXPECT_TRUE(note.contains(c.days)) << c.locale << ": " << note.toStdString();
+        stack.router->go(QStringLiteral("/auth"));
+        server_test::spin(50);
+    }
     ASSERT_TRUE(waitFor(l10n.setLocale(QStringLiteral("en_US"))));
 }
 

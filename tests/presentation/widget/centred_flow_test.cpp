@@ -76,6 +76,17 @@ Window {
     property alias a: a
     property alias b: b
     property alias c: c
+    property alias repeated: repeated
+    CentredFlow {
+        id: repeated
+        y: 100
+        width: 200
+        spacing: 10
+        Repeater {
+            model: 2
+            Rectangle { objectName: "made" + index; width: 40; height: 20 }
+        }
+    }
     Item {
         anchors.fill: parent
         LayoutMirroring.enabled: true
@@ -115,6 +126,19 @@ Window {
     ASSERT_TRUE(waitUntil([&] { return item("c")->y() == 30 && item("c")->x() == 40 && item("a")->x() == 105; }))
         << item("c")->x() << "," << item("c")->y() << " " << item("a")->x();
     EXPECT_EQ(flow->implicitHeight(), 60);
+
+    // Children made by a Repeater are centred as if written out; the Repeater itself takes no room.
+    QQuickItem *repeated = item("repeated");
+    auto made = [&](int i) -> QQuickItem * {
+        for (QQuickItem *child : repeated->childItems())
+            if (child->objectName() == QStringLiteral("made%1").arg(i))
+                return child;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return made(0) && made(1); }));
+    ASSERT_TRUE(waitUntil([&] { return made(0)->x() == 55 && made(1)->x() == 105; }))
+        << made(0)->x() << " " << made(1)->x();
+    EXPECT_EQ(repeated->implicitWidth(), 90);
 }
 
 } // namespace

@@ -115,8 +115,18 @@ void AuthViewModel::replacePage(AppRouter *router, const QString &routeName, con
 
 void AuthViewModel::leaveFlow(AppRouter *router)
 {
-    if (router)
-        router->replace(QString::fromLatin1(kAccountLocation));
+    if (!router)
+        return;
+    if (!router->canPop()) {
+        router->replace(QString::fromLatin1(kNothingUnderLocation));
+        return;
+    }
+    router->pop();
+    // A page of the flow gone to directly has "/auth" itself under it: uncovered, it is asked for
+    // again, so that the route guard sends the user, now authorised, on to the account.
+    const PageStackModel::Page *uncovered = router->top();
+    if (uncovered && uncovered->match.route && uncovered->match.path == QLatin1String(kFlowLocation))
+        router->replace(QString::fromLatin1(kFlowLocation));
 }
 
 // A login's answer (also the reset's, which logs in): verified, the flow is

@@ -28,8 +28,10 @@ class AuthViewModel : public ViewModel<AuthData>
     QML_ELEMENT
     QML_UNCREATABLE("Created by the view-model factory")
 public:
-    // Where a verified login, verification or reset ends.
-    static constexpr const char *kAccountLocation = "/account";
+    // A verified login, verification or reset goes back to the page under the flow's page;
+    // with nothing under it, to the catalogue.
+    static constexpr const char *kNothingUnderLocation = "/cinema";
+    static constexpr const char *kFlowLocation = "/auth";
 
     AuthViewModel(std::shared_ptr<AuthRepository> repository, std::shared_ptr<AppRouter> router);
 

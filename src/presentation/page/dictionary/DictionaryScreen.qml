@@ -13,14 +13,12 @@ Screen {
     readonly property var entry: record ? record.dictionaryEntry : null
     // The suggestion list is open while the learner types, closed by a pick.
     property bool suggestionsOpen: false
-    property int highlighted: -1
     readonly property bool suggestionsCurrent: viewModel !== null && viewModel.suggestionsText === field.text
 
     Component.onCompleted: Qt.callLater(() => { if (viewModel) viewModel.init() })
 
     function pick(row) {
         suggestionsOpen = false
-        highlighted = -1
         field.text = row.text
         viewModel.pick(row.entryId, row.text)
     }
@@ -95,16 +93,18 @@ Screen {
                     color: AppTheme.onSurface
                     onTextEdited: {
                         screen.suggestionsOpen = text.length > 0
-                        screen.highlighted = -1
                         if (screen.viewModel)
                             screen.viewModel.search(text)
                     }
-                    Keys.onDownPressed: screen.highlighted = Math.min(screen.highlighted + 1, list.count - 1)
-                    Keys.onUpPressed: screen.highlighted = Math.max(screen.highlighted - 1, 0)
+                    Keys.onDownPressed: if (screen.suggestionsCurrent) screen.viewModel.moveHighlight(1)
+                    Keys.onUpPressed: if (screen.suggestionsCurrent) screen.viewModel.moveHighlight(-1)
+                    // The row drawn as chosen is the one picked.
                     Keys.onReturnPressed: {
-                        if (screen.suggestionsOpen && screen.suggestionsCurrent && screen.highlighted >= 0
-                                && screen.highlighted < list.count)
-                            screen.pick(screen.viewModel.suggestions[screen.highlighted])
+                        if (!screen.suggestionsOpen || !screen.suggestionsCurrent)
+                            return
+                        const row = screen.viewModel.highlightedSuggestion()
+                        if (row.text !== undefined)
+                            screen.pick(row)
                     }
                     // The open suggestions close on Escape before the page goes back.
                     EscapeTarget {
@@ -150,13 +150,13 @@ Screen {
                     clip: true
                     visible: screen.suggestionsCurrent && count > 0
                     model: screen.suggestionsCurrent ? screen.viewModel.suggestions : []
-                    currentIndex: screen.highlighted
+                    currentIndex: screen.viewModel ? screen.viewModel.highlighted : -1
                     delegate: ItemDelegate {
                         required property var modelData
                         required property int index
                         objectName: "suggestion_" + index
                         width: ListView.view.width
-                        highlighted: ListView.isCurrentItem
+                        highlighted: screen.viewModel !== null && index === screen.viewModel.highlighted
                         contentItem: Row {
                             Text {
                                 text: modelData.text + " "
@@ -218,9 +218,11 @@ Screen {
                             font.bold: true
                         }
                     }
-                    Flow {
+                    CentredFlow {
                         objectName: "formChips"
                         width: parent.width
+                        height: implicitHeight
+                        mirrored: LayoutMirroring.enabled
                         spacing: 6
                         Repeater {
                             model: screen.entry && screen.entry.st ? screen.entry.st : []

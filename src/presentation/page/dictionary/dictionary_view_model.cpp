@@ -10,6 +10,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace {
 bool reportFailure(const char *what)
 {
@@ -53,6 +55,7 @@ void DictionaryViewModel::search(const QString &text)
         _suggestions = rows;
         _suggestionsText = text;
         _suggestionsError = error;
+        _setHighlighted(rows.isEmpty() ? -1 : 0);
         emit suggestionsChanged();
     };
     QFuture<QList<DictionarySteam>> found;
@@ -78,6 +81,27 @@ void DictionaryViewModel::search(const QString &text)
             if (serial == _searchSerial)
                 publish({}, errorText(std::current_exception()));
         });
+}
+
+void DictionaryViewModel::_setHighlighted(int row)
+{
+    if (row == _highlighted)
+        return;
+    _highlighted = row;
+    emit highlightedChanged();
+}
+
+void DictionaryViewModel::moveHighlight(int step)
+{
+    if (_suggestions.isEmpty())
+        return;
+    _setHighlighted(std::clamp(_highlighted + step, 0, int(_suggestions.size()) - 1));
+}
+
+QVariantMap DictionaryViewModel::highlightedSuggestion() const
+{
+    return _highlighted >= 0 && _highlighted < _suggestions.size() ? _suggestions.at(_highlighted).toMap()
+                                                                   : QVariantMap();
 }
 
 QFuture<void> DictionaryViewModel::getWord(qint64 entryId)
@@ -158,7 +182,8 @@ QVariantList DictionaryViewModel::savedWordCategories()
         if (!category || !category->key().isInt())
             continue;
         out.append(QVariantMap{{QStringLiteral("key"), category->key().toInt()},
-                               {QStringLiteral("name"), category->name}});
+                               {QStringLiteral("name"), category->name},
+                               {QStringLiteral("rightToLeft"), category->name.isRightToLeft()}});
     }
     return out;
 }

@@ -29,6 +29,9 @@ class DictionaryViewModel : public ViewModel<DictionaryData>
     Q_PROPERTY(QString suggestionsText READ suggestionsText NOTIFY suggestionsChanged)
     // Why the last search failed; "" when it did not.
     Q_PROPERTY(QString suggestionsError READ suggestionsError NOTIFY suggestionsChanged)
+    // The suggestion drawn as chosen, the one Return picks: the first as soon as suggestions
+    // come, moved by the arrow keys; -1 while there are none.
+    Q_PROPERTY(int highlighted READ highlighted NOTIFY highlightedChanged)
 
 public:
     DictionaryViewModel(std::shared_ptr<DictionaryRepository> dictionaryRepository,
@@ -50,26 +53,36 @@ public:
     QFuture<bool> addWordToSavedWords(const QList<qint64> &categoryKeys, const DictionaryEntry &entry);
     QList<std::shared_ptr<SavedWordCategory>> getSavedWordCategories();
 
-    // For QML, where entries travel in their JSON form; the categories as {key, name}.
+    // For QML, where entries travel in their JSON form; the categories as {key, name,
+    // rightToLeft (the name's own direction)}.
     Q_INVOKABLE void addEntryToLeitner(const QVariantMap &entry);
     Q_INVOKABLE void addEntryToSavedWords(const QVariantList &categoryKeys, const QVariantMap &entry);
     Q_INVOKABLE QVariantList savedWordCategories();
 
+    // Moves the highlight by `step` rows, kept on the list.
+    Q_INVOKABLE void moveHighlight(int step);
+    // The highlighted suggestion's row; an empty map when none is.
+    Q_INVOKABLE QVariantMap highlightedSuggestion() const;
+
     QVariantList suggestions() const { return _suggestions; }
+    int highlighted() const { return _highlighted; }
     QString suggestionsText() const { return _suggestionsText; }
     QString suggestionsError() const { return _suggestionsError; }
 
 signals:
     void suggestionsChanged();
+    void highlightedChanged();
 
 private:
     void _updateState(bool isLoading, const std::optional<DictionaryEntry> &dictionaryEntry = std::nullopt);
+    void _setHighlighted(int row);
 
     std::shared_ptr<DictionaryRepository> _dictionaryRepository;
     std::shared_ptr<LeitnerRepository> _leitnerRepository;
     QVariantList _suggestions;
     QString _suggestionsText;
     QString _suggestionsError;
+    int _highlighted = -1;
     quint64 _wordSerial = 0;
     quint64 _searchSerial = 0;
 };

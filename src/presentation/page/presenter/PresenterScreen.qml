@@ -175,9 +175,10 @@ Screen {
                 }
 
                 Text {
+                    objectName: "payoutNote"
                     width: parent.width
                     wrapMode: Text.Wrap
-                    text: "درآمد ماهیانه شما حداکثر تا 7 روز پس از روز آخر هر ماه به حساب شما واریز خواهد شد"
+                    text: page.view.payoutNote || ""
                     color: AppTheme.onSurface
                     font.pixelSize: 10
                 }

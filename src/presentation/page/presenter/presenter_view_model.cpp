@@ -11,24 +11,29 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+// Every number of the panel is written in the interface's digits, as the amounts are; the
+// codes, addresses, phone and account numbers are kept as the server wrote them.
 QVariantMap PresenterData::view() const
 {
     if (!presenter)
         return {};
     const Presenter &p = *presenter;
+    const auto number = [](auto n) { return ToLocaleNumber::toLocaleDigits(QString::number(n)); };
     QVariantList codes;
     for (const DiscountCode &c : p.discountCodes)
         codes.append(QVariantMap{{QStringLiteral("code"), c.code},
-                                 {QStringLiteral("presenterShare"), c.presenterShare},
-                                 {QStringLiteral("customerDiscount"), c.customerDiscount},
+                                 {QStringLiteral("presenterShare"), number(c.presenterShare)},
+                                 {QStringLiteral("customerDiscount"), number(c.customerDiscount)},
                                  {QStringLiteral("movieSourceAddress"), c.movieSourceAddress}});
-    return {{QStringLiteral("transactionCount"), QString::number(p.transactionCount)},
+    return {{QStringLiteral("transactionCount"), number(p.transactionCount)},
             {QStringLiteral("unsettledIncome"), PriceFormatterExtention::toPriceFormat(p.unsettledIncome)},
             {QStringLiteral("displayName"), p.displayName},
             {QStringLiteral("accountNumber"), p.accountNumber},
             {QStringLiteral("accountHolder"), p.accountHolder},
             {QStringLiteral("phone"), p.phone},
             {QStringLiteral("email"), p.emailValue()},
+            {QStringLiteral("payoutNote"), QStringLiteral("درآمد ماهیانه شما حداکثر تا ") + number(7)
+                                               + QStringLiteral(" روز پس از روز آخر هر ماه به حساب شما واریز خواهد شد")},
             {QStringLiteral("codes"), codes}};
 }
 

@@ -94,8 +94,9 @@ void CentredFlow::updatePolish()
     const QList<QQuickItem *> children = childItems();
     QList<QSizeF> sizes;
     sizes.reserve(children.size());
+    // A repeater only makes children: it is no child of the rows itself.
     for (QQuickItem *child : children)
-        sizes.append(child->isVisible() ? child->size() : QSizeF(-1, -1));
+        sizes.append(child->isVisible() && !child->inherits("QQuickRepeater") ? child->size() : QSizeF(-1, -1));
     QSizeF extent;
     const QList<Placed> placed = place(sizes, width(), _spacing, _mirrored, &extent);
     for (int i = 0; i < children.size(); ++i)

@@ -7,7 +7,7 @@
 // Children in rows that wrap at the item's width, each row centred on it, in
 // either layout direction: the first child stands at the start side (the left,
 // or the right when mirrored), the rows top to bottom, each child at its row's
-// top. A hidden child takes no room. The implicit size is that of the rows.
+// top. A hidden child takes no room, nor does a Repeater (its items do). The implicit size is that of the rows.
 //
 // Set `mirrored` from the layout's own mirroring:
 //   CentredFlow { mirrored: LayoutMirroring.enabled; spacing: 16; ... }

@@ -26,6 +26,9 @@ Rectangle {
             CheckBox {
                 required property var modelData
                 objectName: "category_" + modelData.key
+                // A name stands by its own direction: in the Persian interface a Latin name's row
+                // runs left to right, its box before it.
+                LayoutMirroring.enabled: Strings.isRtl && modelData.rightToLeft === true
                 width: column.width
                 text: modelData.name
                 checked: root.checked[modelData.key] === true

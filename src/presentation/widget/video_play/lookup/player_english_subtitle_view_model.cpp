@@ -209,7 +209,8 @@ QVariantList PlayerEnglishSubtitleViewModel::savedWordCategories()
         if (!category || !category->key().isInt())
             continue;
         out.append(QVariantMap{{QStringLiteral("key"), category->key().toInt()},
-                               {QStringLiteral("name"), category->name}});
+                               {QStringLiteral("name"), category->name},
+                               {QStringLiteral("rightToLeft"), category->name.isRightToLeft()}});
     }
     return out;
 }

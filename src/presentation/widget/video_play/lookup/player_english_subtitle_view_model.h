@@ -41,7 +41,7 @@ public:
     // The same for QML, where entries travel in their JSON form.
     Q_INVOKABLE void addEntryToLeitner(const QVariantMap &entry);
     Q_INVOKABLE void addEntryToSavedWords(const QVariantList &categoryKeys, const QVariantMap &entry);
-    // Each category as {key, name}, in the repository's order.
+    // Each category as {key, name, rightToLeft (the name's own direction)}, in the repository's order.
     Q_INVOKABLE QVariantList savedWordCategories();
 
     static std::optional<DictionaryEntry> entryFromVariant(const QVariantMap &entry);
