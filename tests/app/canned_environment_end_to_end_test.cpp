@@ -215,7 +215,7 @@ TEST_F(CannedEnvironmentEndToEnd, EveryRoadIsWalkedWithNoNetworkAndNothingIsSent
     step("logged in");
     // Back on the catalogue the login was opened over, whose entry is lit again: the account's
     // entry now opens the account page.
-    ASSERT_TRUE(openFromRail(window, Player, Account, QStringLiteral("destination : /account"))) << app.log();
+    ASSERT_TRUE(openFromRail(window, Cinema, Account, QStringLiteral("destination : /account"))) << app.log();
 
     // The account page, then the presenter panel behind its button (the
     // theme's green, under the pink exit button).

@@ -80,7 +80,9 @@ QFuture<void> LeitnerRepositoryImpl::addWordToLeitner(const DictionaryEntry &ent
 {
     try {
         const LeitnerWord word = LeitnerWord::build(entry.text, entry.id, QDateTime::currentDateTime());
-        return _leitnerWordDbService->insertAsync(word).then(this, [word] {
+        // No context object: a repository let go before the write ends would cancel the chain,
+        // and the caller's own continuations would meet a future with neither value nor error.
+        return _leitnerWordDbService->insertAsync(word).then([word] {
             Log::i(QStringLiteral("addWordToLeitner ") + word.toString());
         });
     } catch (...) {
@@ -110,7 +112,7 @@ QFuture<void> LeitnerRepositoryImpl::addWordToSavedWords(const QList<qint64> &ca
     if (writes.isEmpty())
         return QtFuture::makeReadyFuture();
     // Completes after all writes; the first failure is the result.
-    return QtFuture::whenAll(writes.begin(), writes.end()).then(this, [](QList<QFuture<void>> done) {
+    return QtFuture::whenAll(writes.begin(), writes.end()).then([](QList<QFuture<void>> done) {
         for (auto &f : done)
             f.waitForFinished(); // rethrows a failed write (all are finished already)
     });
