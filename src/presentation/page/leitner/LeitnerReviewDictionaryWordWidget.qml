@@ -125,7 +125,7 @@ Column {
                 objectName: "viewDefinitionButton"
                 anchors.centerIn: parent
                 text: Strings.view_word_definition
-                palette.button: "#3F51B5"
+                palette.button: "#303F9F"
                 palette.buttonText: "white"
                 onClicked: root.definitionsShown = true
             }
@@ -152,7 +152,7 @@ Column {
             objectName: "notKnownButton"
             contentItem: Row {
                 spacing: 6
-                VeskIcon { glyph: "\ue5c9"; size: 20; color: "#E91E63"; anchors.verticalCenter: parent.verticalCenter }
+                VeskIcon { glyph: "\ue5c9"; size: 20; color: "#F48FB1"; anchors.verticalCenter: parent.verticalCenter }
                 Text { text: Strings.leitner_i_n_know; color: AppTheme.onSurface; anchors.verticalCenter: parent.verticalCenter }
             }
             onClicked: root.answer(false)
