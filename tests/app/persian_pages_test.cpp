@@ -354,7 +354,12 @@ protected:
         SCOPED_TRACE(what);
         const QImage image = window()->grabWindow().convertToFormat(QImage::Format_RGB32);
         int measured = 0;
-        const QStringList faults = contrast::faults(window(), image, root ? root : window()->contentItem(), &measured);
+        // A snack bar that shows hides what lies under it.
+        QList<const QQuickItem *> covers;
+        if (QQuickItem *snackBar = visibleNamed(window()->contentItem(), QStringLiteral("snackBarCard")))
+            covers << snackBar;
+        const QStringList faults =
+            contrast::faults(window(), image, root ? root : window()->contentItem(), &measured, covers);
         EXPECT_GT(measured, 0) << "no text found";
         EXPECT_TRUE(faults.isEmpty()) << "hard to read:\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
     }

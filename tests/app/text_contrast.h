@@ -54,6 +54,7 @@ inline QString hex(QRgb c) { return QColor(c).name(QColor::HexRgb).toUpper(); }
 // (its alpha and its items' opacities), and the ratio it needs.
 struct DrawnText
 {
+    const QQuickItem *item = nullptr;
     QString what;
     QRectF box;
     QRgb colour = 0;
@@ -113,6 +114,7 @@ inline void collect(QQuickItem *item, QRectF clip, double opacity, QList<DrawnTe
         const QRectF seen = box & clip;
         if (!shown.trimmed().isEmpty() && colour.alphaF() * opacity >= 0.02 && seen.width() >= 2 && seen.height() >= 2) {
             DrawnText t;
+            t.item = item;
             t.what = describe(item, shown);
             t.box = seen;
             t.colour = colour.rgb();
@@ -165,12 +167,29 @@ inline QRgb backgroundUnder(const QImage &image, const QRect &area, QRgb textCol
     return bins.isEmpty() ? textColour : meanOf(bins.first().second);
 }
 
-// The texts under `root` whose contrast with what the picture `image` of `window` shows under
-// them falls short, one line each; `measured` counts the texts looked at.
-inline QStringList faults(QQuickWindow *window, const QImage &image, QQuickItem *root, int *measured = nullptr)
+inline bool within(const QQuickItem *item, const QQuickItem *ancestor)
 {
-    QList<DrawnText> texts;
-    collect(root, QRectF(0, 0, window->width(), window->height()), 1.0, texts);
+    for (; item; item = item->parentItem())
+        if (item == ancestor)
+            return true;
+    return false;
+}
+
+// The texts under `root` whose contrast with what the picture `image` of `window` shows under
+// them falls short, one line each; `measured` counts the texts looked at. What lies under one of
+// `covers` (a snack bar over the page) is hidden, and only the cover's own texts are looked at.
+inline QStringList faults(QQuickWindow *window, const QImage &image, QQuickItem *root, int *measured = nullptr,
+                          const QList<const QQuickItem *> &covers = {})
+{
+    QList<DrawnText> found, texts;
+    collect(root, QRectF(0, 0, window->width(), window->height()), 1.0, found);
+    for (const DrawnText &t : found) {
+        const bool hidden = std::any_of(covers.cbegin(), covers.cend(), [&](const QQuickItem *cover) {
+            return !within(t.item, cover) && cover->mapRectToScene(QRectF(0, 0, cover->width(), cover->height())).intersects(t.box);
+        });
+        if (!hidden)
+            texts << t;
+    }
     const double scale = window->width() > 0 ? double(image.width()) / window->width() : 1.0;
     QStringList out;
     for (const DrawnText &t : texts) {

@@ -96,8 +96,7 @@ Screen {
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: card.label
-                color: AppTheme.onSurface
-                opacity: 0.5
+                color: page.labelColor
                 font.pixelSize: 10
             }
             Row {
@@ -112,8 +111,7 @@ Screen {
                 Text {
                     anchors.baseline: parent.children[0].baseline
                     text: card.unit
-                    color: AppTheme.onSurface
-                    opacity: 0.5
+                    color: page.labelColor
                     font.pixelSize: 10
                 }
             }
