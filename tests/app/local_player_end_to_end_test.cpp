@@ -328,7 +328,7 @@ TEST_F(LocalPlayerEndToEnd, TheTrackUnderTheEnglishLineSeeksAndASquareFilmStretc
     second.start(kProgram, {subtitle});
     ASSERT_TRUE(second.waitForFinished(30000)) << "the second launch did not end";
     ASSERT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
-    const QRgb confirm = qRgb(0x73, 0x67, 0xF0);
+    const QRgb confirm = kConfirmLabel;
     const int parsed = count(QStringLiteral("SubttileParser - parse - matches length"));
     const bool answered = waitUntil([&] {
         // Where the dialog stands once it has grown in.

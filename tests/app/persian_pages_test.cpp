@@ -671,7 +671,7 @@ TEST_F(PersianPages, TheDetailsRowAndThePlayersPanelsAreCentred)
 // Every dialog and popup a learner meets, in Persian and then in English: the dictionary's
 // save-to-category form and its question before adding to the Leitner box, the add-category form
 // (empty and filled) and the question before deleting a category, the review of a box with a due
-// word (blurred, then with its definitions and its answers), the list of voices, the choice of a
+// word (the box's review button, the card blurred, then with its definitions and its answers), the list of voices, the choice of a
 // film's video, the players' delay dialog and the look-up of a word of the English line. In each,
 // every text and icon stands out from what is drawn under it; a screenshot of each is left with
 // the pages'.
@@ -754,6 +754,10 @@ TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
         // The Leitner screen's add-category form, empty and then filled, and the question before
         // deleting a category, cancelled.
         ASSERT_TRUE(openFromMenu(3, QStringLiteral("/leitner")));
+        // The first box offers the review of its due word.
+        ASSERT_TRUE(waitNamed(QStringLiteral("reviewButton"), topPage()));
+        settle(500);
+        ASSERT_NO_FATAL_FAILURE(check("leitner_due", window()->contentItem()));
         ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("addCategoryButton"), topPage()), [&] { return !dialogGone(); }));
         QQuickItem *form = openDialog();
         ASSERT_NO_FATAL_FAILURE(check("add_category_dialog", form));
@@ -832,8 +836,11 @@ TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
         ASSERT_TRUE(clickUntil(config, [&] { return !dialogGone(); }));
         ASSERT_NO_FATAL_FAILURE(check("delay_dialog", openDialog()));
         ASSERT_NO_FATAL_FAILURE(closeDialog());
-        QQuickItem *lookup = waitNamed(QStringLiteral("playerEnglishSubtitleWidget"), topPage());
-        ASSERT_TRUE(lookup);
+        // The look-up under the English line (it has no size of its own while nothing shows).
+        QList<QQuickItem *> lookups;
+        collect(topPage(), QStringLiteral("englishLookup"), lookups);
+        ASSERT_FALSE(lookups.isEmpty());
+        QQuickItem *lookup = lookups.first();
         auto *entries = lookup->findChild<QObject *>(QStringLiteral("entriesPopup"));
         ASSERT_TRUE(entries);
         ASSERT_TRUE(QMetaObject::invokeMethod(lookup, "select", Q_ARG(QString, QStringLiteral("film"))));

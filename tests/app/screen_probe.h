@@ -180,7 +180,11 @@ inline constexpr QRgb kSubtitleButton = qRgb(0x15, 0x80, 0x3D);
 inline constexpr QRgb kLinkButton = qRgb(0x87, 0xCA, 0xFE);
 inline constexpr QRgb kEnglishStrip = qRgb(14, 20, 33);
 inline constexpr QRgb kPersianPanel = qRgb(10, 16, 29);
-inline constexpr QRgb kEntryHeader = qRgb(0x4C, 0xAF, 0x50);
+inline constexpr QRgb kEntryHeader = qRgb(0x2E, 0x7D, 0x32);
+// The labels of a question's confirming and denying buttons (a deeper shade of the buttons'
+// #7367F0 and #DD3333, readable on the white card).
+inline constexpr QRgb kConfirmLabel = qRgb(0x4D, 0x45, 0xA0);
+inline constexpr QRgb kDenyLabel = qRgb(0x93, 0x22, 0x22);
 
 // The menu rail at the window's end (the pages are Persian, right to left),
 // its entries one under the other; the lit one is filled.
@@ -291,7 +295,7 @@ inline QRect askToSaveShownEntry(qulonglong window, QRect whole)
     const QRgb bar = qRgb(0xF4, 0x8F, 0xB1);
     // The confirming button's label is the only full-strength colour of the
     // question: a thin Persian word, so a few of its pixels are enough.
-    const QRgb confirm = qRgb(0x73, 0x67, 0xF0);
+    const QRgb confirm = kConfirmLabel;
     const auto confirmIn = [&](const QImage &image) { return regionOf(image, confirm, whole, 40, 4); };
     const bool asked = waitUntil([&] {
         const QImage now = shot(window);
