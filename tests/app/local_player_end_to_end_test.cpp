@@ -31,7 +31,8 @@ const char *const kShots = "local_player";
 // The file panel's slots over the player's page, the file button, the file
 // dialog's list.
 const QRgb kSlot = qRgb(0x3A, 0x3F, 0x38);
-const QRgb kFileButton = qRgb(0xF5, 0xF5, 0xF5);
+// The file button is drawn from the palette's button colour, a little lighter at its top.
+const QRgb kFileButton = qRgb(0x56, 0x5A, 0x51);
 const QRgb kDialogList = qRgb(0xEF, 0xEF, 0xEF);
 const QRect kWhole(0, 0, 900, 680);
 
