@@ -352,7 +352,7 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndReviewedADayLate
         ASSERT_TRUE(clickUntil(window, known.center(), [&] { return later.said(QStringLiteral("leitner answer stored : step 2")); },
                                20000)) << later.log();
         // The box is empty now: its notice shows under the strip, in view.
-        const QRect notice = settledRegion(window, tick, QRect(0, 150, 810, 330), 20000, 20, 40);
+        const QRect notice = settledRegion(window, kBoxEye, QRect(0, 150, 810, 330), 20000, 20, 40);
         saveShot(shot(window), "lookup", "leitner_answered.png");
         EXPECT_FALSE(notice.isNull()) << "the empty box's notice is not in view";
         step("answered");
