@@ -33,7 +33,8 @@ const char *const kShots = "local_player";
 const QRgb kSlot = qRgb(0x3A, 0x3F, 0x38);
 // The file button is drawn from the palette's button colour, a little lighter at its top.
 const QRgb kFileButton = qRgb(0x56, 0x5A, 0x51);
-const QRgb kDialogList = qRgb(0xEF, 0xEF, 0xEF);
+// The file dialog's list, drawn on the palette's base (the theme's panel).
+const QRgb kDialogList = qRgb(0x27, 0x2C, 0x23);
 const QRect kWhole(0, 0, 900, 680);
 
 void type(qulonglong window, const QString &text)
