@@ -30,6 +30,7 @@
 #include <QGuiApplication>
 #include <QPromise>
 #include <QQmlApplicationEngine>
+#include <QQuickStyle>
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QScreen>
@@ -232,7 +233,10 @@ QFuture<void> StartUp::_loadFonts()
 
 void StartUp::_runRootView()
 {
-    // 11.
+    // 11. The controls are drawn in the Fusion style, whatever the platform's default: it takes
+    // every colour from the palette, which the root window sets from the theme, so no control
+    // keeps a light background of its own under the dark theme's light text.
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
     _engine.load(QUrl(QStringLiteral("qrc:/Vesk/MyApp.qml")));
     if (_engine.rootObjects().isEmpty())
         throw std::runtime_error("The root view could not be loaded (qrc:/Vesk/MyApp.qml)");

@@ -19,6 +19,34 @@ Window {
     color: "transparent"
     flags: Qt.Window | Qt.FramelessWindowHint
     title: "V E S K Player"
+    // The controls' colours (the Fusion style draws every control from these): the theme's
+    // surfaces under its on-surface colours, so a control that keeps its own background is as
+    // readable as the panels around it. Popups and dialogs take them from the window.
+    palette {
+        window: AppTheme.canvas
+        windowText: AppTheme.onSurface
+        base: AppTheme.panel
+        alternateBase: AppTheme.surface
+        text: AppTheme.onSurface
+        button: AppTheme.surfaceVariant
+        buttonText: AppTheme.onSurface
+        brightText: "#FFFFFF"
+        highlight: AppTheme.secondaryContainer
+        highlightedText: AppTheme.onSecondaryContainer
+        placeholderText: AppTheme.onSurfaceVariant
+        toolTipBase: AppTheme.surfaceVariant
+        toolTipText: AppTheme.onSurface
+        light: "#5A6054"
+        midlight: "#4E5448"
+        mid: "#33382E"
+        dark: "#1E221A"
+        shadow: "#000000"
+        link: "#90CAF9"
+        linkVisited: "#CE93D8"
+        disabled.windowText: AppTheme.outline
+        disabled.text: AppTheme.outline
+        disabled.buttonText: AppTheme.outline
+    }
 
     readonly property var router: GlobalProvider.router
     readonly property alias dialogHost: dialogs

@@ -31,8 +31,10 @@ const char *const kShots = "local_player";
 // The file panel's slots over the player's page, the file button, the file
 // dialog's list.
 const QRgb kSlot = qRgb(0x3A, 0x3F, 0x38);
-const QRgb kFileButton = qRgb(0xF5, 0xF5, 0xF5);
-const QRgb kDialogList = qRgb(0xEF, 0xEF, 0xEF);
+// The file button is drawn from the palette's button colour, a little lighter at its top.
+const QRgb kFileButton = qRgb(0x56, 0x5A, 0x51);
+// The file dialog's list, drawn on the palette's base (the theme's panel).
+const QRgb kDialogList = qRgb(0x27, 0x2C, 0x23);
 const QRect kWhole(0, 0, 900, 680);
 
 void type(qulonglong window, const QString &text)
@@ -328,7 +330,7 @@ TEST_F(LocalPlayerEndToEnd, TheTrackUnderTheEnglishLineSeeksAndASquareFilmStretc
     second.start(kProgram, {subtitle});
     ASSERT_TRUE(second.waitForFinished(30000)) << "the second launch did not end";
     ASSERT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
-    const QRgb confirm = qRgb(0x73, 0x67, 0xF0);
+    const QRgb confirm = kConfirmLabel;
     const int parsed = count(QStringLiteral("SubttileParser - parse - matches length"));
     const bool answered = waitUntil([&] {
         // Where the dialog stands once it has grown in.

@@ -146,8 +146,8 @@ protected:
     QRect reviewButton(const QImage &image) { return regionOf(image, kReviewPink, QRect(0, 60, 900, 300), 20, 40); }
 
     static constexpr QRgb kPrimary = qRgb(0x9D, 0xD6, 0x76);
-    // The review button's pink (#E91E63) as the style draws a button of it.
-    static constexpr QRgb kReviewPink = qRgb(0xFC, 0x72, 0xA2);
+    // The review button's pink (#880E4F) as the style draws a button of it.
+    static constexpr QRgb kReviewPink = qRgb(0xA2, 0x35, 0x6F);
     static constexpr int kEntryPitch = 67;
     static constexpr QRgb kBoxEye = qRgb(0x4C, 0xAF, 0x50);
     RunEnv run;
@@ -201,8 +201,8 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndReviewedADayLate
         // The answer is taken when the program has parsed that file.
         const QRect whole(0, 0, 900, 680);
         int parsed = 0;
-        for (const auto &[file, button] : {std::pair{"clip.en.srt", qRgb(0x73, 0x67, 0xF0)},
-                                           std::pair{"clip.fa.srt", qRgb(0xDD, 0x33, 0x33)}}) {
+        for (const auto &[file, button] : {std::pair{"clip.en.srt", kConfirmLabel},
+                                           std::pair{"clip.fa.srt", kDenyLabel}}) {
             SCOPED_TRACE(file);
             handOver(run.dir.filePath(QString::fromLatin1(file)));
             const QRect found = settledRegion(window, button, whole, 20000);
@@ -238,7 +238,7 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndReviewedADayLate
             drag(window, QPoint(word.left() + 1, y), QPoint(word.right() - 1, y));
             if (!app.waitToSay(QStringLiteral("selectedText :: run"), 8000))
                 continue;
-            header = settledRegion(window, qRgb(0x4C, 0xAF, 0x50), whole, 8000);
+            header = settledRegion(window, kEntryHeader, whole, 8000);
         }
         const QImage entry = shot(window);
         saveShot(entry, "lookup", "lookup_entry.png");
@@ -336,7 +336,7 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndReviewedADayLate
 
         // "I know": the green tick of its answer button, under the definitions,
         // which the page is scrolled down to (the wheel over the card).
-        const QRgb tick = qRgb(0x4C, 0xAF, 0x50);
+        const QRgb tick = qRgb(0x81, 0xC7, 0x84);
         const QRect lower(0, 400, 810, 280);
         QRect known;
         waitUntil([&] {
@@ -352,7 +352,7 @@ TEST_F(LookupEndToEnd, AWordDraggedOverIsSavedToTheLeitnerBoxAndReviewedADayLate
         ASSERT_TRUE(clickUntil(window, known.center(), [&] { return later.said(QStringLiteral("leitner answer stored : step 2")); },
                                20000)) << later.log();
         // The box is empty now: its notice shows under the strip, in view.
-        const QRect notice = settledRegion(window, tick, QRect(0, 150, 810, 330), 20000, 20, 40);
+        const QRect notice = settledRegion(window, kBoxEye, QRect(0, 150, 810, 330), 20000, 20, 40);
         saveShot(shot(window), "lookup", "leitner_answered.png");
         EXPECT_FALSE(notice.isNull()) << "the empty box's notice is not in view";
         step("answered");

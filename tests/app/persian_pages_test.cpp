@@ -2,18 +2,22 @@
 // smallest: the real start-up on the canned answers of the "test" environment, each page reached as
 // a learner reaches it (the menu, a row's title, the search, a poster, the dictionary's search, the
 // login, the account's button), and at each size the page on top is the route's own and nothing of
-// it lies outside the window or is cut off at the side of a list that does not scroll sideways.
-// A screenshot of each is left in <build>/screenshots/pages for a look.
+// it lies outside the window or is cut off at the side of a list that does not scroll sideways,
+// and each of its texts and icons stands out from what is drawn under it. A screenshot of each is
+// left in <build>/screenshots/pages for a look.
 #include "app/start_up.h"
 #include "core/config/app_config.h"
 #include "core/di/service_locator.h"
 #include "core/navigation/app_link_source.h"
 #include "core/navigation/app_router.h"
 #include "core/util/localization.h"
+#include "app/text_contrast.h"
 #include "data/datasource/local/local_db_settings.h"
 #include "data/local/lite_db_zip_fixture.h"
+#include "data/repository/leitner_repository.h"
 #include "support/future_wait.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -178,7 +182,7 @@ protected:
             if (name != QLatin1String("vesk") && !QFileInfo::exists(beside.filePath(name)))
                 QFile::link(program.filePath(name), beside.filePath(name));
         // A dictionary of a few words, so the first start's import is short.
-        const QByteArray words = lite_db_fixture::fewWords({"hello", "film", "word"});
+        const QByteArray words = lite_db_fixture::fewWords({"hello", "help", "film", "word"});
         const QString asset = home.filePath(QStringLiteral("dictionary.asset"));
         QFile file(asset);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -330,10 +334,70 @@ protected:
             const QString file = kShots + QLatin1Char('/') + QString::fromLatin1(name) + QLatin1Char('_') + label
                                  + QStringLiteral("_fa.png");
             EXPECT_TRUE(window()->grabWindow().save(file)) << file.toStdString();
+            expectReadable(name);
         }
         window()->resize(first);
         ASSERT_TRUE(waitUntil([&] { return window()->size() == first; }, 5000));
         settle(300);
+    }
+
+    void saveShot(const QString &name)
+    {
+        const QString file = kShots + QLatin1Char('/') + name + QStringLiteral(".png");
+        EXPECT_TRUE(window()->grabWindow().save(file)) << file.toStdString();
+    }
+
+    // Every text and icon that shows under `root` (the whole window when none is named) stands out
+    // from what the window draws under it.
+    void expectReadable(const char *what, QQuickItem *root = nullptr)
+    {
+        SCOPED_TRACE(what);
+        const QImage image = window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+        int measured = 0;
+        // A snack bar that shows hides what lies under it.
+        QList<const QQuickItem *> covers;
+        if (QQuickItem *snackBar = visibleNamed(window()->contentItem(), QStringLiteral("snackBarCard")))
+            covers << snackBar;
+        const QStringList faults =
+            contrast::faults(window(), image, root ? root : window()->contentItem(), &measured, covers);
+        EXPECT_GT(measured, 0) << "no text found";
+        EXPECT_TRUE(faults.isEmpty()) << "hard to read:\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+    }
+
+    // The dialog on top (its barrier and card), once one shows and has grown in.
+    QQuickItem *openDialog(int ms = 20000)
+    {
+        QQuickItem *route = nullptr;
+        waitUntil([&] {
+            QList<QQuickItem *> barriers;
+            collect(window()->contentItem(), QStringLiteral("dialogBarrier"), barriers);
+            route = barriers.isEmpty() ? nullptr : barriers.last()->parentItem();
+            return route != nullptr;
+        }, ms);
+        settle(700);
+        return route;
+    }
+    bool dialogGone()
+    {
+        QList<QQuickItem *> barriers;
+        collect(window()->contentItem(), QStringLiteral("dialogBarrier"), barriers);
+        return barriers.isEmpty();
+    }
+    // The drawn item of a popup of that name, once it is open and has come in.
+    QQuickItem *openPopup(QObject *popup, int ms = 20000)
+    {
+        if (!popup || !waitUntil([&] { return popup->property("opened").toBool(); }, ms))
+            return nullptr;
+        settle(500);
+        auto *content = popup->property("contentItem").value<QQuickItem *>();
+        return content ? content->parentItem() : nullptr;
+    }
+    QObject *named(const QString &name) const { return engine->rootObjects().constFirst()->findChild<QObject *>(name); }
+    void pressEscape()
+    {
+        window()->requestActivate();
+        waitUntil([&] { return window()->isActive(); }, 2000);
+        QTest::keyClick(window(), Qt::Key_Escape);
     }
 
     // Scrolls the page's list, if the item lies in one, so that the item's top shows.
@@ -473,10 +537,17 @@ TEST_F(PersianPages, EveryPageFitsTheFirstAndTheSmallestWindow)
     ASSERT_TRUE(waitUntil([&] {
         click(field);
         field->setProperty("text", QString());
-        type(QStringLiteral("hell"));
-        return waitUntil([&] { return visibleNamed(topPage(), QStringLiteral("suggestion_0")) != nullptr; }, 5000);
+        type(QStringLiteral("hel"));
+        return waitUntil([&] { return visibleNamed(topPage(), QStringLiteral("suggestion_1")) != nullptr; }, 5000);
     }, 60000)) << "the dictionary does not answer";
+    // The suggestions as they come, and with the first one chosen.
+    settle(500);
+    saveShot(QStringLiteral("dictionary_suggestions_fa"));
+    expectReadable("dictionary suggestions");
     QTest::keyClick(window(), Qt::Key_Down);
+    settle(300);
+    saveShot(QStringLiteral("dictionary_suggestion_chosen_fa"));
+    expectReadable("dictionary suggestions, the first chosen");
     QTest::keyClick(window(), Qt::Key_Return);
     ASSERT_NO_FATAL_FAILURE(look("dictionary_entry", QStringLiteral("/dicionary"), [](QQuickItem *page) {
         QQuickItem *title = visibleNamed(page, QStringLiteral("entryTitle"));
@@ -597,4 +668,186 @@ TEST_F(PersianPages, TheDetailsRowAndThePlayersPanelsAreCentred)
         ASSERT_TRUE(waitUntil([&] { return !overlay->property("controlsVisible").toBool(); }, 10000));
         expectRowsCentred(visibleNamed(topPage(), QStringLiteral("panelButtons")), whiteColumns);
     });
+}
+
+// Every dialog and popup a learner meets, in Persian and then in English: the dictionary's
+// save-to-category form and its question before adding to the Leitner box, the add-category form
+// (empty and filled) and the question before deleting a category, the review of a box with a due
+// word (the box's review button, the card blurred, then with its definitions and its answers), the list of voices, the choice of a
+// film's video, the players' delay dialog and the look-up of a word of the English line. In each,
+// every text and icon stands out from what is drawn under it; a screenshot of each is left with
+// the pages'.
+TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
+{
+    ASSERT_NO_FATAL_FAILURE(startInPersian());
+    const QString film = home.filePath(QStringLiteral("black.mp4"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-loglevel", "error", "-f", "lavfi", "-i",
+                                            "color=c=black:size=640x360:rate=25:duration=60", "-c:v", "libx264",
+                                            "-preset", "ultrafast", "-pix_fmt", "yuv420p", film});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && QFile::exists(film));
+    // A line from the start, of words the dictionary holds.
+    const QString subtitle = home.filePath(QStringLiteral("black.en.srt"));
+    {
+        QFile f(subtitle);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1\n00:00:00,000 --> 00:01:00,000\na film word\n\n");
+    }
+    auto leitner = ServiceLocator::instance().get<LeitnerRepository>();
+    // Signed in on the canned login, which names the canned movie source: a film's subtitle then
+    // asks which video to play.
+    ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("navEntry6")), [&] { return router->location().startsWith(QLatin1String("/auth")); }));
+    ASSERT_TRUE(waitUntil([&] { return topPage() != nullptr; }, 20000));
+    settle(500);
+    for (const char *typed : {"learner@example.org", "canned-password"}) {
+        type(QString::fromLatin1(typed));
+        QTest::keyClick(window(), Qt::Key_Return);
+    }
+    ASSERT_TRUE(waitAt(QStringLiteral("/account"))) << router->location().toStdString();
+
+    for (const QString language : {QStringLiteral("fa"), QStringLiteral("en")}) {
+        SCOPED_TRACE(language.toStdString());
+        if (language == QLatin1String("en")) {
+            ASSERT_TRUE(waitFor(Localization::instance().setLocale(QStringLiteral("en_US"))));
+            ASSERT_FALSE(Localization::instance().isRtl());
+            settle(500);
+        }
+        const auto check = [&](const char *what, QQuickItem *root) {
+            ASSERT_TRUE(root) << what << " is not shown";
+            saveShot(QString::fromLatin1(what) + QLatin1Char('_') + language);
+            expectReadable(what, root);
+        };
+        const auto closeDialog = [&] {
+            pressEscape();
+            ASSERT_TRUE(waitUntil([&] { return dialogGone(); }, 10000)) << "the dialog stays";
+        };
+
+        // The dictionary's entry, its save-to-category form and its question before adding it to
+        // the Leitner box, which is answered: the word goes to box 1.
+        ASSERT_TRUE(openFromMenu(2, QStringLiteral("/dicionary")));
+        QQuickItem *field = waitNamed(QStringLiteral("dictionarySearchField"), topPage());
+        ASSERT_TRUE(field);
+        ASSERT_TRUE(waitUntil([&] {
+            click(field);
+            field->setProperty("text", QString());
+            type(QStringLiteral("hello"));
+            return waitUntil([&] { return visibleNamed(topPage(), QStringLiteral("suggestion_0")) != nullptr; }, 5000);
+        }, 60000)) << "the dictionary does not answer";
+        ASSERT_TRUE(clickUntil(visibleNamed(topPage(), QStringLiteral("suggestion_0")), [&] {
+            QQuickItem *title = visibleNamed(topPage(), QStringLiteral("entryTitle"));
+            return title && !title->property("text").toString().isEmpty();
+        })) << "no entry";
+        ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("saveToCategoryButton"), topPage()), [&] { return !dialogGone(); }));
+        ASSERT_NO_FATAL_FAILURE(check("select_category_dialog", openDialog()));
+        ASSERT_NO_FATAL_FAILURE(closeDialog());
+        const int wordsBefore = int(leitner->getLeitnerWords().size());
+        ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("addToLeitnerButton"), topPage()), [&] { return !dialogGone(); }));
+        QQuickItem *question = openDialog();
+        ASSERT_NO_FATAL_FAILURE(check("add_to_leitner_question", question));
+        ASSERT_TRUE(clickUntil(visibleNamed(question, QStringLiteral("confirmButton")), [&] { return dialogGone(); }));
+        ASSERT_TRUE(waitUntil([&] { return int(leitner->getLeitnerWords().size()) > wordsBefore; }, 20000));
+        // Its words last answered two days ago: due now.
+        for (const auto &word : leitner->getLeitnerWords()) {
+            LeitnerWord earlier = *word;
+            earlier.dateEnterStep = QDateTime::currentDateTime().addDays(-2);
+            ASSERT_TRUE(waitFor(leitner->updateLeitnerWord(earlier.id, earlier)));
+        }
+
+        // The Leitner screen's add-category form, empty and then filled, and the question before
+        // deleting a category, cancelled.
+        ASSERT_TRUE(openFromMenu(3, QStringLiteral("/leitner")));
+        // The first box offers the review of its due word.
+        ASSERT_TRUE(waitNamed(QStringLiteral("reviewButton"), topPage()));
+        settle(500);
+        ASSERT_NO_FATAL_FAILURE(check("leitner_due", window()->contentItem()));
+        ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("addCategoryButton"), topPage()), [&] { return !dialogGone(); }));
+        QQuickItem *form = openDialog();
+        ASSERT_NO_FATAL_FAILURE(check("add_category_dialog", form));
+        click(visibleNamed(form, QStringLiteral("categoryNameField")));
+        type(QStringLiteral("films"));
+        settle(300);
+        ASSERT_NO_FATAL_FAILURE(check("add_category_dialog_filled", form));
+        ASSERT_TRUE(clickUntil(visibleNamed(form, QStringLiteral("confirmButton")), [&] { return dialogGone(); }));
+        ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("deleteCategoryButton"), topPage()), [&] { return !dialogGone(); }));
+        QQuickItem *ask = openDialog();
+        ASSERT_NO_FATAL_FAILURE(check("delete_category_question", ask));
+        ASSERT_TRUE(clickUntil(visibleNamed(ask, QStringLiteral("cancelButton")), [&] { return dialogGone(); }));
+
+        // The review of box 1, its due word's card blurred, then with its definitions and answers.
+        ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("leitnerBox_1"), topPage()),
+                               [&] { return at(QStringLiteral("/leitner/leitner_review")); }));
+        ASSERT_TRUE(waitUntil([&] { return topPage() && visibleNamed(topPage(), QStringLiteral("answerButtons")); }, 30000))
+            << "no word to review";
+        settle(700);
+        ASSERT_NO_FATAL_FAILURE(check("leitner_review", window()->contentItem()));
+        ASSERT_TRUE(clickUntil(visibleNamed(topPage(), QStringLiteral("viewDefinitionButton")),
+                               [&] { return !visibleNamed(topPage(), QStringLiteral("definitionsCover")); }));
+        bringIntoView(visibleNamed(topPage(), QStringLiteral("answerButtons")));
+        settle(500);
+        ASSERT_NO_FATAL_FAILURE(check("leitner_review_answers", window()->contentItem()));
+        ASSERT_TRUE(router->back());
+        ASSERT_TRUE(waitAt(QStringLiteral("/leitner")));
+
+        // The settings' list of voices.
+        ASSERT_TRUE(openFromMenu(4, QStringLiteral("/setting")));
+        QQuickItem *voices = waitNamed(QStringLiteral("voiceDropDown"), topPage());
+        ASSERT_TRUE(voices);
+        auto *voiceList = voices->property("popup").value<QObject *>();
+        ASSERT_TRUE(voiceList);
+        ASSERT_TRUE(clickUntil(voices, [&] { return voiceList->property("opened").toBool(); }));
+        ASSERT_TRUE(waitUntil([&] {
+            auto *rows = voiceList->property("contentItem").value<QQuickItem *>();
+            return rows && rows->property("count").toInt() > 0;
+        }, 30000)) << "no voices listed";
+        ASSERT_NO_FATAL_FAILURE(check("voice_list", openPopup(voiceList)));
+        pressEscape();
+        ASSERT_TRUE(waitUntil([&] { return !voiceList->property("visible").toBool(); }, 10000));
+
+        // A film's details: its subtitle asks which video to play.
+        ASSERT_TRUE(openFromMenu(0, QStringLiteral("/cinema")));
+        QQuickItem *poster = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return topPage() && (poster = visibleNamed(topPage(), QStringLiteral("cardPoster"))); }, 30000));
+        ASSERT_TRUE(clickUntil(poster, [&] { return at(QStringLiteral("/cinema/cinema_detailes")); }));
+        QQuickItem *subtitleButton = waitNamed(QStringLiteral("subtitleButton"), topPage(), 30000);
+        ASSERT_TRUE(subtitleButton);
+        bringIntoView(subtitleButton);
+        settle(300);
+        // The source is checked after the login: until then the subtitle opens the player at once.
+        ASSERT_TRUE(waitUntil([&] {
+            if (at(QStringLiteral("/player")) && router->back())
+                waitAt(QStringLiteral("/cinema/cinema_detailes"));
+            QQuickItem *button = visibleNamed(topPage(), QStringLiteral("subtitleButton"));
+            return button && clickUntil(button, [&] {
+                return visibleNamed(window()->contentItem(), QStringLiteral("videoChoices")) || at(QStringLiteral("/player"));
+            }) && !at(QStringLiteral("/player"));
+        }, 60000)) << "no choice of video";
+        ASSERT_NO_FATAL_FAILURE(check("select_video_dialog", openDialog()));
+        ASSERT_NO_FATAL_FAILURE(closeDialog());
+
+        // The film handed over: the local-file player with its English line; its delay dialog,
+        // and a word of the line looked up.
+        AppLinkSource::instance().deliver(film);
+        ASSERT_TRUE(waitAt(QStringLiteral("/videoPlay")));
+        ASSERT_TRUE(waitUntil([&] { return topPage()->property("isPlaying").toBool(); }, 30000)) << "the film does not play";
+        ASSERT_TRUE(QMetaObject::invokeMethod(topPage(), "openEnglishSubtitle", Q_ARG(QString, subtitle), Q_ARG(bool, false)));
+        QQuickItem *config = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            QTest::mouseMove(window(), QPoint(300 + int(QDateTime::currentMSecsSinceEpoch() / 500 % 2), 200));
+            return (config = visibleNamed(topPage(), QStringLiteral("config"))) != nullptr;
+        }, 30000)) << "no delay button";
+        ASSERT_TRUE(clickUntil(config, [&] { return !dialogGone(); }));
+        ASSERT_NO_FATAL_FAILURE(check("delay_dialog", openDialog()));
+        ASSERT_NO_FATAL_FAILURE(closeDialog());
+        // The look-up under the English line (it has no size of its own while nothing shows).
+        QList<QQuickItem *> lookups;
+        collect(topPage(), QStringLiteral("englishLookup"), lookups);
+        ASSERT_FALSE(lookups.isEmpty());
+        QQuickItem *lookup = lookups.first();
+        auto *entries = lookup->findChild<QObject *>(QStringLiteral("entriesPopup"));
+        ASSERT_TRUE(entries);
+        ASSERT_TRUE(QMetaObject::invokeMethod(lookup, "select", Q_ARG(QString, QStringLiteral("film"))));
+        ASSERT_NO_FATAL_FAILURE(check("lookup_popup", openPopup(entries)));
+        pressEscape();
+        ASSERT_TRUE(waitUntil([&] { return !entries->property("visible").toBool(); }, 10000));
+    }
 }

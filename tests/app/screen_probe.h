@@ -180,7 +180,11 @@ inline constexpr QRgb kSubtitleButton = qRgb(0x15, 0x80, 0x3D);
 inline constexpr QRgb kLinkButton = qRgb(0x87, 0xCA, 0xFE);
 inline constexpr QRgb kEnglishStrip = qRgb(14, 20, 33);
 inline constexpr QRgb kPersianPanel = qRgb(10, 16, 29);
-inline constexpr QRgb kEntryHeader = qRgb(0x4C, 0xAF, 0x50);
+inline constexpr QRgb kEntryHeader = qRgb(0x2E, 0x7D, 0x32);
+// The labels of a question's confirming and denying buttons (a deeper shade of the buttons'
+// #7367F0 and #DD3333, readable on the white card).
+inline constexpr QRgb kConfirmLabel = qRgb(0x4D, 0x45, 0xA0);
+inline constexpr QRgb kDenyLabel = qRgb(0x93, 0x22, 0x22);
 
 // The menu rail at the window's end (the pages are Persian, right to left),
 // its entries one under the other; the lit one is filled.
@@ -282,6 +286,48 @@ inline bool waitForFilmUnderLines(qulonglong window, QRgb filmColour, int tolera
     }, timeoutMs);
 }
 
+// A button's label on a question's card: the pixels of its colour around their median, so that
+// a stray pixel of a near colour elsewhere (the page lies dimmed under the barrier) does not
+// stretch it. Empty while fewer than a few show.
+inline QRect labelOnCard(const QImage &image, QRgb label, QRect whole)
+{
+    whole = whole.intersected(image.rect());
+    QList<QPoint> points;
+    for (int y = whole.top(); y <= whole.bottom(); ++y)
+        for (int x = whole.left(); x <= whole.right(); ++x)
+            if (near(image.pixel(x, y), label, 24))
+                points.append(QPoint(x, y));
+    if (points.size() < 4)
+        return {};
+    QList<int> xs, ys;
+    for (const QPoint &p : points)
+        xs.append(p.x()), ys.append(p.y());
+    std::nth_element(xs.begin(), xs.begin() + xs.size() / 2, xs.end());
+    std::nth_element(ys.begin(), ys.begin() + ys.size() / 2, ys.end());
+    const QPoint middle(xs.at(xs.size() / 2), ys.at(ys.size() / 2));
+    QRect box;
+    int kept = 0;
+    for (const QPoint &p : points)
+        if (qAbs(p.x() - middle.x()) <= 40 && qAbs(p.y() - middle.y()) <= 15) {
+            box |= QRect(p, QSize(1, 1));
+            ++kept;
+        }
+    return kept < 4 ? QRect() : box;
+}
+// The label once the card has grown in and stands still.
+inline QRect settledLabelOnCard(qulonglong window, QRgb label, QRect whole, int timeoutMs)
+{
+    QRect last, found;
+    waitUntil([&] {
+        const QRect now = labelOnCard(shot(window), label, whole);
+        if (!now.isNull() && now == last)
+            found = now;
+        last = now;
+        return !found.isNull();
+    }, timeoutMs);
+    return found;
+}
+
 // Presses the add-to-Leitner button of the open entries popup (the second of
 // the pink bar under its green header, looked for again before each press:
 // the popup may still be moving) until the question before saving comes.
@@ -289,10 +335,6 @@ inline bool waitForFilmUnderLines(qulonglong window, QRgb filmColour, int tolera
 inline QRect askToSaveShownEntry(qulonglong window, QRect whole)
 {
     const QRgb bar = qRgb(0xF4, 0x8F, 0xB1);
-    // The confirming button's label is the only full-strength colour of the
-    // question: a thin Persian word, so a few of its pixels are enough.
-    const QRgb confirm = qRgb(0x73, 0x67, 0xF0);
-    const auto confirmIn = [&](const QImage &image) { return regionOf(image, confirm, whole, 40, 4); };
     const bool asked = waitUntil([&] {
         const QImage now = shot(window);
         const QRect popup = regionOf(now, kEntryHeader, whole);
@@ -300,9 +342,9 @@ inline QRect askToSaveShownEntry(qulonglong window, QRect whole)
         if (pink.isNull())
             return false;
         click(window, QPoint(pink.left() + 58, pink.center().y()));
-        return waitUntil([&] { return !confirmIn(shot(window)).isNull(); }, 5000);
+        return waitUntil([&] { return !labelOnCard(shot(window), kConfirmLabel, whole).isNull(); }, 5000);
     }, 20000);
-    return asked ? settledRegion(window, confirm, whole, 20000, 40, 4) : QRect();
+    return asked ? settledLabelOnCard(window, kConfirmLabel, whole, 20000) : QRect();
 }
 
 // Keeps a screenshot under <build>/screenshots/<folder> for a look.

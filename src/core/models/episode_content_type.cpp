@@ -26,10 +26,10 @@ QString episodeContentTypeColor(EpisodeContentType value)
     switch (value) {
     case EpisodeContentType::Unknown: return QStringLiteral("#9e9e9e");
     case EpisodeContentType::Movie: return QStringLiteral("#ffb300");
-    case EpisodeContentType::Music: return QStringLiteral("#ec407a");
+    case EpisodeContentType::Music: return QStringLiteral("#f48fb1");
     case EpisodeContentType::Story: return QStringLiteral("#66bb6a");
     case EpisodeContentType::Series: return QStringLiteral("#42a5f5");
-    case EpisodeContentType::Demo: return QStringLiteral("#ab47bc");
+    case EpisodeContentType::Demo: return QStringLiteral("#ce93d8");
     }
     return {};
 }

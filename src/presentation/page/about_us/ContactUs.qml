@@ -8,7 +8,6 @@ Column {
     property var viewModel: null
     property string versionText: ""
     property string buildText: ""
-    readonly property color iconColor: AppTheme.onSecondaryContainer
 
     spacing: 0
     width: parent ? parent.width : 400
@@ -66,36 +65,36 @@ Column {
 
     ContactUsButtton {
         objectName: "contactOnlineChat"
-        label: Strings.online_chat; icon: "\ue0b7"; backgroundColor: "purple"; textColor: card.iconColor
+        label: Strings.online_chat; icon: "\ue0b7"; backgroundColor: "purple"; textColor: "white"
         action: function() { card.viewModel.open(AboutUsViewModel.SupportPage) }
     }
     ContactUsButtton {
         objectName: "contactTelegramChannel"
-        label: Strings.telegram_channel; icon: "\ue163"; backgroundColor: "blue"; textColor: card.iconColor
+        label: Strings.telegram_channel; icon: "\ue163"; backgroundColor: "blue"; textColor: "white"
         subText: card.viewModel ? card.viewModel.telegramChannelText : ""
         action: function() { card.viewModel.open(AboutUsViewModel.TelegramChannel) }
     }
     ContactUsButtton {
         objectName: "contactTelegramGroup"
-        label: Strings.telegram_group; icon: "\ue7ef"; backgroundColor: "#673AB7"; textColor: card.iconColor
+        label: Strings.telegram_group; icon: "\ue7ef"; backgroundColor: "#673AB7"; textColor: "white"
         subText: card.viewModel ? card.viewModel.telegramGroupText : ""
         action: function() { card.viewModel.open(AboutUsViewModel.TelegramGroup) }
     }
     ContactUsButtton {
         objectName: "contactInstagram"
-        label: Strings.instagram; icon: "\ue3b0"; backgroundColor: "red"; textColor: card.iconColor
+        label: Strings.instagram; icon: "\ue3b0"; backgroundColor: "red"; textColor: "black"
         subText: card.viewModel ? card.viewModel.instagramText : ""
         action: function() { card.viewModel.open(AboutUsViewModel.Instagram) }
     }
     ContactUsButtton {
         objectName: "contactWebsite"
-        label: Strings.website; icon: "\ue894"; backgroundColor: "orange"; textColor: Qt.rgba(0, 0, 0, 0.87)
+        label: Strings.website; icon: "\ue894"; backgroundColor: "orange"; textColor: "black"
         subText: card.viewModel ? card.viewModel.websiteText : ""
         action: function() { card.viewModel.open(AboutUsViewModel.Website) }
     }
     ContactUsButtton {
         objectName: "contactEmail"
-        label: Strings.email; icon: "\ue0be"; backgroundColor: "lime"; textColor: Qt.rgba(0, 0, 0, 0.87)
+        label: Strings.email; icon: "\ue0be"; backgroundColor: "lime"; textColor: "black"
         subText: card.viewModel ? card.viewModel.emailText : ""
         action: function() { card.viewModel.open(AboutUsViewModel.Email) }
     }

@@ -42,7 +42,7 @@ SmoothRectView {
                 // right-to-left paragraph.
                 text: "\u200E" + button.subText
                 color: button.textColor
-                opacity: 0.7
+                opacity: 0.85
                 font.pixelSize: 12
                 anchors.verticalCenter: parent.verticalCenter
                 horizontalAlignment: Text.AlignLeft

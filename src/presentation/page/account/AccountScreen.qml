@@ -150,7 +150,7 @@ Screen {
                         VeskIcon { anchors.verticalCenter: parent.verticalCenter; size: 18; color: "white"; code: 60137 }
                         Text { anchors.verticalCenter: parent.verticalCenter; text: Strings.exit; color: "white"; font.pixelSize: 15 }
                     }
-                    background: Rectangle { radius: 10; color: exitButton.down ? "#C2185B" : "#E91E63" }
+                    background: Rectangle { radius: 10; color: exitButton.down ? "#AD1457" : "#D81B60" }
                 }
                 PermissionRequired {
                     objectName: "presenterGate"

@@ -32,7 +32,7 @@ Column {
         enabled: !root.readOnly
         readOnly: root.readOnly
         placeholderText: root.hint
-        placeholderTextColor: Qt.rgba(AppTheme.onBackground.r, AppTheme.onBackground.g, AppTheme.onBackground.b, 0.3)
+        placeholderTextColor: Qt.rgba(AppTheme.onBackground.r, AppTheme.onBackground.g, AppTheme.onBackground.b, 0.6)
         color: AppTheme.onSurface
         font.pixelSize: 15
         inputMethodHints: root.inputHints | (root.password ? Qt.ImhHiddenText | Qt.ImhNoPredictiveText : Qt.ImhNone)

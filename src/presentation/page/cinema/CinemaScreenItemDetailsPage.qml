@@ -42,7 +42,8 @@ Screen {
                     text: modelData.text
                     font.pixelSize: 12
                     palette.button: "#2196F3"
-                    palette.buttonText: "white"
+                    // Dark letters: the style draws the blue lighter still.
+                    palette.buttonText: "#0A1929"
                     onClicked: screen.viewModel.chooseVideo(index)
                 }
             }

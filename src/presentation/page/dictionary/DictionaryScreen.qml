@@ -67,7 +67,8 @@ Screen {
                 objectName: "languageToggle"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 200; height: 40; radius: 8
-                color: "#4CAF50"
+                // A green deep enough for its white text.
+                color: "#2E7D32"
                 Text {
                     anchors.centerIn: parent
                     text: "انگلیسی به فارسی "
@@ -167,7 +168,8 @@ Screen {
                             Text {
                                 text: "(" + modelData.entryText + ")"
                                 font.pixelSize: 10; font.weight: Font.Light
-                                color: "#2196F3"
+                                // A light blue, readable on the list and on the chosen row's highlight.
+                                color: "#90CAF9"
                                 textFormat: Text.PlainText
                                 anchors.verticalCenter: parent.verticalCenter
                             }

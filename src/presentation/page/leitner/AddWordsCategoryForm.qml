@@ -15,7 +15,7 @@ Column {
     Row {
         spacing: 6
         width: parent.width
-        VeskIcon { glyph: "\ue2c7"; size: 22; color: AppTheme.onSurface; anchors.verticalCenter: parent.verticalCenter }
+        VeskIcon { glyph: "\ue2c7"; size: 22; color: field.palette.text; anchors.verticalCenter: parent.verticalCenter }
         TextField {
             id: field
             objectName: "categoryNameField"

@@ -62,7 +62,7 @@ Rectangle {
         anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
         anchors.margins: 12
         text: Strings.review_words
-        palette.button: "#E91E63"
+        palette.button: "#880E4F"
         palette.buttonText: "white"
         onClicked: root.open()
     }

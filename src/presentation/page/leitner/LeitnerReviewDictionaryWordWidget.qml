@@ -125,7 +125,7 @@ Column {
                 objectName: "viewDefinitionButton"
                 anchors.centerIn: parent
                 text: Strings.view_word_definition
-                palette.button: "#3F51B5"
+                palette.button: "#283593"
                 palette.buttonText: "white"
                 onClicked: root.definitionsShown = true
             }
@@ -143,7 +143,7 @@ Column {
             icon.color: "#4CAF50"
             contentItem: Row {
                 spacing: 6
-                VeskIcon { glyph: "\ue86c"; size: 20; color: "#4CAF50"; anchors.verticalCenter: parent.verticalCenter }
+                VeskIcon { glyph: "\ue86c"; size: 20; color: "#81C784"; anchors.verticalCenter: parent.verticalCenter }
                 Text { text: Strings.leitner_i_know; color: AppTheme.onSurface; anchors.verticalCenter: parent.verticalCenter }
             }
             onClicked: root.answer(true)
@@ -152,7 +152,7 @@ Column {
             objectName: "notKnownButton"
             contentItem: Row {
                 spacing: 6
-                VeskIcon { glyph: "\ue5c9"; size: 20; color: "#E91E63"; anchors.verticalCenter: parent.verticalCenter }
+                VeskIcon { glyph: "\ue5c9"; size: 20; color: "#F48FB1"; anchors.verticalCenter: parent.verticalCenter }
                 Text { text: Strings.leitner_i_n_know; color: AppTheme.onSurface; anchors.verticalCenter: parent.verticalCenter }
             }
             onClicked: root.answer(false)

@@ -8,7 +8,8 @@ Screen {
     viewModelType: "PresenterViewModel"
     readonly property var record: viewModel ? viewModel.state : null
     readonly property var view: record && record.hasPresenter ? record.view : ({})
-    readonly property color onSurface60: Qt.rgba(AppTheme.onSurface.r, AppTheme.onSurface.g, AppTheme.onSurface.b, 0.6)
+    // The labels beside the values: quieter than the values, readable on the cards.
+    readonly property color labelColor: AppTheme.onSurfaceVariant
 
     Component.onCompleted: Qt.callLater(function() { if (page.viewModel) page.viewModel.init() })
 
@@ -27,7 +28,7 @@ Screen {
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             size: 14
-            color: page.onSurface60
+            color: page.labelColor
             code: row.icon
         }
         Text {
@@ -36,7 +37,7 @@ Screen {
             anchors.leftMargin: 6
             anchors.verticalCenter: parent.verticalCenter
             text: row.label
-            color: page.onSurface60
+            color: page.labelColor
             font.pixelSize: 12
         }
         SmoothRectView {
@@ -58,7 +59,7 @@ Screen {
                     anchors.leftMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     size: 12
-                    color: page.onSurface60
+                    color: page.labelColor
                     code: 59882
                 }
                 Text {
@@ -69,7 +70,7 @@ Screen {
                     anchors.verticalCenter: parent.verticalCenter
                     textFormat: Text.PlainText
                     text: row.value
-                    color: page.onSurface60
+                    color: page.labelColor
                     font.pixelSize: 12
                 }
             }
@@ -95,8 +96,7 @@ Screen {
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: card.label
-                color: AppTheme.onSurface
-                opacity: 0.5
+                color: page.labelColor
                 font.pixelSize: 10
             }
             Row {
@@ -111,8 +111,7 @@ Screen {
                 Text {
                     anchors.baseline: parent.children[0].baseline
                     text: card.unit
-                    color: AppTheme.onSurface
-                    opacity: 0.5
+                    color: page.labelColor
                     font.pixelSize: 10
                 }
             }

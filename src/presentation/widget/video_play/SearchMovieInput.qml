@@ -45,7 +45,7 @@ Rectangle {
                 width: parent.width
                 text: root.initialText
                 placeholderText: Strings.search
-                placeholderTextColor: Qt.rgba(root.contentColor.r, root.contentColor.g, root.contentColor.b, 0.5)
+                placeholderTextColor: Qt.rgba(root.contentColor.r, root.contentColor.g, root.contentColor.b, 0.6)
                 color: root.contentColor
                 background: null
                 onTextEdited: root.errorText = ""

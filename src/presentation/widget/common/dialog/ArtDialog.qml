@@ -16,6 +16,27 @@ Item {
     // Near scale 0 the card's transform cannot be inverted and a click could land
     // on a button nobody sees; the barrier takes taps until the card has grown.
     enabled: scale > 0.2
+    // The card is white: the controls laid on it take the light scheme's colours.
+    palette {
+        window: "#FFFFFF"
+        windowText: AppTheme.light.onSurface
+        base: "#FFFFFF"
+        alternateBase: AppTheme.light.surface
+        text: AppTheme.light.onSurface
+        button: AppTheme.light.surfaceVariant
+        buttonText: AppTheme.light.onSurface
+        highlight: AppTheme.light.primary
+        highlightedText: AppTheme.light.onPrimary
+        placeholderText: AppTheme.light.onSurfaceVariant
+        light: "#FFFFFF"
+        midlight: "#F2F5E9"
+        mid: "#C4C8BC"
+        dark: AppTheme.light.outline
+        shadow: "#000000"
+        disabled.windowText: AppTheme.light.outline
+        disabled.text: AppTheme.light.outline
+        disabled.buttonText: AppTheme.light.outline
+    }
 
     ParallelAnimation {
         running: true

@@ -1,7 +1,8 @@
 import QtQuick
 import Vesk
 
-// The label in the button's colour on the same colour at 20%.
+// The label in a deeper shade of the button's colour (deep enough to read on white) on the
+// same colour at 20%.
 SmoothRectView {
     id: root
     property color buttonColor: "#7367F0"
@@ -12,7 +13,7 @@ SmoothRectView {
     verticalPadding: 10
     Text {
         text: root.label
-        color: root.buttonColor
+        color: Qt.darker(Qt.rgba(root.buttonColor.r, root.buttonColor.g, root.buttonColor.b, 1), 1.5)
         font.pixelSize: 15
         font.bold: true
     }

@@ -14,7 +14,7 @@ Column {
     Rectangle {
         width: parent.width
         height: 40
-        color: "#4CAF50"
+        color: "#2E7D32"
         radius: 8
         Row {
             anchors.fill: parent

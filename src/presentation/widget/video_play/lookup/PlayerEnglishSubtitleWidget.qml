@@ -90,7 +90,7 @@ PlayerEnglishSubtitleWidgetState {
                 height: Math.min(400, implicitHeight)
                 padding: 0
                 closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-                background: Rectangle { color: "#4CAF50"; radius: 8 }
+                background: Rectangle { color: "#2E7D32"; radius: 8 }
                 contentItem: WordLiteTranslationTooltipWidget {
                     selectedText: root.selectedText
                     entries: root.record.dbDictionaryEntries
@@ -126,7 +126,7 @@ PlayerEnglishSubtitleWidgetState {
                 width: Math.min(500, root.Window.window ? root.Window.window.width - 20 : 500)
                 padding: 0
                 closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-                background: Rectangle { color: "#4CAF50"; radius: 8 }
+                background: Rectangle { color: "#2E7D32"; radius: 8 }
                 contentItem: EntryTooltipWidget {
                     entry: root.record.searchedDictionaryEntry
                     onAddToLeitner: entry => root.askAddToLeitner(entry)

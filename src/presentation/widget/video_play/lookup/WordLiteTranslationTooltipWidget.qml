@@ -18,7 +18,7 @@ Column {
         id: header
         width: parent.width
         height: 36
-        color: "#4CAF50"
+        color: "#2E7D32"
         radius: 8
         Row {
             anchors.verticalCenter: parent.verticalCenter

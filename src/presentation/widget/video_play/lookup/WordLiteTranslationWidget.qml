@@ -42,13 +42,13 @@ Rectangle {
                         ToolButton {
                             objectName: "saveToCategoryButton"
                             width: 36; height: 40
-                            contentItem: VeskIcon { glyph: "\ue03b"; size: 20; color: Qt.rgba(0.88, 0.25, 0.98, 0.7) }
+                            contentItem: VeskIcon { glyph: "\ue03b"; size: 20; color: "#4A148C" }
                             onClicked: root.saveToCategory(page.modelData)
                         }
                         ToolButton {
                             objectName: "addToLeitnerButton"
                             width: 36; height: 40
-                            contentItem: VeskIcon { glyph: "\ue168"; size: 20; color: Qt.rgba(0.13, 0.59, 0.95, 0.7) }
+                            contentItem: VeskIcon { glyph: "\ue168"; size: 20; color: "#0D47A1" }
                             onClicked: root.addToLeitner(page.modelData)
                         }
                         Text {
@@ -68,10 +68,10 @@ Rectangle {
                             height: 40
                             text: Strings.details
                             verticalAlignment: Text.AlignVCenter
-                            color: "#FFC107"
+                            color: "#3E2723"
                             font.bold: true
                         }
-                        VeskIcon { id: arrow; glyph: "\ue5c8"; size: 18; color: "#FFC107"; anchors.verticalCenter: parent.verticalCenter }
+                        VeskIcon { id: arrow; glyph: "\ue5c8"; size: 18; color: "#3E2723"; anchors.verticalCenter: parent.verticalCenter }
                     }
                 }
                 // The definitions, right to left.
