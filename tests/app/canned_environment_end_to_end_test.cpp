@@ -215,6 +215,8 @@ TEST_F(CannedEnvironmentEndToEnd, EveryRoadIsWalkedWithNoNetworkAndNothingIsSent
     step("logged in");
     // Back on the catalogue the login was opened over, whose entry is lit again: the account's
     // entry now opens the account page.
+    settledRegion(window, kActiveEntry, kMenuRail, 20000);
+    saveShot(shot(window), kShots, "after_login.png");
     ASSERT_TRUE(openFromRail(window, Cinema, Account, QStringLiteral("destination : /account"))) << app.log();
 
     // The account page, then the presenter panel behind its button (the

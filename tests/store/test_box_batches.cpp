@@ -396,14 +396,23 @@ TEST_F(BoxBatches, PutsOfTheUiThreadGoThroughTheExecutorInOrder)
 
     // An idle box: the UI thread's put is written on another thread, another thread's by itself.
     kestoAwait(box->putValue(0, QString("ui")));
-    std::thread::id other;
-    std::thread([&] {
-        other = std::this_thread::get_id();
-        kestoAwait(box->putValue(1, QString("other")));
-    }).join();
-    ASSERT_EQ(writersSoFar().size(), 2u);
+    ASSERT_EQ(writersSoFar().size(), 1u);
     EXPECT_NE(writersSoFar()[0], ui);
-    EXPECT_EQ(writersSoFar()[1], other);
+    // The executor may still be letting the first write go when its future is fulfilled; a put
+    // meeting it that moment queues behind it. One of a few spaced puts finds it idle.
+    bool byItself = false;
+    for (int attempt = 0; attempt < 20 && !byItself; ++attempt) {
+        std::thread::id other;
+        std::thread([&] {
+            other = std::this_thread::get_id();
+            kestoAwait(box->putValue(1, QString("other")));
+        }).join();
+        byItself = writersSoFar().back() == other;
+        if (!byItself)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(byItself) << "another thread's put on an idle box is written by that thread";
+    const size_t idleWrites = writersSoFar().size();
 
     // A stalled disk: the UI thread's put comes back at once and its future waits; a put of another
     // thread made after it, and a later one of the UI thread, follow it into the file.
@@ -431,8 +440,8 @@ TEST_F(BoxBatches, PutsOfTheUiThreadGoThroughTheExecutorInOrder)
     for (auto &f : {first, second, third})
         EXPECT_TRUE(futureError(f).isEmpty());
     const auto all = writersSoFar();
-    ASSERT_GE(all.size(), 3u);
-    for (size_t i = 2; i < all.size(); ++i)
+    ASSERT_GE(all.size(), idleWrites + 1);
+    for (size_t i = idleWrites; i < all.size(); ++i)
         EXPECT_NE(all[i], ui) << "write " << i;
 
     const QList<KestoValue> inMemory = box->valueList();
