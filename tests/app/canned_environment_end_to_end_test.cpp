@@ -215,7 +215,11 @@ TEST_F(CannedEnvironmentEndToEnd, EveryRoadIsWalkedWithNoNetworkAndNothingIsSent
     step("logged in");
     // Back on the catalogue the login was opened over, whose entry is lit again: the account's
     // entry now opens the account page.
-    settledRegion(window, kActiveEntry, kMenuRail, 20000);
+    // The login's page goes once the movie source is stored: until then the account's entry is lit.
+    ASSERT_TRUE(waitUntil([&] {
+        const QRect lit = regionOf(shot(window), kActiveEntry, kMenuRail);
+        return !lit.isNull() && lit.center().y() < kMenuRail.center().y();
+    }, 20000)) << "the login did not go back to the catalogue\n" << app.log();
     saveShot(shot(window), kShots, "after_login.png");
     ASSERT_TRUE(openFromRail(window, Cinema, Account, QStringLiteral("destination : /account"))) << app.log();
 

@@ -98,7 +98,8 @@ protected:
     // The file panel's three areas, once it is open over the empty player.
     QList<QRect> findSlots()
     {
-        const QRect all = settledRegion(window, kSlot, QRect(0, 40, 820, 640), 20000, 4, 400);
+        // Right of the file button (the pages are Persian), whose shading passes through the slots' colour.
+        const QRect all = settledRegion(window, kSlot, QRect(76, 40, 744, 640), 20000, 4, 400);
         if (all.isNull())
             return {};
         // Three areas of one height, 10 apart.
@@ -215,9 +216,12 @@ TEST_F(LocalPlayerEndToEnd, FilesChosenByTheirSlotsPlayAndTheClicksAndEscapeDoWh
     step("subtitles");
 
     // Beside the areas the panel closes; the film plays under both lines.
-    ASSERT_TRUE(clickUntil(window, QPoint(areas[0].left() - 30, areas[0].top() + 10),
-                           [&] { return regionOf(shot(window), kSlot, kWhole, 4, 400).isNull(); }, 20000))
-        << "the panel stayed";
+    const QRect panelArea = areas[0] | areas[1] | areas[2];
+    const bool panelClosed = clickUntil(window, QPoint(areas[0].left() - 30, areas[0].top() + 10),
+                                        [&] { return regionOf(shot(window), kSlot, panelArea, 4, 400).isNull(); }, 20000);
+    if (!panelClosed)
+        saveShot(shot(window), kShots, "5_panel_stayed.png");
+    ASSERT_TRUE(panelClosed) << "the panel stayed";
     QRect pic;
     QImage lines;
     ASSERT_TRUE(waitUntil([&] {
@@ -334,7 +338,7 @@ TEST_F(LocalPlayerEndToEnd, TheTrackUnderTheEnglishLineSeeksAndASquareFilmStretc
     const int parsed = count(QStringLiteral("SubttileParser - parse - matches length"));
     const bool answered = waitUntil([&] {
         // Where the dialog stands once it has grown in.
-        const QRect label = settledRegion(window, confirm, kWhole, 5000, 40, 4);
+        const QRect label = settledLabelOnCard(window, confirm, kWhole, 5000);
         if (label.isNull())
             return false;
         click(window, label.center());

@@ -703,7 +703,8 @@ TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
         type(QString::fromLatin1(typed));
         QTest::keyClick(window(), Qt::Key_Return);
     }
-    ASSERT_TRUE(waitAt(QStringLiteral("/account"))) << router->location().toStdString();
+    // The login opened from the menu goes back to the catalogue it was opened over.
+    ASSERT_TRUE(waitAt(QStringLiteral("/cinema"))) << router->location().toStdString();
 
     for (const QString language : {QStringLiteral("fa"), QStringLiteral("en")}) {
         SCOPED_TRACE(language.toStdString());

@@ -22,6 +22,8 @@ Column {
             width: parent.width - 28
             maximumLength: 20
             placeholderText: Strings.category_name
+            // The dialog's card is light: its hint takes the light scheme's, as its text does.
+            placeholderTextColor: AppTheme.light.onSurfaceVariant
             onTextEdited: root.errorText = ""
         }
     }

@@ -27,7 +27,6 @@ Item {
         buttonText: AppTheme.light.onSurface
         highlight: AppTheme.light.primary
         highlightedText: AppTheme.light.onPrimary
-        placeholderText: AppTheme.light.onSurfaceVariant
         light: "#FFFFFF"
         midlight: "#F2F5E9"
         mid: "#C4C8BC"
