@@ -113,15 +113,6 @@ int main(int argc, char *argv[])
     QElapsedTimer sinceLaunch;
     sinceLaunch.start();
 
-    // The software renderer (Mesa's llvmpipe, where the machine has no graphics driver of its own)
-    // compiles every shader variant with LLVM on the render thread, which the window's UI thread
-    // waits for at each frame: the first frames, and a film's first pictures, held the window for
-    // a sixth of a second and more on two cores. Without LLVM's optimisation passes a variant
-    // compiles in about half the time, and playing a film costs the same (the program's shaders
-    // are a bilinear scale and plain fills; a 1080p film took the same processor time either
-    // way). Read by that renderer only, before its first use; a value the learner set stands.
-    if (qEnvironmentVariableIsEmpty("GALLIVM_PERF"))
-        qputenv("GALLIVM_PERF", "nopt");
     // The player renders through OpenGL; this must precede every window.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QQuickWindow::setDefaultAlphaBuffer(true);
