@@ -34,6 +34,7 @@
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTimer>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -41,6 +42,9 @@
 #include "presentation/widget/player/mpv_library.h"
 
 namespace {
+
+// The latest the media library starts loading after the window's first frame.
+constexpr int kMediaLibraryLatestMs = 1500;
 QFuture<void> done()
 {
     QPromise<void> p;
@@ -131,9 +135,10 @@ QFuture<void> StartUp::run(const QString &environment)
         .then(this, [this] {
             // 6. The window is the root view's; its options are applied when it exists (step 11).
             // 7. The media library: numbers in C format (set in main). Not awaited: it loads on a
-            // thread of its own once the window has shown its first frame, so its couple of
-            // hundred libraries neither hold up the window nor take the cores from the dictionary's
-            // box while the window is made; a player waits for it.
+            // thread of its own once the window has shown its first frame and the dictionary is
+            // searchable (_loadMediaLibrary), so its couple of hundred libraries neither hold up
+            // the window nor take the cores and the dynamic loader from the start; a player
+            // waits for it.
             _mediaLibraryDue = true;
             if (_windowShown)
                 _loadMediaLibrary();
@@ -287,14 +292,28 @@ void StartUp::_runRootView()
 
 void StartUp::_loadMediaLibrary()
 {
-    MpvLibrary::startLoading([] {
-        if (MpvLibrary::api().client_api_version) {
-            const unsigned long version = MpvLibrary::api().client_api_version();
-            Log::d(QStringLiteral("libmpv client API %1.%2").arg(version >> 16).arg(version & 0xffff));
-        } else {
-            Log::e(QStringLiteral("libmpv could not be loaded: ") + MpvLibrary::errorString());
-        }
-    });
+    // Loading and relocating the library's couple of hundred libraries holds the dynamic loader's
+    // lock for a tenth of a second and more on two cores, and the UI thread, which loads plugins
+    // of its own while the start goes on (the keyring's, the styles', the pictures'), waited on
+    // it. The library loads once the dictionary is searchable, or a little later than the first
+    // frame whatever the dictionary does (a first start imports it for seconds), still well before
+    // a learner has reached a player; one opened sooner waits for it.
+    auto load = [] {
+        MpvLibrary::startLoading([] {
+            if (MpvLibrary::api().client_api_version) {
+                const unsigned long version = MpvLibrary::api().client_api_version();
+                Log::d(QStringLiteral("libmpv client API %1.%2").arg(version >> 16).arg(version & 0xffff));
+            } else {
+                Log::e(QStringLiteral("libmpv could not be loaded: ") + MpvLibrary::errorString());
+            }
+        });
+    };
+    QTimer::singleShot(kMediaLibraryLatestMs, this, load);
+    if (!locator().isRegistered<EntriesDbService>())
+        return;
+    const auto entries = locator().get<EntriesDbService>();
+    const auto *indexed = dynamic_cast<const EntriesDbServiceImpl *>(entries.get());
+    (indexed ? indexed->indexReady() : entries->opened()).then(this, [load](QFuture<void>) { load(); });
 }
 
 void StartUp::_startSpeechEngine()

@@ -1,3 +1,4 @@
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickView>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "presentation/video/video_test_support.h"
@@ -275,6 +277,74 @@ TEST_F(MpvPlayerTest, VideoItemShowsPicturesUnderQmlSubtitle)
             white += qGray(shot.pixel(x, y)) > 230;
     EXPECT_GT(white, 100) << "no subtitle text over the video";
     video->setPlayer(nullptr);
+}
+
+// The learner leaves the player while its film plays: the item goes, and the player with it. The
+// core's video output may have handed a frame over that no renderer will draw; it must not wait
+// for it (up to a fifth of a second, the window's UI thread waiting with the render thread). The
+// core says so in its own log, at its verbose level; and the core ends once the item has gone.
+TEST_F(MpvPlayerTest, AVideoItemThatGoesWhileItsFilmPlaysLetsItsCoreGoWithoutWaitingForTheRenderer)
+{
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(640, 360);
+    QQmlComponent component(view.engine());
+    component.setData(R"(
+        import QtQuick
+        import Vesk
+        Item {
+            property alias video: video
+            MpvVideoItem { id: video; anchors.fill: parent }
+            // Keeps the window drawing after the item has gone, as the next page's opening does.
+            Rectangle { width: 20; height: 20; RotationAnimation on rotation { from: 0; to: 360; loops: Animation.Infinite } }
+        })", QUrl());
+    QObject *root = component.create();
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    view.setContent(QUrl(), &component, root);
+    view.show();
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QQmlComponent itemComponent(view.engine());
+        itemComponent.setData("import QtQuick\nimport Vesk\nMpvVideoItem { anchors.fill: parent }", QUrl());
+        auto *video = qobject_cast<MpvVideoItem *>(itemComponent.create());
+        ASSERT_TRUE(video);
+        video->setParentItem(qobject_cast<QQuickItem *>(root));
+        auto player = std::make_unique<MpvPlayer>();
+        video->setPlayer(player.get());
+        player->open(clip);
+        ASSERT_TRUE(waitFor([&] { return video->framesRendered() > 10 && player->position() > 300; }, 30000))
+            << "frames " << video->framesRendered() << " error " << player->errorString().toStdString();
+
+        mpv_handle *log = MpvLibrary::api().create_client(player->handle().get(), "log");
+        ASSERT_TRUE(log);
+        MpvLibrary::api().request_log_messages(log, "v");
+        std::atomic<bool> ended{false};
+        std::atomic<int> waits{0};
+        std::thread reader([&] {
+            QDeadlineTimer deadline(20000);
+            while (!deadline.hasExpired()) {
+                const mpv_event *event = MpvLibrary::api().wait_event(log, 0.2);
+                if (event->event_id == MPV_EVENT_SHUTDOWN) {
+                    ended = true;
+                    break;
+                }
+                if (event->event_id == MPV_EVENT_LOG_MESSAGE) {
+                    const auto *message = static_cast<const mpv_event_log_message *>(event->data);
+                    if (std::strstr(message->text, "not being called or stuck"))
+                        ++waits;
+                }
+            }
+            MpvLibrary::api().destroy(log);
+        });
+        // As the player's page goes: the item, then its screen's player.
+        delete video;
+        player.reset();
+        EXPECT_TRUE(waitFor([&] { return ended.load(); }, 20000)) << "the core did not end";
+        reader.join();
+        EXPECT_EQ(waits.load(), 0) << "the video output waited for a frame no renderer drew";
+    }
 }
 
 // The picture stands the right way up: a clip red above and blue below shows

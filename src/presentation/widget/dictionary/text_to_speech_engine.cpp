@@ -11,6 +11,11 @@
 
 #include <mutex>
 
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 QVariantMap voiceMap(const QVoice &voice)
@@ -21,6 +26,10 @@ QVariantMap voiceMap(const QVoice &voice)
 
 // How long the end of the program waits for the engine's thread (a daemon that hangs may keep it).
 constexpr unsigned long kStopWaitMs = 3000;
+#if defined(Q_OS_LINUX)
+// The engine thread's nice value: a tenth of a core's share beside the window's threads.
+constexpr int kEngineNice = 10;
+#endif
 
 } // namespace
 
@@ -51,6 +60,12 @@ public:
 
     void build()
     {
+#if defined(Q_OS_LINUX)
+        // Making the platform engine lists every voice of the daemon (thousands), a second or more
+        // of a core while the window opens; the window's own threads go first. The thread only
+        // hands texts to the daemon afterwards, which speaks them in its own process.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kEngineNice);
+#endif
         _tts = new QTextToSpeech(this);
         connect(_tts, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
             if (state == QTextToSpeech::Speaking) {

@@ -68,6 +68,8 @@ void load(const std::function<void()> &onLoaded)
         resolve(loaded.create, "mpv_create");
         resolve(loaded.initialize, "mpv_initialize");
         resolve(loaded.terminate_destroy, "mpv_terminate_destroy");
+        resolve(loaded.create_client, "mpv_create_client");
+        resolve(loaded.destroy, "mpv_destroy");
         resolve(loaded.set_option_string, "mpv_set_option_string");
         resolve(loaded.command_async, "mpv_command_async");
         resolve(loaded.set_property_string, "mpv_set_property_string");

@@ -21,6 +21,8 @@ struct Api
     decltype(&::mpv_create) create = nullptr;
     decltype(&::mpv_initialize) initialize = nullptr;
     decltype(&::mpv_terminate_destroy) terminate_destroy = nullptr;
+    decltype(&::mpv_create_client) create_client = nullptr;
+    decltype(&::mpv_destroy) destroy = nullptr;
     decltype(&::mpv_set_option_string) set_option_string = nullptr;
     decltype(&::mpv_command_async) command_async = nullptr;
     decltype(&::mpv_set_property_string) set_property_string = nullptr;

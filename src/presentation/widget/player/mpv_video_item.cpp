@@ -1,12 +1,158 @@
 #include "mpv_video_item.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QQuickWindow>
+#include <QRunnable>
+#include <QThreadPool>
 #include "mpv_library.h"
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// How long a retired render context waits for its core to let the video output go before it is
+// freed all the same (a player still playing keeps its output).
+constexpr int kRetireWaitMs = 2000;
+
+// A render context whose renderer has gone: its item left the scene, or moved to another player.
+// mpv_render_context_free() waits until the core has let the video output go, and an output that
+// has handed over a frame waits up to a fifth of a second for it to be rendered first; called on
+// the render thread in the scene graph's sync, it held the window's UI thread as long. The context
+// is kept instead: each frame handed over is taken without being drawn, and the context is freed
+// on the render thread once the core has no video output.
+struct RetiredContext : std::enable_shared_from_this<RetiredContext>
+{
+    QPointer<QQuickWindow> window;
+    mpv_render_context *context = nullptr; // touched on the render thread only
+    MpvHandlePtr handle;
+    std::atomic<bool> takeQueued{false};
+};
+
+// Kept until freed; a context whose window went first (its GL context with it) stays to the end.
+std::mutex &retiredMutex()
+{
+    static auto *m = new std::mutex;
+    return *m;
+}
+std::vector<std::shared_ptr<RetiredContext>> &retiredContexts()
+{
+    static auto *list = new std::vector<std::shared_ptr<RetiredContext>>;
+    return *list;
+}
+
+void freeContext(mpv_render_context *context)
+{
+    MpvLibrary::api().render_context_set_update_callback(context, nullptr, nullptr);
+    MpvLibrary::api().render_context_free(context);
+}
+
+// Render thread, its GL context current.
+void takeFrame(RetiredContext &r)
+{
+    r.takeQueued = false;
+    if (!r.context)
+        return;
+    MpvLibrary::api().render_context_update(r.context);
+    int skip = 1;
+    int block = 0;
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+                                 {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    MpvLibrary::api().render_context_render(r.context, params);
+}
+
+void freeRetired(RetiredContext &r)
+{
+    if (!r.context)
+        return;
+    freeContext(r.context);
+    r.context = nullptr;
+    r.handle.reset();
+    std::lock_guard lock(retiredMutex());
+    auto &list = retiredContexts();
+    list.erase(std::remove_if(list.begin(), list.end(), [&r](const auto &p) { return p.get() == &r; }), list.end());
+}
+
+class RetiredContextJob : public QRunnable
+{
+public:
+    RetiredContextJob(std::shared_ptr<RetiredContext> r, bool free) : _r(std::move(r)), _free(free) {}
+    void run() override { _free ? freeRetired(*_r) : takeFrame(*_r); }
+
+private:
+    std::shared_ptr<RetiredContext> _r;
+    bool _free;
+};
+
+// From any thread: the job runs on the window's render thread, between its frames.
+void onRenderThread(const std::shared_ptr<RetiredContext> &r, bool free)
+{
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(app, [r, free] {
+            if (r->window)
+                r->window->scheduleRenderJob(new RetiredContextJob(r, free), QQuickWindow::NoStage);
+        }, Qt::QueuedConnection);
+    }
+}
+
+// Render thread, in the scene graph's sync.
+void retire(QQuickWindow *window, mpv_render_context *context, MpvHandlePtr handle)
+{
+    // A window that is going frees at once: no frame of it follows to free the context in.
+    mpv_handle *client = window && window->isExposed() && handle
+                             ? MpvLibrary::api().create_client(handle.get(), nullptr)
+                             : nullptr;
+    if (!client) {
+        freeContext(context);
+        return;
+    }
+    auto r = std::make_shared<RetiredContext>();
+    r->window = window;
+    r->context = context;
+    r->handle = std::move(handle);
+    {
+        std::lock_guard lock(retiredMutex());
+        retiredContexts().push_back(r);
+    }
+    MpvLibrary::api().render_context_set_update_callback(
+        context,
+        [](void *p) {
+            auto *retired = static_cast<RetiredContext *>(p);
+            if (!retired->takeQueued.exchange(true))
+                onRenderThread(retired->shared_from_this(), false);
+        },
+        r.get());
+    // The core lets the output go when its player is released (or stopped); this client only
+    // watches for it.
+    MpvLibrary::api().observe_property(client, 1, "current-vo", MPV_FORMAT_STRING);
+    QThreadPool::globalInstance()->start([r, client] {
+        const QDeadlineTimer deadline(kRetireWaitMs);
+        while (!deadline.hasExpired()) {
+            const mpv_event *event = MpvLibrary::api().wait_event(client, double(deadline.remainingTime()) / 1000.0);
+            if (event->event_id == MPV_EVENT_SHUTDOWN)
+                break;
+            if (event->event_id == MPV_EVENT_PROPERTY_CHANGE
+                && static_cast<const mpv_event_property *>(event->data)->format == MPV_FORMAT_NONE)
+                break;
+        }
+        MpvLibrary::api().destroy(client);
+        onRenderThread(r, true);
+    });
+    // A frame handed over already is taken now.
+    takeFrame(*r);
+}
+
+} // namespace
 
 // Carries libmpv's callbacks (any thread) to the item as queued signals; Qt
 // drops them once the item is gone.
@@ -42,6 +188,7 @@ public:
     void synchronize(QQuickFramebufferObject *item) override
     {
         auto *video = static_cast<MpvVideoItem *>(item);
+        _window = video->window();
         if (video->_handle != _handle) {
             // The render context must go before its core does.
             _freeContext();
@@ -103,14 +250,14 @@ private:
     void _freeContext()
     {
         if (_context) {
-            MpvLibrary::api().render_context_set_update_callback(_context, nullptr, nullptr);
-            MpvLibrary::api().render_context_free(_context);
+            retire(_window, _context, _handle);
             _context = nullptr;
         }
         _handle.reset();
     }
 
     MpvRenderRelay _relay;
+    QPointer<QQuickWindow> _window;
     MpvHandlePtr _handle;
     mpv_render_context *_context = nullptr;
 };
