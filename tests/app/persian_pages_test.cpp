@@ -202,6 +202,22 @@ protected:
 
     QQuickWindow *window() const { return startUp ? startUp->window() : nullptr; }
 
+    // A black film of the given length and an English subtitle beside it, in the run's home.
+    void writeFilmAndSubtitle(int seconds, const QByteArray &subtitleText, QString *film, QString *subtitle)
+    {
+        *film = home.filePath(QStringLiteral("black.mp4"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-loglevel", "error", "-f", "lavfi", "-i",
+                      QStringLiteral("color=c=black:size=640x360:rate=25:duration=%1").arg(seconds), "-c:v", "libx264",
+                      "-preset", "ultrafast", "-pix_fmt", "yuv420p", *film});
+        ASSERT_TRUE(ffmpeg.waitForFinished(60000) && QFile::exists(*film));
+        *subtitle = home.filePath(QStringLiteral("black.en.srt"));
+        QFile f(*subtitle);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(subtitleText);
+    }
+
     // The real start-up on the canned answers, up to the catalogue in Persian.
     void startInPersian()
     {
@@ -591,20 +607,11 @@ TEST_F(PersianPages, EveryPageFitsTheFirstAndTheSmallestWindow)
 TEST_F(PersianPages, TheDetailsRowAndThePlayersPanelsAreCentred)
 {
     ASSERT_NO_FATAL_FAILURE(startInPersian());
-    const QString film = home.filePath(QStringLiteral("black.mp4"));
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-loglevel", "error", "-f", "lavfi", "-i",
-                                            "color=c=black:size=640x360:rate=25:duration=30", "-c:v", "libx264",
-                                            "-preset", "ultrafast", "-pix_fmt", "yuv420p", film});
-    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && QFile::exists(film));
     // A subtitle whose one sentence comes after the film's end: the panel has its steps, the
     // picture no line.
-    const QString subtitle = home.filePath(QStringLiteral("black.en.srt"));
-    {
-        QFile f(subtitle);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("1\n00:01:40,000 --> 00:01:41,000\nlater words\n\n");
-    }
+    QString film, subtitle;
+    ASSERT_NO_FATAL_FAILURE(
+        writeFilmAndSubtitle(30, "1\n00:01:40,000 --> 00:01:41,000\nlater words\n\n", &film, &subtitle));
 
     QQuickItem *poster = nullptr;
     ASSERT_TRUE(waitUntil([&] { return topPage() && (poster = visibleNamed(topPage(), QStringLiteral("cardPoster"))); }, 30000));
@@ -680,19 +687,10 @@ TEST_F(PersianPages, TheDetailsRowAndThePlayersPanelsAreCentred)
 TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
 {
     ASSERT_NO_FATAL_FAILURE(startInPersian());
-    const QString film = home.filePath(QStringLiteral("black.mp4"));
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-loglevel", "error", "-f", "lavfi", "-i",
-                                            "color=c=black:size=640x360:rate=25:duration=60", "-c:v", "libx264",
-                                            "-preset", "ultrafast", "-pix_fmt", "yuv420p", film});
-    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && QFile::exists(film));
     // A line from the start, of words the dictionary holds.
-    const QString subtitle = home.filePath(QStringLiteral("black.en.srt"));
-    {
-        QFile f(subtitle);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("1\n00:00:00,000 --> 00:01:00,000\na film word\n\n");
-    }
+    QString film, subtitle;
+    ASSERT_NO_FATAL_FAILURE(
+        writeFilmAndSubtitle(60, "1\n00:00:00,000 --> 00:01:00,000\na film word\n\n", &film, &subtitle));
     auto leitner = ServiceLocator::instance().get<LeitnerRepository>();
     // Signed in on the canned login, which names the canned movie source: a film's subtitle then
     // asks which video to play.

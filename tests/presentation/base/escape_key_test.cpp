@@ -139,10 +139,11 @@ protected:
     // gets, and a test beside this one on the shared display may take the focus
     // at any moment: the window wins it back and is seen active before the key
     // is pressed. A press that did nothing is repeated only when the window lost
-    // the focus around it; one that reached the active window counts as it is.
+    // the focus around it; one that reached the active window counts as it is. Under a full
+    // parallel run the windows beside this one take the focus often, so it tries a good while.
     bool pressEscapeUntil(const std::function<bool()> &done)
     {
-        for (int attempt = 0; attempt < 5; ++attempt) {
+        for (int attempt = 0; attempt < 15; ++attempt) {
             window->requestActivate();
             if (!waitUntil([&] { return window->isActive(); }, 5000))
                 continue;
