@@ -278,14 +278,12 @@ TEST_F(CannedServerUnderSlowClients, AFloodOfIdleConnectionsIsCappedAndLetGo)
 // descriptors again it accepts again, that connection and the ones after it.
 TEST_F(CannedServerUnderSlowClients, AcceptsAgainAfterAnAcceptError)
 {
-    // The socket's calls once before the descriptors run out: the undefined-behaviour sanitizer
-    // checks each new dynamic type it meets through a pipe, which it could not open then.
-    {
-        QTcpSocket warm;
-        warm.connectToHost(QStringLiteral("127.0.0.1"), server->port());
-        ASSERT_TRUE(warm.waitForConnected(3000));
-        warm.disconnectFromHost();
-    }
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime needs descriptors of its own while the process has none left (the
+    // undefined-behaviour checks open a pipe for each new dynamic type they meet), and ends the
+    // process when it cannot have them. The plain build runs this case.
+    GTEST_SKIP() << "needs every descriptor, which the sanitizers' runtime cannot do without";
+#endif
     rlimit original{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &original), 0);
     int highest = 0;
