@@ -250,6 +250,19 @@ protected:
         return nullptr;
     }
 
+    // Types into the dictionary page's field until the named suggestion row shows: the
+    // dictionary's box may still be opening, so the field is cleared and typed into again.
+    bool searchDictionary(const QString &typed, const QString &row)
+    {
+        QQuickItem *field = waitNamed(QStringLiteral("dictionarySearchField"), topPage());
+        return field && waitUntil([&] {
+            click(field);
+            field->setProperty("text", QString());
+            type(typed);
+            return waitUntil([&] { return visibleNamed(topPage(), row) != nullptr; }, 5000);
+        }, 60000);
+    }
+
     QQuickItem *waitNamed(const QString &name, QQuickItem *in = nullptr, int ms = 20000)
     {
         QQuickItem *found = nullptr;
@@ -548,14 +561,7 @@ TEST_F(PersianPages, EveryPageFitsTheFirstAndTheSmallestWindow)
     ASSERT_NO_FATAL_FAILURE(look("local_player", QStringLiteral("/videoPlay")));
     ASSERT_TRUE(openFromMenu(2, QStringLiteral("/dicionary")));
     ASSERT_NO_FATAL_FAILURE(look("dictionary", QStringLiteral("/dicionary")));
-    QQuickItem *field = waitNamed(QStringLiteral("dictionarySearchField"));
-    ASSERT_TRUE(field);
-    ASSERT_TRUE(waitUntil([&] {
-        click(field);
-        field->setProperty("text", QString());
-        type(QStringLiteral("hel"));
-        return waitUntil([&] { return visibleNamed(topPage(), QStringLiteral("suggestion_1")) != nullptr; }, 5000);
-    }, 60000)) << "the dictionary does not answer";
+    ASSERT_TRUE(searchDictionary(QStringLiteral("hel"), QStringLiteral("suggestion_1"))) << "the dictionary does not answer";
     // The suggestions as they come, and with the first one chosen.
     settle(500);
     saveShot(QStringLiteral("dictionary_suggestions_fa"));
@@ -724,14 +730,8 @@ TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
         // The dictionary's entry, its save-to-category form and its question before adding it to
         // the Leitner box, which is answered: the word goes to box 1.
         ASSERT_TRUE(openFromMenu(2, QStringLiteral("/dicionary")));
-        QQuickItem *field = waitNamed(QStringLiteral("dictionarySearchField"), topPage());
-        ASSERT_TRUE(field);
-        ASSERT_TRUE(waitUntil([&] {
-            click(field);
-            field->setProperty("text", QString());
-            type(QStringLiteral("hello"));
-            return waitUntil([&] { return visibleNamed(topPage(), QStringLiteral("suggestion_0")) != nullptr; }, 5000);
-        }, 60000)) << "the dictionary does not answer";
+        ASSERT_TRUE(searchDictionary(QStringLiteral("hello"), QStringLiteral("suggestion_0")))
+            << "the dictionary does not answer";
         ASSERT_TRUE(clickUntil(visibleNamed(topPage(), QStringLiteral("suggestion_0")), [&] {
             QQuickItem *title = visibleNamed(topPage(), QStringLiteral("entryTitle"));
             return title && !title->property("text").toString().isEmpty();
