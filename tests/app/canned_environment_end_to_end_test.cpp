@@ -375,6 +375,9 @@ TEST_F(CannedEnvironmentEndToEnd, EveryRoadIsWalkedWithNoNetworkAndNothingIsSent
     EXPECT_FALSE(app.said(QStringLiteral(" response : "))) << "an analytics event was posted";
     app.process.terminate();
     ASSERT_TRUE(app.process.waitForFinished(20000)) << app.log();
+    // An orderly end: under the sanitizers a leak left at the end makes the code non-zero.
+    EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit) << app.log();
+    EXPECT_EQ(app.process.exitCode(), 0) << app.log();
 
     // The entry saved is in the Leitner box file, in its first box.
     const QString boxDir = boxFolderIn(app.read());

@@ -327,5 +327,8 @@ TEST_F(CataloguePlayerEndToEnd, AnItemsSubtitleAndLinkOpenThePlayerWhoseLinesSte
     step("back on the details page");
 
     app.process.terminate();
-    EXPECT_TRUE(app.process.waitForFinished(20000)) << app.log();
+    ASSERT_TRUE(app.process.waitForFinished(20000)) << app.log();
+    // An orderly end: under the sanitizers a leak left at the end makes the code non-zero.
+    EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit) << app.log();
+    EXPECT_EQ(app.process.exitCode(), 0) << app.log();
 }

@@ -224,9 +224,14 @@ TextToSpeechEngine::~TextToSpeechEngine()
     if (!_thread)
         return;
     // The platform engine goes on its own thread, as it was made.
+    const QPointer<SpeechWorker> worker = _worker;
     _worker->deleteLater();
     _thread->quit();
     if (_thread->wait(kStopWaitMs)) {
+        // Once the application object is gone (the engine is its child), Qt hands no event to any
+        // thread, the deferred deletion included: the thread has ended, and the worker, with the
+        // platform engine and its connection to the daemon, goes here instead of being left behind.
+        delete worker.data();
         delete _thread;
     } else {
         // Left running (a QThread destroyed while it runs ends the process): the process is ending.
