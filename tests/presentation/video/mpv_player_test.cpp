@@ -347,6 +347,60 @@ TEST_F(MpvPlayerTest, AVideoItemThatGoesWhileItsFilmPlaysLetsItsCoreGoWithoutWai
     }
 }
 
+// The window closes while a film still plays in it, its item gone a moment before and its player
+// kept a while longer (as at the program's end): the window's scene graph frees the render context
+// its item left, so the core still ends once its player goes.
+TEST_F(MpvPlayerTest, AWindowThatClosesWhileItsFilmPlaysLetsItsCoreEndWithThePlayer)
+{
+    auto view = std::make_unique<QQuickView>();
+    view->engine()->addImportPath(QStringLiteral("qrc:/"));
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->resize(640, 360);
+    QQmlComponent component(view->engine());
+    component.setData(R"(
+        import QtQuick
+        import Vesk
+        Item {
+            MpvVideoItem { objectName: "video"; anchors.fill: parent }
+            Rectangle { width: 20; height: 20; RotationAnimation on rotation { from: 0; to: 360; loops: Animation.Infinite } }
+        })", QUrl());
+    QObject *root = component.create();
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    view->setContent(QUrl(), &component, root);
+    view->show();
+    auto *video = root->findChild<MpvVideoItem *>(QStringLiteral("video"));
+    ASSERT_TRUE(video);
+    auto player = std::make_unique<MpvPlayer>();
+    video->setPlayer(player.get());
+    player->open(clip);
+    ASSERT_TRUE(waitFor([&] { return video->framesRendered() > 10 && player->position() > 300; }, 30000))
+        << "frames " << video->framesRendered() << " error " << player->errorString().toStdString();
+
+    mpv_handle *watch = MpvLibrary::api().create_client(player->handle().get(), "watch");
+    ASSERT_TRUE(watch);
+    std::atomic<bool> ended{false};
+    std::thread reader([&] {
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired()) {
+            if (MpvLibrary::api().wait_event(watch, 0.2)->event_id == MPV_EVENT_SHUTDOWN) {
+                ended = true;
+                break;
+            }
+        }
+        MpvLibrary::api().destroy(watch);
+    });
+    // The item goes while its player still holds the video output; a few frames later (its render
+    // context retired by then) the window goes too, and only then the player.
+    delete video;
+    QDeadlineTimer settle(300);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    view.reset();
+    player.reset();
+    EXPECT_TRUE(waitFor([&] { return ended.load(); }, 20000)) << "the core did not end";
+    reader.join();
+}
+
 // The picture stands the right way up: a clip red above and blue below shows
 // red at the top of the item and blue at its foot.
 TEST(MpvVideoItemPicture, StandsTheRightWayUp)

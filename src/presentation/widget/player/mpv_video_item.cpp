@@ -33,12 +33,13 @@ constexpr int kRetireWaitMs = 2000;
 struct RetiredContext : std::enable_shared_from_this<RetiredContext>
 {
     QPointer<QQuickWindow> window;
+    const QQuickWindow *windowKey = nullptr; // which window's render thread frees it
     mpv_render_context *context = nullptr; // touched on the render thread only
     MpvHandlePtr handle;
     std::atomic<bool> takeQueued{false};
 };
 
-// Kept until freed; a context whose window went first (its GL context with it) stays to the end.
+// Kept until freed; a window's scene graph frees what is still kept of it as it goes.
 std::mutex &retiredMutex()
 {
     static auto *m = new std::mutex;
@@ -83,6 +84,49 @@ void freeRetired(RetiredContext &r)
     list.erase(std::remove_if(list.begin(), list.end(), [&r](const auto &p) { return p.get() == &r; }), list.end());
 }
 
+// Render thread, as the window's scene graph goes (its GL context still current): what it still
+// keeps is freed now, as no frame of it follows to free it in. Left kept, each would hold its core,
+// and with it the core's threads and memory, to the end of the process.
+void freeRetiredOf(const QQuickWindow *window)
+{
+    std::vector<std::shared_ptr<RetiredContext>> going;
+    {
+        std::lock_guard lock(retiredMutex());
+        for (const auto &r : retiredContexts())
+            if (r->windowKey == window)
+                going.push_back(r);
+    }
+    for (const auto &r : going)
+        freeRetired(*r);
+}
+
+// The windows whose scene graph's end is hooked, under retiredMutex().
+std::vector<const QQuickWindow *> &hookedWindows()
+{
+    static auto *list = new std::vector<const QQuickWindow *>;
+    return *list;
+}
+
+// Once per window: the first context it retires hooks its scene graph's end.
+void freeRetiredWhenSceneGraphGoes(QQuickWindow *window)
+{
+    {
+        std::lock_guard lock(retiredMutex());
+        auto &hooked = hookedWindows();
+        if (std::find(hooked.begin(), hooked.end(), window) != hooked.end())
+            return;
+        hooked.push_back(window);
+    }
+    QObject::connect(window, &QQuickWindow::sceneGraphInvalidated, window, [window] {
+        {
+            std::lock_guard lock(retiredMutex());
+            auto &hooked = hookedWindows();
+            hooked.erase(std::remove(hooked.begin(), hooked.end(), window), hooked.end());
+        }
+        freeRetiredOf(window);
+    }, Qt::DirectConnection);
+}
+
 class RetiredContextJob : public QRunnable
 {
 public:
@@ -116,8 +160,10 @@ void retire(QQuickWindow *window, mpv_render_context *context, MpvHandlePtr hand
         freeContext(context);
         return;
     }
+    freeRetiredWhenSceneGraphGoes(window);
     auto r = std::make_shared<RetiredContext>();
     r->window = window;
+    r->windowKey = window;
     r->context = context;
     r->handle = std::move(handle);
     {
