@@ -70,8 +70,9 @@ struct Look
 };
 using Looks = std::vector<Look>;
 
-// Colours of the window the end-to-end tests do not share (app/screen_probe.h has the others).
+// The menu rail's entries, one under the other this far apart.
 constexpr int kEntryPitch = 67;
+// Colours of the window the end-to-end tests do not share (app/screen_probe.h has the others).
 // The builds compared may draw a piece in other colours: each is looked for in every look it has
 // had, this build's first. A question's buttons are found by their labels (an earlier build drew
 // them in the buttons' own colours, #7367F0 and #DD3333); the entries popup by its green header;
