@@ -21,11 +21,12 @@
 // --peer names a second build (an earlier one, say) measured in the same sitting, run for run in
 // turn with the program. --cpus: the program on every core, on cores 0 and 1 (taskset), or both
 // (the default). --warm-caches: the home also holds the caches (the graphics driver's compiled
-// shaders, Qt's compiled QML) of one walk along the road, as a learner's later session finds them;
-// without it every run meets the driver's shaders for the first time (a software renderer compiles
-// them on the render thread the window waits for). With VESK_STALL_PROBE_GAPS=N set, each measured
-// walk's gaps longer than N ms are printed with their monotonic bounds, to be read beside a
-// profile. Runs on a display of its own: scripts/test-env.sh bench/stall/bench_stall. On a
+// shaders, Qt's program binaries) of one walk along the road on the same cores, as a learner's
+// later session finds them; without it every run meets the driver's shaders for the first time (a
+// software renderer compiles them on the render thread the window waits for). Each run says how
+// many shaders the driver compiled and cached in it (none, on a warm home). With
+// VESK_STALL_PROBE_GAPS=N set, each measured walk's gaps longer than N ms are printed with their
+// monotonic bounds, to be read beside a profile. Runs on a display of its own: scripts/test-env.sh bench/stall/bench_stall. On a
 // machine whose other cores are busy, the display's server and the speech daemon can be kept on
 // the program's two cores and this driver off them:
 //   taskset -c 0,1 scripts/test-env.sh taskset -c 2-7 build/bench/stall/bench_stall --cpus 0,1
@@ -40,6 +41,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -57,14 +59,74 @@ constexpr int kSettleMs = 1000;
 // The least time between two looks at the window.
 constexpr int kLookGapMs = 100;
 
-// Colours of the window, as the end-to-end tests find them.
-constexpr QRgb kActiveEntry = qRgb(0x9D, 0xD6, 0x76);
+// A piece of the window as one build or another draws it: its colour, how near a pixel must be,
+// and how many must show.
+struct Look
+{
+    QRgb colour;
+    int tolerance = 24;
+    int atLeast = 20;
+    bool labelOnCard = false; // a label on a question's card: its pixels around their middle
+};
+using Looks = std::vector<Look>;
+
+// The menu rail's entries, one under the other this far apart.
 constexpr int kEntryPitch = 67;
-constexpr QRgb kEnglishButton = qRgb(0x73, 0x67, 0xF0);
-constexpr QRgb kTranslatedButton = qRgb(0xDD, 0x33, 0x33);
-constexpr QRgb kEnglishStrip = qRgb(14, 20, 33);
-constexpr QRgb kEntryHeader = qRgb(0x4C, 0xAF, 0x50);
-constexpr QRgb kListBackground = qRgb(0xEF, 0xEF, 0xEF);
+// Colours of the window the end-to-end tests do not share (app/screen_probe.h has the others).
+// The builds compared may draw a piece in other colours: each is looked for in every look it has
+// had, this build's first. A question's buttons are found by their labels (an earlier build drew
+// them in the buttons' own colours, #7367F0 and #DD3333); the entries popup by its green header;
+// a drop-down's open list by its ground (now the dark theme's background under a lighter page,
+// earlier a light grey).
+const Looks kEnglishAnswer{{kConfirmLabel}, {qRgb(0x73, 0x67, 0xF0)}};
+const Looks kTranslatedAnswer{{kDenyLabel}, {qRgb(0xDD, 0x33, 0x33)}};
+const Looks kPopupHeader{{kEntryHeader}, {qRgb(0x4C, 0xAF, 0x50)}};
+const Looks kConfirmToSave{{kConfirmLabel, 24, 4, true}, {qRgb(0x73, 0x67, 0xF0), 40, 4}};
+const Looks kOpenList{{qRgb(0x1A, 0x1C, 0x18), 3, 2000}, {qRgb(0xEF, 0xEF, 0xEF), 8, 400}};
+// The pink bar under the entries popup's header, whose second button saves the entry.
+constexpr QRgb kPopupBar = qRgb(0xF4, 0x8F, 0xB1);
+
+QRect regionOfAny(const QImage &image, const Looks &looks, QRect within)
+{
+    for (const Look &look : looks) {
+        const QRect found = look.labelOnCard ? labelOnCard(image, look.colour, within)
+                                             : regionOf(image, look.colour, within, look.tolerance, look.atLeast);
+        if (!found.isNull())
+            return found;
+    }
+    return {};
+}
+
+// The piece once it stands still, in whichever look it shows.
+QRect settledRegionOfAny(qulonglong window, const Looks &looks, QRect within, int timeoutMs)
+{
+    QRect last, found;
+    waitUntil([&] {
+        const QRect now = regionOfAny(shot(window), looks, within);
+        if (!now.isNull() && now == last)
+            found = now;
+        last = now;
+        return !found.isNull();
+    }, timeoutMs);
+    return found;
+}
+
+// Presses the entries popup's add-to-Leitner button (looked for again before each press: the
+// popup may still be moving) until the question before saving comes: its confirming label, or
+// empty when no question came.
+QRect askToSave(qulonglong window, QRect whole)
+{
+    const bool asked = waitUntil([&] {
+        const QImage now = shot(window);
+        const QRect popup = regionOfAny(now, kPopupHeader, whole);
+        const QRect pink = popup.isNull() ? QRect() : regionOf(now, kPopupBar, popup.adjusted(0, 0, 0, 120));
+        if (pink.isNull())
+            return false;
+        click(window, QPoint(pink.left() + 58, pink.center().y()));
+        return waitUntil([&] { return !regionOfAny(shot(window), kConfirmToSave, whole).isNull(); }, 5000);
+    }, 20000);
+    return asked ? settledRegionOfAny(window, kConfirmToSave, whole, 20000) : QRect();
+}
 // The canned catalogue: the home's first poster, the video choice's white card, the canned film's field.
 constexpr QRgb kFirstPoster = qRgb(0xC2, 0x41, 0x0C);
 constexpr QRgb kChoiceCard = qRgb(0xFF, 0xFF, 0xFF);
@@ -115,6 +177,29 @@ void copyTree(const QString &from, const QString &to)
     }
 }
 
+// The graphics driver's compiled shaders in a home's cache (Mesa's, one file an entry beside its index).
+int driverCacheEntries(const QString &home)
+{
+    int entries = 0;
+    QDirIterator it(home + QStringLiteral("/cache/mesa_shader_cache"), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        entries += it.fileName() != QLatin1String("index");
+    }
+    return entries;
+}
+
+// The caches of compiled shaders a home gathers as the program runs: the graphics driver's and
+// Qt's program binaries.
+void dropShaderCaches(const QString &home)
+{
+    QDir cache(home + QStringLiteral("/cache"));
+    const QStringList names = cache.entryList({QStringLiteral("mesa_shader_cache"), QStringLiteral("qtshadercache*")},
+                                              QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : names)
+        QDir(cache.filePath(name)).removeRecursively();
+}
+
 class Driver
 {
 public:
@@ -123,6 +208,7 @@ public:
     {
         if (!warmHome.isEmpty())
             copyTree(warmHome, _run.dir.path());
+        _driverEntriesAtStart = driverCacheEntries(_run.dir.path());
         _run.env.insert(QStringLiteral("VESK_STALL_PROBE"), QStringLiteral("1"));
         // Nothing leaves the machine: analytics and translation are refused at once.
         for (const char *name : {"VESK_TRANSLATE_HOST", "VESK_ANALYTICS_HOST"})
@@ -131,6 +217,9 @@ public:
     ~Driver() { stop(); }
 
     const RunEnv &run() const { return _run; }
+    // How many compiled shaders the graphics driver added to the home's cache so far: a walk on a
+    // warm home adds none.
+    int driverEntriesWritten() const { return driverCacheEntries(_run.dir.path()) - _driverEntriesAtStart; }
 
     bool start()
     {
@@ -283,9 +372,9 @@ private:
     {
         handOver(QDir(_files).filePath(QStringLiteral("clip.mp4")));
         int parsed = count(QStringLiteral("SubttileParser - parse"));
-        for (const auto &[file, button] : {std::pair{"clip.en.srt", kEnglishButton}, std::pair{"clip.fa.srt", kTranslatedButton}}) {
+        for (const auto &[file, button] : {std::pair{"clip.en.srt", &kEnglishAnswer}, std::pair{"clip.fa.srt", &kTranslatedAnswer}}) {
             handOver(QDir(_files).filePath(QString::fromLatin1(file)));
-            const QRect found = settledRegion(_window, button, QRect(0, 0, 900, 680), 20000);
+            const QRect found = settledRegionOfAny(_window, *button, QRect(0, 0, 900, 680), 20000);
             if (found.isNull())
                 return false;
             ++parsed;
@@ -308,7 +397,7 @@ private:
             drag(_window, QPoint(word.left() + 1, y), QPoint(word.right() - 1, y));
             if (!_app.waitToSay(QStringLiteral("selectedText :: run"), 8000))
                 continue;
-            if (!settledRegion(_window, kEntryHeader, QRect(0, 0, 900, 680), 8000).isNull())
+            if (!settledRegionOfAny(_window, kPopupHeader, QRect(0, 0, 900, 680), 8000).isNull())
                 return true;
         }
         return false;
@@ -316,7 +405,7 @@ private:
 
     bool saveWord()
     {
-        const QRect confirm = askToSaveShownEntry(_window, QRect(0, 0, 900, 680));
+        const QRect confirm = askToSave(_window, QRect(0, 0, 900, 680));
         return !confirm.isNull()
             && clickUntil(_window, confirm.center(), [&] { return _app.said(QStringLiteral("addWordToLeitner ")); }, 20000);
     }
@@ -328,7 +417,7 @@ private:
         // The voice drop-down, in the settings' second section; its list opens below it.
         const QRect list(0, 240, 450, 440);
         const bool opened = clickUntil(_window, QPoint(110, 280), [&] {
-            return !regionOf(shot(_window), kListBackground, list, 8, 400).isNull();
+            return !regionOfAny(shot(_window), kOpenList, list).isNull();
         }, 20000);
         settle();
         // Closed by a press beside it, on the page's title.
@@ -398,6 +487,7 @@ private:
     RunEnv _run;
     App _app;
     qulonglong _window = 0;
+    int _driverEntriesAtStart = 0;
     QRect _subtitleButton;
     std::map<QString, StepFigure> _looks;
 };
@@ -462,8 +552,9 @@ int main(int argc, char **argv)
     else if (cpus != QLatin1String("all"))
         cpuSets << cpus;
 
-    // A warm home per program: its own first start imports the dictionary.
-    std::map<QString, std::unique_ptr<RunEnv>> homes;
+    // A home per program: its own first start imports the dictionary. The caches of compiled
+    // shaders that start gathered go, so that without --warm-caches every walk compiles them.
+    std::map<QString, std::unique_ptr<RunEnv>> firstHomes;
     for (const QString &p : programs) {
         Driver first(p, QString(), QString(), files.path());
         if (!first.firstStart())
@@ -471,28 +562,52 @@ int main(int argc, char **argv)
         first.stop();
         auto home = std::make_unique<RunEnv>();
         copyTree(first.run().dir.path(), home->dir.path());
-        if (warmCaches) {
-            // One walk on a copy of the home; only its caches are kept (the walk's saved word is not).
-            Driver earlier(p, QString(), home->dir.path(), files.path());
-            if (!earlier.walk())
-                return 1;
-            copyTree(earlier.run().dir.filePath(QStringLiteral("cache")), home->dir.filePath(QStringLiteral("cache")));
-        }
-        homes[p] = std::move(home);
+        dropShaderCaches(home->dir.path());
+        firstHomes[p] = std::move(home);
     }
+    // With --warm-caches, a home per program and set of cores, whose caches are those of walks
+    // on the same cores: the graphics driver files its compiled shaders under the number of cores
+    // the process may run on, so a walk on every core leaves nothing a walk on two would find,
+    // while a learner's later session runs on the cores of the earlier ones. A second walk still
+    // meets a few shaders the first did not (a frame drawn in another state: a control bar shown
+    // as the film's first picture comes, say); a third meets one or two. Only the walks' caches
+    // are kept (their saved words are not).
+    constexpr int kWarmUpWalks = 2;
+    std::map<std::pair<QString, QString>, std::unique_ptr<RunEnv>> warmHomes;
+    if (warmCaches)
+        for (const QString &set : cpuSets)
+            for (const QString &p : programs) {
+                auto home = std::make_unique<RunEnv>();
+                copyTree(firstHomes[p]->dir.path(), home->dir.path());
+                for (int w = 1; w <= kWarmUpWalks; ++w) {
+                    Driver earlier(p, set, home->dir.path(), files.path());
+                    if (!earlier.walk())
+                        return 1;
+                    std::printf("warm-up walk %d, %s, %s: the driver compiled %d shaders\n", w,
+                                set.isEmpty() ? "all cores" : qPrintable("cores " + set), qPrintable(p),
+                                earlier.driverEntriesWritten());
+                    copyTree(earlier.run().dir.filePath(QStringLiteral("cache")),
+                             home->dir.filePath(QStringLiteral("cache")));
+                }
+                warmHomes[{p, set}] = std::move(home);
+            }
+    const auto homeOf = [&](const QString &p, const QString &set) {
+        return (warmCaches ? warmHomes[{p, set}] : firstHomes[p])->dir.path();
+    };
 
     bool goalMet = true;
     for (const QString &set : cpuSets) {
         std::map<QString, std::vector<RunFigures>> all;
         for (int r = 0; r < runs; ++r) {
             for (const QString &p : programs) {
-                Driver driver(p, set, homes[p]->dir.path(), files.path());
+                Driver driver(p, set, homeOf(p, set), files.path());
                 const auto figures = driver.walk();
                 if (!figures)
                     return 1;
                 all[p].push_back(*figures);
-                std::printf("run %d, %s, %s: done\n", r + 1, set.isEmpty() ? "all cores" : qPrintable("cores " + set),
-                            qPrintable(p));
+                std::printf("run %d, %s, %s: done; the driver compiled %d shaders it had not cached\n", r + 1,
+                            set.isEmpty() ? "all cores" : qPrintable("cores " + set), qPrintable(p),
+                            driver.driverEntriesWritten());
                 std::fflush(stdout);
             }
         }
