@@ -10,6 +10,7 @@
 #include <QVoice>
 
 #include <mutex>
+#include <vector>
 
 #if defined(Q_OS_LINUX)
 #include <sys/resource.h>
@@ -30,6 +31,14 @@ constexpr unsigned long kStopWaitMs = 3000;
 // The engine thread's nice value: a tenth of a core's share beside the window's threads.
 constexpr int kEngineNice = 10;
 #endif
+
+// An engine thread still busy when its engine went (listing the daemon's voices, say), with its
+// worker: both are left to the end of the process.
+std::vector<std::pair<QThread *, QObject *>> &leftRunning()
+{
+    static auto *list = new std::vector<std::pair<QThread *, QObject *>>;
+    return *list;
+}
 
 } // namespace
 
@@ -235,7 +244,9 @@ TextToSpeechEngine::~TextToSpeechEngine()
         delete _thread;
     } else {
         // Left running (a QThread destroyed while it runs ends the process): the process is ending.
+        // The thread and its worker are kept where the end of the process still finds them.
         qWarning() << "text to speech: the engine's thread did not end";
+        leftRunning().push_back({_thread, worker.data()});
     }
 }
 
