@@ -22,7 +22,8 @@
 // turn with the program. --cpus: the program on every core, on cores 0 and 1 (taskset), or both
 // (the default). --warm-caches: the home also holds the caches (the graphics driver's compiled
 // shaders, Qt's program binaries) of one walk along the road on the same cores, as a learner's
-// later session finds them; without it every run meets the driver's shaders for the first time (a
+// later session finds them (the driver files its shaders under the number of cores the process
+// may use: a home warmed on other cores is cold here); without it every run meets the driver's shaders for the first time (a
 // software renderer compiles them on the render thread the window waits for). Each run says how
 // many shaders the driver compiled and cached in it (none, on a warm home). With
 // VESK_STALL_PROBE_GAPS=N set, each measured walk's gaps longer than N ms are printed with their
