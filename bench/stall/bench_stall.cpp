@@ -101,15 +101,7 @@ QRect regionOfAny(const QImage &image, const Looks &looks, QRect within)
 // The piece once it stands still, in whichever look it shows.
 QRect settledRegionOfAny(qulonglong window, const Looks &looks, QRect within, int timeoutMs)
 {
-    QRect last, found;
-    waitUntil([&] {
-        const QRect now = regionOfAny(shot(window), looks, within);
-        if (!now.isNull() && now == last)
-            found = now;
-        last = now;
-        return !found.isNull();
-    }, timeoutMs);
-    return found;
+    return settled(window, [&](const QImage &image) { return regionOfAny(image, looks, within); }, timeoutMs);
 }
 
 // Presses the entries popup's add-to-Leitner button (looked for again before each press: the

@@ -226,17 +226,11 @@ TEST_F(CannedEnvironmentEndToEnd, EveryRoadIsWalkedWithNoNetworkAndNothingIsSent
     // The account page, then the presenter panel behind its button (the
     // theme's green, under the pink exit button).
     const QRect page(0, 40, 810, 640);
-    // Looked for until it stands still in two looks: the page slides in, and a click at where
-    // the button was during the slide finds nothing.
-    QRect presenterButton, lastSeen;
-    waitUntil([&] {
-        const QImage now = shot(window);
+    // Looked for until it stands still: the page slides in, and a click at where the button was
+    // during the slide finds nothing.
+    const QRect presenterButton = settled(window, [&](const QImage &now) {
         const QRect exit = regionOf(now, qRgb(0xE9, 0x1E, 0x63), page, 24, 40);
-        const QRect seen = exit.isNull() ? QRect() : regionOf(now, kActiveEntry, QRect(0, exit.bottom(), 810, 120), 30, 40);
-        if (!seen.isNull() && seen == lastSeen)
-            presenterButton = seen;
-        lastSeen = seen;
-        return !presenterButton.isNull();
+        return exit.isNull() ? QRect() : regionOf(now, kActiveEntry, QRect(0, exit.bottom(), 810, 120), 30, 40);
     }, 20000);
     saveShot(shot(window), kShots, "account.png");
     ASSERT_FALSE(presenterButton.isNull()) << "no exit and presenter buttons on the account page";

@@ -91,19 +91,27 @@ inline QRect regionOf(const QImage &image, QRgb colour, QRect within = {}, int t
     return count < atLeast ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-// Waits until a colour's region is found and stays put (dialogs grow in, popups slide).
-inline QRect settledRegion(qulonglong window, QRgb colour, QRect within, int timeoutMs, int tolerance = 24,
-                           int atLeast = 20)
+// Waits until what a look finds in the window is found and stays put in two looks in a row
+// (dialogs grow in, popups slide, pages slide in).
+inline QRect settled(qulonglong window, const std::function<QRect(const QImage &)> &look, int timeoutMs)
 {
     QRect last, found;
     waitUntil([&] {
-        const QRect now = regionOf(shot(window), colour, within, tolerance, atLeast);
+        const QRect now = look(shot(window));
         if (!now.isNull() && now == last)
             found = now;
         last = now;
         return !found.isNull();
     }, timeoutMs);
     return found;
+}
+
+// Waits until a colour's region is found and stays put.
+inline QRect settledRegion(qulonglong window, QRgb colour, QRect within, int timeoutMs, int tolerance = 24,
+                           int atLeast = 20)
+{
+    return settled(window, [&](const QImage &image) { return regionOf(image, colour, within, tolerance, atLeast); },
+                   timeoutMs);
 }
 
 // Keys pressed on the window, which takes the keyboard focus for them.
@@ -317,15 +325,7 @@ inline QRect labelOnCard(const QImage &image, QRgb label, QRect whole)
 // The label once the card has grown in and stands still.
 inline QRect settledLabelOnCard(qulonglong window, QRgb label, QRect whole, int timeoutMs)
 {
-    QRect last, found;
-    waitUntil([&] {
-        const QRect now = labelOnCard(shot(window), label, whole);
-        if (!now.isNull() && now == last)
-            found = now;
-        last = now;
-        return !found.isNull();
-    }, timeoutMs);
-    return found;
+    return settled(window, [&](const QImage &image) { return labelOnCard(image, label, whole); }, timeoutMs);
 }
 
 // Presses the add-to-Leitner button of the open entries popup (the second of

@@ -149,6 +149,16 @@ protected:
         return top && !top->isFinished() ? top : nullptr;
     }
     bool waitDialog() { return waitUntil([&] { return openDialog() != nullptr; }, 10000); }
+    // On the dictionary page: the entry looked up, its save button pressed, the category dialog open.
+    void pressSaveOnEntry(qint64 entryId)
+    {
+        auto *vm = viewModelOf<DictionaryViewModel>(topPage());
+        ASSERT_TRUE(vm);
+        ASSERT_TRUE(waitFor(vm->getWord(entryId)));
+        ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("saveToCategoryButton")) != nullptr; }));
+        click(visibleNamed(QStringLiteral("saveToCategoryButton")));
+        ASSERT_TRUE(waitDialog());
+    }
     QString textOf(const QString &name, QQuickItem *in = nullptr)
     {
         QQuickItem *item = named(name, in);
@@ -272,13 +282,7 @@ TEST_F(WordStudyScreens, DictionarySavesIntoTheTickedCategoriesAndReportsARefuse
     reopenStoreOnFaultyDisk();
     show(QStringLiteral("/dicionary"));
     SnackBarRecorder snackBars; // after the root view, which installs its own messenger
-    auto *vm = viewModelOf<DictionaryViewModel>(topPage());
-    ASSERT_TRUE(vm);
-    ASSERT_TRUE(waitFor(vm->getWord(12)));
-    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("saveToCategoryButton")) != nullptr; }));
-
-    click(visibleNamed(QStringLiteral("saveToCategoryButton")));
-    ASSERT_TRUE(waitDialog());
+    ASSERT_NO_FATAL_FAILURE(pressSaveOnEntry(12));
     // Both boxes ticked on the dialog's form, which shows inside the dialog.
     QObject *form = openDialog()->customColumns().value(0).value<QObject *>();
     ASSERT_TRUE(form);
@@ -327,12 +331,7 @@ TEST_F(WordStudyScreens, DictionaryCategoryNamesStandByTheirOwnDirection)
         ~Restore() { waitFor(Localization::instance().setLocale(QStringLiteral("en_US"))); }
     } restore;
     show(QStringLiteral("/dicionary"));
-    auto *vm = viewModelOf<DictionaryViewModel>(topPage());
-    ASSERT_TRUE(vm);
-    ASSERT_TRUE(waitFor(vm->getWord(12)));
-    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("saveToCategoryButton")) != nullptr; }));
-    click(visibleNamed(QStringLiteral("saveToCategoryButton")));
-    ASSERT_TRUE(waitDialog());
+    ASSERT_NO_FATAL_FAILURE(pressSaveOnEntry(12));
     ASSERT_TRUE(waitDialogShown());
 
     const struct
@@ -392,13 +391,7 @@ TEST_F(WordStudyScreens, DictionarySavesIntoACategoryKeyedPast31Bits)
     awaitFuture(categories->insertOrUpdateAsync(kCategory, SavedWordCategory(QStringLiteral("animals"), 2)));
     titles[kEntry] = QStringLiteral("zebra");
     show(QStringLiteral("/dicionary"));
-    auto *vm = viewModelOf<DictionaryViewModel>(topPage());
-    ASSERT_TRUE(vm);
-    ASSERT_TRUE(waitFor(vm->getWord(kEntry)));
-    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("saveToCategoryButton")) != nullptr; }));
-
-    click(visibleNamed(QStringLiteral("saveToCategoryButton")));
-    ASSERT_TRUE(waitDialog());
+    ASSERT_NO_FATAL_FAILURE(pressSaveOnEntry(kEntry));
     ASSERT_TRUE(waitDialogShown());
     QQuickItem *check = nullptr;
     const QString box = QStringLiteral("category_%1").arg(kCategory);
