@@ -98,13 +98,17 @@ Window {
         return named(top(), QString::fromLatin1(objectName));
     }
 
-    // A real click at the item's centre; the window is made active first, as
-    // the shared display may have handed the focus elsewhere.
+    // A real click at the item's centre; the window is made active first, and waited for, as
+    // the shared display may have handed the focus elsewhere (a click into an inactive window
+    // gives its item no active focus).
     void click(QQuickItem *item) const
     {
         if (!item)
             throw std::runtime_error("no item to click");
-        _window->requestActivate();
+        if (!_window->isActive()) {
+            _window->requestActivate();
+            (void)QTest::qWaitForWindowActive(_window.get(), 2000);
+        }
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(_window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
