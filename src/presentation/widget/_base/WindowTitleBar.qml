@@ -18,12 +18,21 @@ Rectangle {
     height: 30
     color: AppTheme.surface
 
-    // Drag-to-move area; a double click maximises as window managers do.
-    MouseArea {
+    // Drag-to-move area; a double click maximises as window managers do. The window manager is
+    // handed the move only once the pointer has gone past the drag distance with the button down:
+    // handed it at the press, it takes the pointer and the second click never reaches the window.
+    Item {
+        objectName: "titleDragArea"
         anchors.fill: parent
-        acceptedButtons: Qt.LeftButton
-        onPressed: if (root.Window.window) root.Window.window.startSystemMove()
-        onDoubleClicked: root.maximizeRequested()
+        DragHandler {
+            target: null
+            acceptedButtons: Qt.LeftButton
+            onActiveChanged: if (active && root.Window.window) root.Window.window.startSystemMove()
+        }
+        TapHandler {
+            acceptedButtons: Qt.LeftButton
+            onDoubleTapped: root.maximizeRequested()
+        }
     }
 
     Row {

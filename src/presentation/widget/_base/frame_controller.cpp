@@ -46,7 +46,9 @@ void AppWindowState::showFullScreen(QWindow *window, bool on)
         const bool full = states.testFlag(Qt::WindowFullScreen);
         if (on && !full) {
             _maximizedBeforeFullScreen = states.testFlag(Qt::WindowMaximized);
-            window->setWindowStates(Qt::WindowFullScreen | Qt::WindowMaximized);
+            // Full screen over the state the window has: a window manager asked to maximise it as
+            // well gives a normal window back maximised when full screen ends.
+            window->setWindowStates(states | Qt::WindowFullScreen);
         } else if (!on && (full || IS_FULLSCREEN)) {
             window->setWindowStates(_maximizedBeforeFullScreen ? Qt::WindowMaximized : Qt::WindowNoState);
         }
