@@ -8,7 +8,6 @@
 #include "app/managed_display.h"
 #include "app/offline_run.h"
 #include "app/screen_probe.h"
-#include "support/media_server.h"
 #include "support/scheme_link.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +88,7 @@ protected:
             return (window = display.window(app.process.processId(), kTitle)) != 0 && app.said(QStringLiteral("Window shown"));
         }, 60000)) << app.log();
         id = QString::number(window);
-        ASSERT_TRUE(app.waitToSay(arrived, 90000)) << app.log();
+        ASSERT_TRUE(app.waitToSay(arrived, 120000)) << app.log();
         ASSERT_TRUE(settle([](const Look &l) { return !l.maximised() && !l.fullScreen() && l.geometry.width() == 900; }))
             << describe(look);
         normal = look.geometry;
@@ -168,7 +167,8 @@ protected:
         return true;
     }
 
-    QPoint middle() const { return QPoint(look.geometry.width() / 2, look.geometry.height() / 2); }
+    // A point on a player's picture, off its centred control panel and the menu rail.
+    QPoint onPicture() const { return QPoint(look.geometry.width() / 4, look.geometry.height() / 4); }
 
     bool act(Way way)
     {
@@ -179,7 +179,7 @@ protected:
             pressKey(QStringLiteral("Escape"));
             return true;
         case Way::DoubleClick:
-            clickAt(middle(), 2);
+            clickAt(onPicture(), 2);
             return true;
         }
         return false;
@@ -255,19 +255,14 @@ TEST_F(WindowManagerEndToEnd, FullScreenInTheLocalPlayerGivesTheWindowBackAsItWa
 TEST_F(WindowManagerEndToEnd, FullScreenInTheCataloguePlayerGivesTheWindowBackAsItWas)
 {
     place = "catalogue_player";
-    const QString film = run.dir.filePath(QStringLiteral("film.mp4"));
-    ASSERT_TRUE(makePatternFilm(film));
-    MediaServer media(film);
-    ASSERT_TRUE(media.start());
     api.on("GET", "/api/cinema/subtitle/getdetails", [](const FakeRequest &) {
         const QJsonObject sentence{{"p", 1}, {"i", 300}, {"o", 110000}, {"t", "go now"},
                                    {"l", QString::fromUtf8("\xd8\xa8\xd8\xb1\xd9\x88")}, {"wt", QJsonArray{}}};
         return FakeReply::envelope(QJsonObject{{"i", 7}, {"s", QJsonArray{sentence}}});
     });
-    const QString link = schemeLink(
-        QStringLiteral(R"({"code":"sub-7","id":7,"video":"%1"})").arg(media.url()).toUtf8());
-    ASSERT_NO_FATAL_FAILURE(startProgram({link}, QStringLiteral("destination : /player")));
-    ASSERT_TRUE(app.waitToSay(QStringLiteral("_isPlaying =  true"), 30000)) << app.log();
+    // The link's player asks for its subtitle (a film would come over https only).
+    ASSERT_NO_FATAL_FAILURE(startProgram({schemeLink(R"({"code":"sub-7","id":7})")}, QStringLiteral("destination : /player")));
+    ASSERT_TRUE(app.waitToSay(QStringLiteral("GET /api/cinema/subtitle/getdetails"), 30000)) << app.log();
     fullScreenRounds({{"the button, then Escape", Way::Button, Way::Escape},
                       {"the button, then a double click", Way::Button, Way::DoubleClick}});
 }

@@ -21,18 +21,24 @@ Rectangle {
     // Drag-to-move area; a double click maximises as window managers do. The window manager is
     // handed the move only once the pointer has gone past the drag distance with the button down:
     // handed it at the press, it takes the pointer and the second click never reaches the window.
-    Item {
-        objectName: "titleDragArea"
+    MouseArea {
         anchors.fill: parent
-        DragHandler {
-            target: null
-            acceptedButtons: Qt.LeftButton
-            onActiveChanged: if (active && root.Window.window) root.Window.window.startSystemMove()
+        acceptedButtons: Qt.LeftButton
+        property point pressedAt
+        onPressed: (mouse) => pressedAt = Qt.point(mouse.x, mouse.y)
+        onPositionChanged: (mouse) => {
+            const win = root.Window.window
+            if (!pressed || !win || Math.max(Math.abs(mouse.x - pressedAt.x), Math.abs(mouse.y - pressedAt.y))
+                    < Qt.styleHints.startDragDistance)
+                return
+            // The manager has the pointer now and its release never comes here: the press ends, or
+            // the next pointer movement would hand over a move again.
+            if (win.startSystemMove()) {
+                enabled = false
+                enabled = true
+            }
         }
-        TapHandler {
-            acceptedButtons: Qt.LeftButton
-            onDoubleTapped: root.maximizeRequested()
-        }
+        onDoubleClicked: root.maximizeRequested()
     }
 
     Row {
