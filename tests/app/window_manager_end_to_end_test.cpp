@@ -1,5 +1,5 @@
 // The frameless window under a real window manager, driven by real X input as a learner drives
-// it: full screen and back gives the window as it was, at its own size and place or maximised,
+// it: full screen and back gives the window at its own size and place, from a maximised one too,
 // whether full screen ends by the title bar's button, by Escape or by a player's double click, on a
 // page and in both players; a double click on the title bar maximises and a second one restores;
 // a drag on the title bar moves the window, and the bar still takes a double click after it.
@@ -203,8 +203,8 @@ protected:
         step(std::string(round.name) + ", from " + from + ": back at " + describe(look));
     }
 
-    // Each round from the window at its own size and from the maximised window; the window's
-    // maximise button then gives its own size back.
+    // Each round from the window at its own size and from the maximised window: leaving full
+    // screen gives the window at its own size and place both times.
     void fullScreenRounds(const std::vector<Round> &rounds)
     {
         for (const Round &round : rounds) {
@@ -212,9 +212,7 @@ protected:
             ASSERT_NO_FATAL_FAILURE(fullScreenAndBack(round, normalAt(normal), "its own size"));
             ASSERT_TRUE(pressBarButton(Maximise));
             ASSERT_TRUE(settle(maximised())) << "the maximise button: " << describe(look);
-            ASSERT_NO_FATAL_FAILURE(fullScreenAndBack(round, maximised(), "maximised"));
-            ASSERT_TRUE(pressBarButton(Maximise));
-            ASSERT_TRUE(settle(normalAt(normal))) << "unmaximised after full screen: " << describe(look);
+            ASSERT_NO_FATAL_FAILURE(fullScreenAndBack(round, normalAt(normal), "maximised"));
         }
     }
 

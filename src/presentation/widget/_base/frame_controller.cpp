@@ -45,12 +45,13 @@ void AppWindowState::showFullScreen(QWindow *window, bool on)
         const Qt::WindowStates states = window->windowStates() & ~Qt::WindowMinimized;
         const bool full = states.testFlag(Qt::WindowFullScreen);
         if (on && !full) {
-            _maximizedBeforeFullScreen = states.testFlag(Qt::WindowMaximized);
-            // Full screen over the state the window has: a window manager asked to maximise it as
-            // well gives a normal window back maximised when full screen ends.
-            window->setWindowStates(states | Qt::WindowFullScreen);
+            // Full screen alone: a window manager that was asked to keep a maximise under it gives
+            // the window back maximised when full screen ends.
+            window->setWindowStates(Qt::WindowFullScreen);
         } else if (!on && (full || IS_FULLSCREEN)) {
-            window->setWindowStates(_maximizedBeforeFullScreen ? Qt::WindowMaximized : Qt::WindowNoState);
+            // Leaving full screen always gives the window at its own size and place, a window that
+            // was maximised before included.
+            window->setWindowStates(Qt::WindowNoState);
         }
     }
     setFullScreen(on);

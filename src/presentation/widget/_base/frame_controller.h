@@ -38,7 +38,6 @@ signals:
 
 private:
     explicit AppWindowState(QObject *parent = nullptr) : QObject(parent) {}
-    bool _maximizedBeforeFullScreen = false;
 };
 
 // The frame's link to the window manager. It follows the window's real state,
