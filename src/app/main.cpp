@@ -10,7 +10,9 @@
 #include "core/util/log.h"
 #include "presentation/widget/cinema/image_cache.h"
 #include "store/crypto/openssl_lifetime.h"
+#include "store/kesto_error.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -18,12 +20,41 @@
 #include <QSGRendererInterface>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(VeskPlugin)
 
 namespace {
+
+// A file named relative to the folder this launch runs in means that folder's
+// file, wherever the running copy was started: it is handed over absolute.
+// Links (an address with a scheme, the program's own links) stay as they are.
+QString asHandedOver(const QString &argument)
+{
+    if (argument.isEmpty() || argument.contains(QLatin1String("://"))
+        || argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return argument;
+    return QDir::cleanPath(QDir::current().absoluteFilePath(argument));
+}
+
+// Whether the start failed because another process holds the store's boxes: a
+// running copy this launch found no way to reach (it listens under another
+// session's runtime folder). Waiting gains nothing; the launch ends at once.
+bool storeHeldElsewhere(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const QUnhandledException &wrapped) {
+        return storeHeldElsewhere(wrapped.exception());
+    } catch (const KestoError &e) {
+        return e.kind() == KestoError::Kind::Io && e.osError() == EWOULDBLOCK;
+    } catch (...) {
+    }
+    return false;
+}
 
 // `storeClosed` tells whether the store's boxes were all closed on the way out.
 int runProgram(QGuiApplication &app, QElapsedTimer sinceLaunch, bool &storeClosed)
@@ -44,6 +75,8 @@ int runProgram(QGuiApplication &app, QElapsedTimer sinceLaunch, bool &storeClose
         std::fprintf(stderr, "V E S K Player could not start: %s\n", qPrintable(envError));
         return 2;
     }
+    for (QString &argument : arguments)
+        argument = asHandedOver(argument);
     SingleInstance instance;
     switch (instance.start(arguments)) {
     case SingleInstance::Role::Forwarded:
@@ -91,9 +124,21 @@ int runProgram(QGuiApplication &app, QElapsedTimer sinceLaunch, bool &storeClose
             finished.waitForFinished();
         } catch (...) {
             const QString reason = errorText(std::current_exception());
+            exitCode = 1;
+            if (storeHeldElsewhere(std::current_exception())) {
+                std::fprintf(stderr,
+                             "V E S K Player could not start: another V E S K Player is running with the same "
+                             "files and this launch could not reach it to hand over to it (it runs in another "
+                             "session): %s\n",
+                             qPrintable(reason));
+                std::fflush(stderr);
+                if (QWindow *w = startUp.window())
+                    w->hide();
+                QCoreApplication::exit(1);
+                return;
+            }
             std::fprintf(stderr, "V E S K Player could not start: %s\n", qPrintable(reason));
             std::fflush(stderr);
-            exitCode = 1;
             if (QWindow *w = startUp.window())
                 w->hide();
             if (!StartUp::showFailure(reason))

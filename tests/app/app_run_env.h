@@ -80,11 +80,13 @@ struct App
 
 // A second launch of the program with one argument, as a file manager's "Open with" or a link's
 // handler starts it: it hands the argument to the running program and ends. Its exit code (-1 when
-// it did not end) and what it said.
-inline std::pair<int, QString> handOverTo(const RunEnv &env, const QString &argument)
+// it did not end) and what it said. It runs in `folder` when one is given.
+inline std::pair<int, QString> handOverTo(const RunEnv &env, const QString &argument, const QString &folder = {})
 {
     QProcess second;
     second.setProcessEnvironment(env.env);
+    if (!folder.isEmpty())
+        second.setWorkingDirectory(folder);
     second.setProcessChannelMode(QProcess::MergedChannels);
     second.start(kProgram, {argument});
     const bool ended = second.waitForFinished(30000);

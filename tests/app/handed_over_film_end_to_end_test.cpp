@@ -3,7 +3,9 @@
 // dictionary's page (reached by the menu rail) a film opens in the local-file
 // player and plays; a catalogue link handed over while it plays opens the
 // catalogue player over it and the local film waits, paused; Escape brings
-// the local film back, still paused. A screenshot of each step is left in
+// the local film back, still paused. A film named relative to the second
+// launch's folder opens from there; a launch that cannot reach the running
+// program says why and ends. A screenshot of each step is left in
 // <build>/screenshots/handed_over.
 #include "app/app_run_env.h"
 #include "app/offline_run.h"
@@ -128,4 +130,62 @@ TEST_F(HandedOverFilmEndToEnd, AFilmFromAnyPagePlaysAndALinkOverItLeavesItPaused
     EXPECT_EQ(count(QStringLiteral("_isPlaying =  true")), stillPlaying) << app.log();
     EXPECT_EQ(app.process.state(), QProcess::Running);
     step("the film kept, paused");
+}
+
+// A film named relative to the folder of the second launch is that folder's film, though the
+// running program was started elsewhere: it opens and plays there.
+TEST_F(HandedOverFilmEndToEnd, AFilmNamedRelativeToAnotherFolderOpensThatFolderFilm)
+{
+    // The running program's own folder holds no such film.
+    app.process.setWorkingDirectory(run.dir.filePath(QStringLiteral("home")));
+    app.start(run);
+    window = waitForShownWindow(app, kTitle);
+    ASSERT_NE(window, 0u) << app.log();
+    ASSERT_TRUE(app.waitToSay(QStringLiteral("destination : /cinema"), 90000)) << app.log();
+    step("catalogue");
+
+    const auto [code, said] = handOverTo(run, QStringLiteral("a film.mp4"), run.dir.path());
+    EXPECT_EQ(code, 0) << said.toStdString();
+    ASSERT_TRUE(app.waitToSay(QStringLiteral("Argument from another launch: ") + film, 30000)) << app.log();
+    ASSERT_TRUE(app.waitToSay(QStringLiteral("_isPlaying =  true"), 60000)) << app.log();
+    EXPECT_FALSE(app.said(QStringLiteral("could not be opened"))) << app.log();
+    QRect middle;
+    EXPECT_TRUE(waitUntil([&] { return !(middle = middleOfPicture()).isNull(); }, 20000)) << "no picture";
+    saveShot(shot(window), kShots, "5_relative_film.png");
+    step("the film of the launch's folder plays");
+}
+
+// A launch that finds no running program to hand over to (it looks under another runtime
+// folder) while one runs on the same files: it says why and ends at once, and the running
+// program goes on.
+TEST_F(HandedOverFilmEndToEnd, ALaunchThatCannotReachTheRunningProgramSaysWhyAndEnds)
+{
+    app.start(run);
+    window = waitForShownWindow(app, kTitle);
+    ASSERT_NE(window, 0u) << app.log();
+    ASSERT_TRUE(app.waitToSay(QStringLiteral("destination : /cinema"), 90000)) << app.log();
+    step("catalogue");
+
+    const QString otherRuntime = run.dir.filePath(QStringLiteral("other runtime"));
+    ASSERT_TRUE(QDir().mkpath(otherRuntime));
+    QFile::setPermissions(otherRuntime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = run.env;
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRuntime);
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(kProgram, {film});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    const bool ended = second.waitForFinished(60000);
+    const QString said = QString::fromUtf8(second.readAll());
+    if (!ended) {
+        second.kill();
+        second.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << "the launch waits\n" << said.toStdString();
+    EXPECT_NE(second.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("another V E S K Player is running"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("is already open in another process"))) << said.toStdString();
+    EXPECT_EQ(app.process.state(), QProcess::Running) << app.log();
+    step("the launch ended");
 }

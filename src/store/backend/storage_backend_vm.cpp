@@ -506,12 +506,13 @@ std::unique_ptr<StorageBackendVm> BackendManager::open(const QString &name, cons
             throw KestoError(QStringLiteral("Could not open lock file \"") + lockPath + QStringLiteral("\": ") + errnoText(),
                              KestoError::Kind::Io);
         if (_ops->flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
             const QString reason = errnoText();
             _ops->close(fd);
             throw KestoError(QStringLiteral("The box \"") + name +
                                  QStringLiteral("\" is already open in another process (lock file \"") + lockPath +
                                  QStringLiteral("\": ") + reason + QStringLiteral(")."),
-                             KestoError::Kind::Io);
+                             KestoError::Kind::Io, error);
         }
         // The holder before us may have deleted the file between our open and our lock.
         if (!_ops->sameFile(fd, lockPath)) {

@@ -178,6 +178,37 @@ Item {
             compare(d.log[0], data.expected)
         }
 
+        // A tap on the entry of the page already shown keeps that page (and what is open on it);
+        // a later tap from the catalogue, told after it, shows that it asked for nothing.
+        function test_theShownPagesEntryKeepsIt_data() {
+            return [
+                { tag: "player", location: "/videoPlay", entry: 1 },
+                { tag: "player with a query", location: "/videoPlay?from=link", entry: 1 },
+                { tag: "dictionary", location: "/dicionary", entry: 2 },
+                { tag: "words", location: "/leitner", entry: 3 },
+                { tag: "settings", location: "/setting", entry: 4 },
+                { tag: "about", location: "/aboutUs", entry: 5 },
+                { tag: "signed out account", location: "/auth", entry: 6 },
+            ]
+        }
+        function test_theShownPagesEntryKeepsIt(data) {
+            const d = createTemporaryObject(dashboard, root, { width: 1200, height: 680, location: data.location })
+            const rail = findChild(d, "navigationRail")
+            mouseClick(findChild(rail, "navEntry" + data.entry))
+            d.location = "/cinema"
+            mouseClick(findChild(rail, "navEntry6"))
+            tryVerify(function() { return d.log.indexOf("push /auth") >= 0 })
+            compare(d.log, ["push /auth"])
+        }
+        // Below the entry's own page it still replaces: a review's words entry opens the box.
+        function test_aSubPagesEntryStillReplaces() {
+            const d = createTemporaryObject(dashboard, root, { width: 1200, height: 680,
+                                                               location: "/leitner/leitner_review?reviewType=1" })
+            mouseClick(findChild(findChild(d, "navigationRail"), "navEntry3"))
+            tryCompare(d.log, "length", 1)
+            compare(d.log[0], "replace /leitner")
+        }
+
         function test_activeEntries_data() {
             return [
                 { tag: "cinema sub-page", location: "/cinema/cinema_detailes", active: 0 },

@@ -277,7 +277,7 @@ TEST(SelectFile, DropsReportTheLastFileAndPanelChecksTypes)
     }
     SelectFileDragDropState area;
     area.setProperty("allowedExtensions", QStringList{QStringLiteral("srt")});
-    EXPECT_EQ(area.nameFilters(), QStringList{QStringLiteral("Files (*.srt)")});
+    EXPECT_EQ(area.nameFilters(), QStringList{QStringLiteral("Files (*.[sS][rR][tT])")});
     QStringList reported;
     QObject::connect(&area, &SelectFileDragDropState::selected, [&](const QString &p) { reported << p; });
     area.setDragging(true);

@@ -714,3 +714,111 @@ TEST_F(VideoPlayScreenTest, theStartArgumentIsOpenedOnceAndAnOwnLinkIsNoFile)
     EXPECT_EQ(again->player(), nullptr) << "the film given at the start opened a second time";
     EXPECT_TRUE(dialogs.states.isEmpty());
 }
+
+// Each film is drawn in its own ratio: a square film after a wide one takes the
+// page's whole height, as it would have as the first film.
+TEST_F(VideoPlayScreenTest, aSquareFilmAfterAWideOneTakesItsOwnRatio)
+{
+    view.resize(900, 680);
+    ASSERT_TRUE(waitUntil([&] { return root->width() == 900 && root->height() == 680; }));
+    auto *area = root->findChild<QQuickItem *>("videoArea");
+    ASSERT_TRUE(area);
+    screen->initializeVideoPlayer(clip);
+    ASSERT_TRUE(waitUntil([&] {
+        return screen->player() && screen->player()->isLoaded() && std::abs(area->height() - 900 * 9.0 / 16) < 2;
+    }, 30000)) << "the wide film is " << area->width() << " x " << area->height();
+
+    const QString square = dir.filePath("square.mp4");
+    ASSERT_TRUE(videotest::makeColourClip(square, QStringLiteral("0x3070C0"), QStringLiteral("480x480"), 5));
+    screen->initializeVideoPlayer(square);
+    EXPECT_TRUE(waitUntil([&] {
+        return screen->player() && screen->player()->isLoaded() && area->height() == 680 && area->width() == 680;
+    }, 30000)) << "the square film is drawn " << area->width() << " x " << area->height() << " at the ratio "
+               << screen->displayVideoAspectRatio();
+}
+
+// The slots' file dialogs list a file whatever the case of its extension (a camera's
+// MVI_0001.MOV, a Film.SRT), and only the files of their kind.
+TEST_F(VideoPlayScreenTest, theSlotsDialogsListFilesWhateverTheCaseOfTheirExtension)
+{
+    const QString folder = dir.filePath("mixed");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QStringList subtitles{"lower.srt", "UPPER.SRT", "Film.Srt"};
+    const QStringList films{"MOVIE.MP4", "MVI_0001.MOV", "clip.mp4", "Song.Mp3"};
+    for (const QString &name : subtitles)
+        write(QDir(folder).filePath(name), "1\n00:00:00,500 --> 00:00:03,000\nHello world\n");
+    for (const QString &name : films)
+        ASSERT_TRUE(QFile::copy(clip, QDir(folder).filePath(name)));
+    write(QDir(folder).filePath("notes.txt"), "notes");
+
+    screen->playViewModel()->setShowSelectFile(true);
+    auto panel = [&] { return root->findChild<QQuickItem *>("selectPanel"); };
+    ASSERT_TRUE(waitUntil([&] { return panel() != nullptr; }));
+    const struct
+    {
+        const char *slot;
+        QStringList listed;
+        QStringList notListed;
+    } cases[] = {
+        {"englishArea", subtitles, films + QStringList{"notes.txt"}},
+        {"nativeArea", subtitles, films + QStringList{"notes.txt"}},
+        {"videoArea", films, subtitles + QStringList{"notes.txt"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.slot);
+        QQuickItem *area = panel()->findChild<QQuickItem *>(c.slot);
+        ASSERT_TRUE(area);
+        QPointer<QObject> dialog = area->property("dialog").value<QObject *>();
+        ASSERT_TRUE(dialog);
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, area->mapToScene(QPointF(area->width() / 2, 24)).toPoint());
+        ASSERT_TRUE(waitUntil([&] { return dialog && dialog->property("visible").toBool(); }, 10000));
+        for (const QString &name : c.listed)
+            EXPECT_TRUE(waitUntil([&] {
+                QQuickItem *row = videotest::fileDialogRow(view.contentItem(), QUrl::fromLocalFile(QDir(folder).filePath(name)));
+                return row && row->isVisible();
+            }, 10000)) << name.toStdString() << " is not listed";
+        // The listing is whole once those rows stand.
+        for (const QString &name : c.notListed)
+            EXPECT_EQ(videotest::fileDialogRow(view.contentItem(), QUrl::fromLocalFile(QDir(folder).filePath(name))), nullptr)
+                << name.toStdString() << " is listed";
+        QMetaObject::invokeMethod(dialog, "reject");
+        ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
+    }
+
+    // A camera's film chosen there plays, and its slot names it.
+    QQuickItem *filmSlot = panel()->findChild<QQuickItem *>("videoArea");
+    QPointer<QObject> dialog = filmSlot->property("dialog").value<QObject *>();
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, filmSlot->mapToScene(QPointF(filmSlot->width() / 2, 24)).toPoint());
+    ASSERT_TRUE(waitUntil([&] { return dialog && dialog->property("visible").toBool(); }, 10000));
+    const QString camera = QDir(folder).filePath("MVI_0001.MOV");
+    ASSERT_TRUE(videotest::chooseInFileDialog(view, camera));
+    ASSERT_TRUE(waitUntil([&] { return record().videoInitialized() && screen->isPlaying(); }, 30000));
+    QQuickItem *pathText = filmSlot->findChild<QQuickItem *>("pathText");
+    ASSERT_TRUE(pathText);
+    EXPECT_TRUE(waitUntil([&] { return pathText->property("text").toString() == camera; }))
+        << pathText->property("text").toString().toStdString();
+}
+
+// The film's slot names the film by its plain path, however it came: chosen in the
+// slot, or handed to the program (which opens it by its file address).
+TEST_F(VideoPlayScreenTest, theFilmsSlotShowsItsPlainPath)
+{
+    screen->initializeVideoPlayer(clip);
+    ASSERT_TRUE(waitUntil([&] { return record().videoInitialized(); }));
+    const QString other = dir.filePath("a film.mp4");
+    ASSERT_TRUE(QFile::copy(clip, other));
+    AppLinkSource::instance().deliver(other);
+    ASSERT_TRUE(waitUntil([&] { return screen->player() && screen->player()->isLoaded() && record().videoPathValue().endsWith("film.mp4"); }));
+
+    screen->playViewModel()->setShowSelectFile(true);
+    QQuickItem *filmSlot = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *panel = root->findChild<QQuickItem *>("selectPanel");
+        return panel && (filmSlot = panel->findChild<QQuickItem *>("videoArea")) != nullptr;
+    }));
+    QQuickItem *pathText = filmSlot->findChild<QQuickItem *>("pathText");
+    ASSERT_TRUE(pathText);
+    EXPECT_TRUE(waitUntil([&] { return pathText->isVisible() && pathText->property("text").toString() == other; }))
+        << pathText->property("text").toString().toStdString();
+}

@@ -124,7 +124,7 @@ VideoPlayScreenState {
         active: root.showSelectFile
         sourceComponent: PlayerSelectFileScreen {
             objectName: "selectPanel"
-            videoPath: root.record.videoPath
+            videoPath: root.record.videoPathText
             englishSubtitlePath: root.record.englishSubtitleFilePath
             nativeSubtitlePath: root.record.nativeSubtitleFilePath
             selectFileText: Strings.select_file

@@ -26,6 +26,8 @@ struct VideoPlayData : StateData
     Q_PROPERTY(bool isVideoPlayerInitializedSuccessfull READ videoInitialized)
     Q_PROPERTY(bool showSelectFile MEMBER showSelectFile)
     Q_PROPERTY(QString videoPath READ videoPathValue)
+    // The film's path as the learner knows it (a file address as its plain path), for its slot.
+    Q_PROPERTY(QString videoPathText READ videoPathText)
     Q_PROPERTY(QString englishSubtitleFilePath READ englishPathValue)
     Q_PROPERTY(QString nativeSubtitleFilePath READ nativePathValue)
     Q_PROPERTY(int englishSubtitleDelay MEMBER englishSubtitleDelay)
@@ -57,6 +59,7 @@ public:
     QString currentNativeText() const { return currentSentenceNative.text; }
     QVariantList currentWordTips() const;
     QString videoPathValue() const { return videoPath.value_or(QString()); }
+    QString videoPathText() const;
     QString englishPathValue() const { return englishSubtitleFilePath.value_or(QString()); }
     QString nativePathValue() const { return nativeSubtitleFilePath.value_or(QString()); }
 

@@ -240,8 +240,10 @@ void VideoPlayScreenState::_loadVideo(const QString &path, bool isUriEncoded)
         emit isPlayingChanged();
     });
     connect(player, &MpvPlayer::positionChanged, this, [this] { _videoPlayerListener(); });
-    connect(player, &MpvPlayer::aspectRatioChanged, this, [this](double aspect) {
-        if (aspect > 0 && aspect != 1.0)
+    // Every film's own ratio, a square one's 1.0 too (the last film's would stay
+    // otherwise); a 1.0 without a picture size only says the picture is not there yet.
+    connect(player, &MpvPlayer::aspectRatioChanged, this, [this, player](double aspect) {
+        if (aspect > 0 && (aspect != 1.0 || player->videoWidth() > 0))
             initDisplayVideoAspectRatio();
     });
     connect(player, &MpvPlayer::volumeChanged, this, [this](double volume) {

@@ -7,6 +7,15 @@
 #include "widget/dictionary/text_to_speech_engine.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QUrl>
+
+QString VideoPlayData::videoPathText() const
+{
+    const QString path = videoPathValue();
+    const QUrl url(path);
+    return url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : path;
+}
 
 QVariantList VideoPlayData::currentWordTips() const
 {

@@ -63,6 +63,11 @@ bool DashboardMenu::isActive(int index, const QString &loc)
     }
 }
 
+bool DashboardMenu::isShown(const QString &target, const QString &loc)
+{
+    return loc.section(QLatin1Char('?'), 0, 0) == target;
+}
+
 QString DashboardMenu::openMode(const QString &loc)
 {
     return loc == QLatin1String("/cinema") ? QStringLiteral("push") : QStringLiteral("replace");
@@ -89,17 +94,25 @@ void DashboardMenu::tap(int index)
     if (index < 0 || index >= all.size())
         return;
     // Compared with the location the menu was built for, as the entries were.
-    const QString mode = openMode(_location);
+    const QString location = _location;
+    const QString mode = openMode(location);
     if (index == 0) {
         emit navigate(QStringLiteral("go"), QStringLiteral("/cinema"));
         return;
     }
+    // The page already shown is kept as it is: swapping it for a fresh copy of
+    // itself would drop what the learner has open there (a film, its subtitles).
+    auto open = [this, mode, location](const QString &target) {
+        if (mode == QLatin1String("replace") && isShown(target, location))
+            return;
+        emit navigate(mode, target);
+    };
     if (index != 6) {
-        emit navigate(mode, all[index].target);
+        open(all[index].target);
         return;
     }
     QFuture<bool> answer = g_authorizer ? g_authorizer() : QtFuture::makeReadyFuture(false);
-    answer.then(this, [this, mode](QFuture<bool> done) {
+    answer.then(this, [open](QFuture<bool> done) {
         bool authorized = false;
         try {
             done.waitForFinished(); // rethrows a failed check
@@ -111,6 +124,6 @@ void DashboardMenu::tap(int index)
         }
         if (authorized)
             Log::d(QStringLiteral("isAuthorized"));
-        emit navigate(mode, authorized ? QStringLiteral("/account") : QStringLiteral("/auth"));
+        open(authorized ? QStringLiteral("/account") : QStringLiteral("/auth"));
     });
 }

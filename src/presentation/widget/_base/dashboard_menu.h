@@ -7,7 +7,8 @@
 #include <functional>
 
 // The dashboard's seven entries for the router's current location, and what a
-// tap on one does: "go" (replace the stack), "push" (from "/cinema") or "replace".
+// tap on one does: "go" (replace the stack), "push" (from "/cinema") or "replace";
+// a tap that would replace the page shown by itself keeps it.
 class DashboardMenu : public QObject
 {
     Q_OBJECT
@@ -33,6 +34,8 @@ public:
     static bool isActive(int index, const QString &location);
     // The mode a tap on a plain entry uses, seen from the location.
     static QString openMode(const QString &location);
+    // Whether the target is the page at the location (its query aside).
+    static bool isShown(const QString &target, const QString &location);
 
     Q_INVOKABLE void tap(int index);
 

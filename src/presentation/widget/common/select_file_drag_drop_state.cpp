@@ -13,9 +13,19 @@ void SelectFileDragDropState::setDragging(bool value)
 
 QStringList SelectFileDragDropState::nameFilters() const
 {
+    // Dialogs match patterns case for case; each letter of an extension is
+    // offered in both cases, so Film.SRT and MVI_0001.MOV are listed as well.
     QStringList patterns;
-    for (const QString &ext : _allowedExtensions)
-        patterns << QStringLiteral("*.") + ext;
+    for (const QString &ext : _allowedExtensions) {
+        QString pattern = QStringLiteral("*.");
+        for (const QChar c : ext) {
+            if (c.toLower() != c.toUpper())
+                pattern += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+            else
+                pattern += c;
+        }
+        patterns << pattern;
+    }
     return {QStringLiteral("Files (%1)").arg(patterns.join(QLatin1Char(' ')))};
 }
 
