@@ -76,10 +76,13 @@ Item {
         objectName: "panelButtons"
         readonly property real inset: Math.max(8, Math.min(64, (root.width - root.rowWidth) / 2))
         anchors { left: parent.left; right: parent.right; leftMargin: inset; rightMargin: inset }
+        // Centred in the span; where it is too short, kept clear of what lies under it (the
+        // English line, which the learner presses) rather than of what lies above.
         y: {
             const s = root.span
-            const wanted = s !== null ? s.top + Math.max(0, (s.bottom - s.top - height) / 2)
-                                      : (root.height - height) / 2
+            let wanted = (root.height - height) / 2
+            if (s !== null)
+                wanted = s.bottom - s.top >= height ? s.top + (s.bottom - s.top - height) / 2 : s.bottom - height
             return Math.max(0, Math.min(root.height - height, wanted))
         }
         mirrored: LayoutMirroring.enabled
