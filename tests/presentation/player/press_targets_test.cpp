@@ -64,14 +64,21 @@ const QString kOneLine = QStringLiteral("She is reading a beautiful book");
 const QString kTwoLines = QStringLiteral("She is reading\na beautiful book");
 constexpr qint64 kOneLineAt = 2000, kTwoLinesAt = 7000, kBetween = 4700;
 
-QJsonObject catalogueSubtitle()
+// With `tips`, the first cue's last two words carry described tips (listed at the picture's side).
+QJsonObject catalogueSubtitle(bool tips = false)
 {
-    auto s = [](int p, int i, int o, const QString &t) {
+    auto s = [](int p, int i, int o, const QString &t, QJsonArray wt = {}) {
         return QJsonObject{{"p", p}, {"i", i}, {"o", o}, {"t", t}, {"l", QStringLiteral("او کتاب می‌خواند")},
-                           {"wt", QJsonArray{}}};
+                           {"wt", wt}};
     };
-    return QJsonObject{{"i", 7}, {"s", QJsonArray{s(1, 0, 4500, kOneLine), s(2, 5000, 9900, kTwoLines)}}};
+    const QJsonArray described =
+        tips ? QJsonArray{QJsonObject{{"wt", "beautiful"}, {"si", 5}, {"tt", 0}, {"d", "<p dir=\"rtl\">زیبا</p>"}},
+                          QJsonObject{{"wt", "book"}, {"si", 6}, {"tt", 1}, {"d", "<p dir=\"rtl\">کتاب</p>"}}}
+             : QJsonArray{};
+    return QJsonObject{{"i", 7}, {"s", QJsonArray{s(1, 0, 4500, kOneLine, described), s(2, 5000, 9900, kTwoLines)}}};
 }
+
+bool inherits(QObject *o, const char *className) { return o->inherits(className); }
 
 qreal opacityOf(QQuickItem *item)
 {
@@ -86,7 +93,6 @@ bool effectivelyShown(QQuickItem *item)
     return item->isVisible() && item->isEnabled() && item->width() > 0 && item->height() > 0 && opacityOf(item) > 0.5;
 }
 
-bool inherits(QObject *o, const char *className) { return o->inherits(className); }
 
 // An item of a QML type of the module (its class is named after the file).
 bool isQmlType(QObject *o, const char *type)
@@ -121,7 +127,7 @@ protected:
             return std::make_shared<PlayerEnglishSubtitleViewModel>(translator, nullptr, nullptr);
         });
         stack.server.on("GET", "/api/cinema/subtitle/getdetails",
-                        [](const FakeRequest &) { return FakeReply::envelope(catalogueSubtitle()); });
+                        [this](const FakeRequest &) { return FakeReply::envelope(catalogueSubtitle(withTips)); });
 
         auto &l10n = Localization::instance();
         auto save = [](const QString &) { return QtFuture::makeReadyFuture(); };
@@ -181,7 +187,10 @@ protected:
         if (local()) {
             component->setData("import Vesk\nVideoPlayScreen {}\n", QUrl());
         } else {
-            router->push(playerLocation({{"subtitleId", "7"}, {"movieTitle", "Film"}, {"videoUrl", videoUrl}}));
+            QList<QPair<QString, QString>> query{{"subtitleId", "7"}, {"movieTitle", "Film"}};
+            if (!videoUrl.isEmpty())
+                query.append({"videoUrl", videoUrl});
+            router->push(playerLocation(query));
             properties.insert(QStringLiteral("routeKey"), router->topKey());
             component->setData("import Vesk\nPlayerScreen {}\n", QUrl());
         }
@@ -322,7 +331,8 @@ protected:
     void closeDialogs()
     {
         for (QObject *dialog : page->findChildren<QObject *>())
-            if (inherits(dialog, "QQuickAbstractDialog") && dialog->property("visible").toBool())
+            if ((inherits(dialog, "QQuickAbstractDialog") || inherits(dialog, "QQuickPopup"))
+                && dialog->property("visible").toBool())
                 QMetaObject::invokeMethod(dialog, "close");
     }
     // A frame drawn since now: everything is laid out where it stands.
@@ -556,6 +566,7 @@ protected:
     std::shared_ptr<TranslatorMock> translator;
     QPointer<QQuickItem> page;
     std::vector<Taker> takers;
+    bool withTips = false;
 };
 
 TEST_P(PressTargets, eachPressIsTakenByWhatLiesUnderIt)
@@ -637,6 +648,63 @@ TEST_P(FailedOpenPresses, theMessageStandsClearOfTheButtonsAndEachTakesItsClick)
 INSTANTIATE_TEST_SUITE_P(
     CataloguePlayer, FailedOpenPresses,
     ::testing::Values(PressCase{"EnglishWindow", Player::Catalogue, "en_US", QSize(900, 680)},
+                      PressCase{"PersianSmallest", Player::Catalogue, "fa_IR", QSize(560, 440)}),
+    [](const ::testing::TestParamInfo<PressCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// Subtitle-only study (no film with the route, the file button at the picture's side): the
+// sentence's word tips listed at the same side stand clear of the button, and a click takes each.
+class SideTipsPresses : public PressTargets
+{
+};
+
+TEST_P(SideTipsPresses, theTipsStandClearOfTheFileButtonAndEachTakesItsClick)
+{
+    videotest::DrivenPointerOnly drivenPointer(&view);
+    withTips = true;
+    ASSERT_TRUE(openPlayer(QString()));
+    ASSERT_TRUE(waitUntil([&] { return catalogueScreen()->playerViewModel()->value().hasSubtitle(); }, 20000));
+    // Without a film the first sentence is studied first.
+    ASSERT_TRUE(waitUntil([&] { return sentenceText() == kOneLine; }, 10000)) << sentenceText().toStdString();
+
+    auto sideTips = [&] {
+        QList<QQuickItem *> tips;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (isQmlType(item, "SideWordTipWidget") && item->isVisible())
+                tips << item;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(page);
+        return tips;
+    };
+    QQuickItem *button = named("selectFileButton");
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(waitUntil([&] { return sideTips().size() == 2 && button->isVisible(); }, 10000))
+        << sideTips().size() << " tips, the file button " << (button->isVisible() ? "shown" : "hidden");
+    ASSERT_TRUE(drawn());
+    const QRectF buttonRect = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+    for (QQuickItem *tip : sideTips()) {
+        const QRectF tipRect = tip->mapRectToScene(QRectF(0, 0, tip->width(), tip->height()));
+        EXPECT_FALSE(tipRect.intersects(buttonRect)) << tip->property("tip").toMap().value("wt").toString().toStdString();
+        EXPECT_TRUE(QRectF(QPointF(0, 0), view.size()).contains(tipRect));
+        const QStringList wrong = click(tip->childItems().first(), tip, true);
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(", ").toStdString();
+        ASSERT_TRUE(drawn());
+    }
+    const QStringList wrong = click(button, button, true);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(", ").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return catalogueScreen()->showSelectFile(); }, 5000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CataloguePlayer, SideTipsPresses,
+    ::testing::Values(PressCase{"EnglishWindow", Player::Catalogue, "en_US", QSize(900, 680)},
+                      PressCase{"PersianWindow", Player::Catalogue, "fa_IR", QSize(900, 680)},
+                      PressCase{"EnglishSmallest", Player::Catalogue, "en_US", QSize(560, 440)},
                       PressCase{"PersianSmallest", Player::Catalogue, "fa_IR", QSize(560, 440)}),
     [](const ::testing::TestParamInfo<PressCase> &info) { return std::string(info.param.name); });
 
