@@ -107,7 +107,7 @@ bool isQmlType(QObject *o, const char *type)
 // What can take a press: buttons, mouse areas, the English line's words.
 struct Taker
 {
-    QQuickItem *item;
+    QPointer<QQuickItem> item; // a press may close what it lies in
     std::unique_ptr<QSignalSpy> spy;
 };
 
@@ -373,18 +373,34 @@ protected:
     // (and says so when nothing inside it did).
     QStringList click(QQuickItem *target, QQuickItem *home, bool move)
     {
-        listen();
-        const QPointF at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        const QPointer<QQuickItem> guard(target);
+        auto middle = [&] {
+            return guard ? guard->mapToScene(QPointF(guard->width() / 2, guard->height() / 2)) : QPointF(-1, -1);
+        };
+        QPointF at = middle();
         videotest::SentPointer pointer(&view);
         if (move)
             pointer.move(at);
+        // What the pointer's coming shows (the bar, the raised line) and a late position report
+        // are laid out: the target stands still in two frames in a row.
+        waitUntil([&] {
+            const QPointF before = at;
+            drawn();
+            at = middle();
+            return at == before;
+        }, 5000);
+        if (!guard)
+            return {QStringLiteral("(it went before the press)")};
+        if (move)
+            pointer.move(at);
+        listen();
         pointer.press(at);
         pointer.release(at);
         QCoreApplication::processEvents();
         QStringList wrong;
         bool taken = false;
         for (const Taker &t : takers) {
-            if (t.spy->isEmpty())
+            if (t.spy->isEmpty() || !t.item)
                 continue;
             bool inside = false;
             for (QQuickItem *i = t.item; i && !inside; i = i->parentItem())

@@ -36,9 +36,19 @@ Item {
         clip: true
         contentWidth: width
         contentHeight: Math.max(height, slots.height)
-        interactive: slots.height > height
+        readonly property bool scrolls: slots.height > height
+        // Moved by the wheel and by its bar, not by a drag: a press on an area stays that
+        // area's click.
+        interactive: false
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: list.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+        ScrollBar.vertical: ScrollBar { policy: list.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+        WheelHandler {
+            enabled: list.scrolls
+            onWheel: (event) => {
+                const step = event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y / 2
+                list.contentY = Math.max(0, Math.min(list.contentHeight - list.height, list.contentY - step))
+            }
+        }
 
         // Beside the areas inside the list a tap closes the panel, as it does outside.
         MouseArea {
@@ -47,13 +57,17 @@ Item {
             onClicked: root.close()
         }
 
-        Column {
+        // Placed by bindings (not a positioner), so the areas stand where they are drawn from
+        // the panel's first frame on.
+        Item {
             id: slots
             x: 70
             y: Math.max(0, (list.height - height) / 2)
             width: Math.max(0, list.width - 140)
-            spacing: 10
+            height: nativeSlot.visible ? nativeSlot.y + nativeSlot.height
+                                       : englishSlot.visible ? englishSlot.y + englishSlot.height : videoSlot.height
             SelectFileDragDrop {
+                id: videoSlot
                 objectName: "videoArea"
                 width: parent.width
                 dragHint: Strings.drag_file_here
@@ -66,7 +80,9 @@ Item {
                 onSelected: (path) => { if (PlayerSelectFileChecker.acceptVideo(path)) root.videoSelected(path) }
             }
             SelectFileDragDrop {
+                id: englishSlot
                 objectName: "englishArea"
+                y: videoSlot.height + 10
                 visible: root.hasEnglishSlot
                 width: parent.width
                 dragHint: Strings.drag_file_here
@@ -79,7 +95,9 @@ Item {
                 onSelected: (path) => { if (PlayerSelectFileChecker.acceptSubtitle(path)) root.englishSubtitleSelected(path) }
             }
             SelectFileDragDrop {
+                id: nativeSlot
                 objectName: "nativeArea"
+                y: (englishSlot.visible ? englishSlot.y + englishSlot.height : videoSlot.height) + 10
                 visible: root.hasNativeSlot
                 width: parent.width
                 dragHint: Strings.drag_file_here
