@@ -121,6 +121,8 @@ PlayerScreenState {
             wordTipsWidget: wordTipsComponent
             followsOwnHover: false
             fullScreen: root.fullScreen
+            // The word tips keep clear of the file button while the screen may show it.
+            wordTipsEndInset: root.hasVideoUrl ? 0 : 76
             onShowControlsChanged: v => root.showControls = v
             onToggleFullScreenRequested: root.toggleFullScreen()
             onLeaveFullScreenRequested: root.setFullScreen(false)
@@ -140,11 +142,17 @@ PlayerScreenState {
             onTap: root.showSelectFile = !root.showSelectFile
         }
 
-        // 5. The learner's panel, with back and the film's title.
+        // 5. The learner's panel, with back and the film's title, set aside while the file
+        // panel is open. Its buttons stand in the picture between the two lines, under the
+        // back button.
         PlayerControlButtons {
+            id: controlPanel
             objectName: "controlPanel"
             anchors.fill: parent
-            visible: root.showControls
+            visible: root.showControls && !root.showSelectFile
+            spans: videoWidget.overlay.visible
+                   ? [{ top: Math.max(48, videoWidget.overlay.nativeBandBottom), bottom: videoWidget.overlay.englishBandTop }]
+                   : []
             isVideoInitialized: root.isVideoInitialized
             hasSubtitle: root.hasSubtitle
             playSpeed: root.playSpeed
@@ -188,10 +196,19 @@ PlayerScreenState {
             onDropped: root.showSelectFile = true
         }
 
-        // 8. What is loading, or why the film could not be.
+        // 8. What is loading, or why the film could not be: under the panel's buttons while
+        // they show (above them when there is no room below), so neither covers the other.
         Column {
             objectName: "loadingColumn"
-            anchors.centerIn: parent
+            readonly property bool besideButtons: controlPanel.visible && controlPanel.hasButtons
+            readonly property rect buttons: controlPanel.buttonsArea
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: {
+                if (!besideButtons)
+                    return (parent.height - height) / 2
+                const below = buttons.y + buttons.height + 16
+                return below + height <= parent.height ? below : Math.max(0, buttons.y - 16 - height)
+            }
             spacing: 12
             visible: root.isLoading || root.loadingMessage.length > 0
             BusyIndicator {

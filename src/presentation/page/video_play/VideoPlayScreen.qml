@@ -102,6 +102,8 @@ VideoPlayScreenState {
             followsOwnHover: false
             hasEnglishSubtitleDelay: true
             hasNativeSubtitleDelay: true
+            // The word tips keep clear of the file button at the page's end edge.
+            endInset: Math.max(0, 76 - (root.width - videoArea.width) / 2)
             onEnglishSubtitleDelay: increase => root.setEnglishSubtitleDelay(increase)
             onNativeSubtitleDelay: increase => root.setNativeSubtitleDelay(increase)
             onToggleFullScreenRequested: root.toggleFullScreen()
@@ -158,10 +160,15 @@ VideoPlayScreenState {
     // both, so resting on a panel button keeps the control bar shown.
     ControlBarPointer { overlay: overlay }
 
-    // 6. The learner's panel.
+    // 6. The learner's panel, set aside while the file panel is open. Its buttons stand
+    // clear of both lines: in the picture between them, or under the picture when the
+    // picture has no room for them.
     PlayerControlButtons {
         objectName: "controlPanel"
         anchors.fill: parent
+        visible: !root.showSelectFile
+        spans: root.hasVideo ? [{ top: overlay.nativeBandBottom, bottom: overlay.englishBandTop },
+                                { top: videoArea.height, bottom: root.height }] : []
         isVideoInitialized: root.hasVideo
         hasSubtitle: root.hasSubtitle
         playSpeed: root.playSpeed

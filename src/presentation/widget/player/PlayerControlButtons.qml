@@ -14,6 +14,33 @@ Item {
     property string videoDisplayMode: "video_ratio"
     property bool hasBack: false
     property string movieTitle: ""
+    // Where the buttons may stand, best first, each {top, bottom} in the panel's own
+    // coordinates (the players give the picture's room between its two lines, and the room
+    // under the picture): the first that holds them is taken, else the tallest. None: the
+    // middle of the panel.
+    property var spans: []
+    readonly property var span: {
+        let best = null
+        for (let i = 0; i < spans.length; ++i) {
+            const s = spans[i]
+            if (s.bottom - s.top >= buttons.height)
+                return s
+            if (best === null || s.bottom - s.top > best.bottom - best.top)
+                best = s
+        }
+        return best
+    }
+    // Where the buttons stand, for what must keep clear of them.
+    readonly property rect buttonsArea: Qt.rect(buttons.x, buttons.y, buttons.width, buttons.height)
+    readonly property bool hasButtons: rowWidth > 0
+    // The shown buttons side by side.
+    readonly property real rowWidth: {
+        let w = 0
+        for (let i = 0; i < buttons.children.length; ++i)
+            if (buttons.children[i].visible)
+                w += buttons.children[i].width
+        return w
+    }
     signal forward()
     signal backward()
     signal nextSentence()
@@ -42,12 +69,22 @@ Item {
         }
     }
 
-    // Each row of the wrap centred, in both layout directions.
+    // Each row of the wrap centred, in both layout directions. The sides narrow from 64
+    // where that keeps the buttons in one row (the smallest windows).
     CentredFlow {
         id: buttons
         objectName: "panelButtons"
-        anchors { verticalCenter: parent.verticalCenter; left: parent.left; right: parent.right
-                  leftMargin: 64; rightMargin: 64 }
+        readonly property real inset: Math.max(8, Math.min(64, (root.width - root.rowWidth) / 2))
+        anchors { left: parent.left; right: parent.right; leftMargin: inset; rightMargin: inset }
+        // Centred in the span; where it is too short, kept clear of what lies under it (the
+        // English line, which the learner presses) rather than of what lies above.
+        y: {
+            const s = root.span
+            let wanted = (root.height - height) / 2
+            if (s !== null)
+                wanted = s.bottom - s.top >= height ? s.top + (s.bottom - s.top - height) / 2 : s.bottom - height
+            return Math.max(0, Math.min(root.height - height, wanted))
+        }
         mirrored: LayoutMirroring.enabled
         spacing: 0
         PlayerIconButton { objectName: "forward"; tip: "Forward 5s"; glyph: "\ue058"; visible: root.isVideoInitialized; onClicked: root.forward() }

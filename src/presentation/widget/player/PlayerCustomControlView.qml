@@ -16,6 +16,19 @@ Item {
     property bool hasEnglishSubtitleDelay: false
     property bool hasNativeSubtitleDelay: false
     property bool controlsVisible: false
+    // Room kept free at the end edge beside the word tips (a button of the screen's there).
+    property real endInset: 0
+    // The bands the lines may take, in the overlay's coordinates: what must stay clear of
+    // them (the learner's panel) uses these. Each keeps room for two lines whatever the cue
+    // holds, and the English one for the raised place over the bar, so that nothing moves
+    // from cue to cue or as the bar shows and hides; a taller cue or an open translation
+    // strip widens them.
+    readonly property real englishBandTop: height - 62
+        - Math.max(2 * (englishMetrics.height + 4) + 8,
+                   englishLine.item ? (englishLine.item.occupiedHeight !== undefined
+                                       ? englishLine.item.occupiedHeight : englishLine.item.implicitHeight) : 0)
+    readonly property real nativeBandBottom: Math.max(20 + 2 * nativeMetrics.height + 8,
+                                                      nativeLine.item ? nativeLine.item.implicitHeight : 0)
     readonly property alias shortcuts: keyMap
     signal englishSubtitleDelay(bool increase)
     signal nativeSubtitleDelay(bool increase)
@@ -38,6 +51,10 @@ Item {
     Keys.onPressed: (event) => {
         event.accepted = keyMap.handleKey(event.key, event.modifiers, event.nativeScanCode, event.isAutoRepeat)
     }
+
+    // The English words are 22 high, a word with a tip 24 with its bar; the native line 22.
+    FontMetrics { id: englishMetrics; font.pixelSize: 24 }
+    FontMetrics { id: nativeMetrics; font.pixelSize: 22 }
 
     PlayerShortcuts {
         id: keyMap
@@ -90,11 +107,12 @@ Item {
         sourceComponent: root.englishSubtitleWidget
     }
     Loader {
+        id: nativeLine
         anchors { left: parent.left; leftMargin: 45; right: parent.right; top: parent.top }
         sourceComponent: root.nativeSubtitleWidget
     }
     Loader {
-        anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
+        anchors { right: parent.right; rightMargin: root.endInset; top: parent.top; bottom: parent.bottom }
         sourceComponent: root.wordTipsWidget
     }
 }

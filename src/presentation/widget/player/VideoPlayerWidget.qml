@@ -17,6 +17,8 @@ Item {
     property Component wordTipsWidget
     // False when the screen follows the pointer itself (see ControlBarPointer).
     property bool followsOwnHover: true
+    // Room the word tips leave at the end edge.
+    property real wordTipsEndInset: 0
     readonly property alias state: playerState
     readonly property alias overlay: overlay
     readonly property alias videoItem: video
@@ -71,6 +73,7 @@ Item {
         englishSubtitleWidget: root.englishSubtitleWidget
         nativeSubtitleWidget: root.nativeSubtitleWidget
         wordTipsWidget: root.wordTipsWidget
+        endInset: root.wordTipsEndInset
         followsOwnHover: root.followsOwnHover
         onShowControlsChanged: (v) => root.showControlsChanged(v)
         onToggleFullScreenRequested: root.toggleFullScreenRequested()

@@ -19,6 +19,8 @@ Item {
     readonly property bool holdsPlace: englishLookup.liteTooltip.visible || englishLookup.entryTooltip.visible
 
     implicitHeight: englishLine.implicitHeight
+    // What the line and its strip above it cover, from the line's bottom up.
+    readonly property real occupiedHeight: hasSentence ? englishLine.height + englishLookup.height : 0
 
     SubtitleWidget {
         id: englishLine
