@@ -778,10 +778,12 @@ TEST_F(VideoPlayScreenTest, theSlotsDialogsListFilesWhateverTheCaseOfTheirExtens
                 QQuickItem *row = videotest::fileDialogRow(view.contentItem(), QUrl::fromLocalFile(QDir(folder).filePath(name)));
                 return row && row->isVisible();
             }, 10000)) << name.toStdString() << " is not listed";
-        // The listing is whole once those rows stand.
+        // A dialog may list the folder whole for a moment before its filter applies: the
+        // listing is the filtered one once the other files' rows are gone.
         for (const QString &name : c.notListed)
-            EXPECT_EQ(videotest::fileDialogRow(view.contentItem(), QUrl::fromLocalFile(QDir(folder).filePath(name))), nullptr)
-                << name.toStdString() << " is listed";
+            EXPECT_TRUE(waitUntil([&] {
+                return videotest::fileDialogRow(view.contentItem(), QUrl::fromLocalFile(QDir(folder).filePath(name))) == nullptr;
+            }, 10000)) << name.toStdString() << " is listed";
         QMetaObject::invokeMethod(dialog, "reject");
         ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
     }
