@@ -35,11 +35,14 @@ Column {
         }
     }
 
-    Flow {
+    // A centred wrap, each row of chips centred on the card.
+    CentredFlow {
         objectName: "reviewCardForms"
         visible: !!root.entry && !!root.entry.st && root.entry.st.length > 0
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(500, root.width)
+        height: implicitHeight
+        mirrored: LayoutMirroring.enabled
         spacing: 6
         Repeater {
             model: root.entry && root.entry.st ? root.entry.st : []
@@ -85,6 +88,7 @@ Column {
 
     Rectangle {
         id: definitionsPanel
+        objectName: "definitionsPanel"
         visible: !!root.entry
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(500, root.width)
