@@ -14,6 +14,7 @@
 #include "presentation/resource/strings.h"
 #include "widget/common/dialog/dialog_presenter.h"
 #include "support/quick_items.h"
+#include "app/text_contrast.h"
 
 #include <QJSEngine>
 #include <QJSValue>
@@ -141,8 +142,13 @@ protected:
     }
     void typeText(const char *text)
     {
-        for (const char *c = text; *c; ++c)
-            QTest::keyClick(window.get(), *c);
+        for (const char *c = text; *c; ++c) {
+            if (*c >= 'A' && *c <= 'Z')
+                QTest::sendKeyEvent(QTest::Click, window.get(), Qt::Key(Qt::Key_A + (*c - 'A')), QString(QLatin1Char(*c)),
+                                    Qt::ShiftModifier);
+            else
+                QTest::keyClick(window.get(), *c);
+        }
     }
     static ArtDialogState *openDialog()
     {
@@ -189,9 +195,10 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return (visibleNamed(QStringLiteral("definitionsCover")) == nullptr) == revealed; }));
         const QString heading = QStringLiteral("1- meaning of ") + title;
         const QColor panelColour = panel->property("color").value<QColor>();
-        // The page is drawn over the panel: few of the panel's top pixels keep the panel's own colour.
+        // The page is drawn over the panel: few pixels of the panel's top band (where the page's
+        // first heading lies) keep the panel's own colour.
         const auto bareShare = [&](const QImage &image) {
-            const QRect box = panel->mapRectToScene(QRectF(0, 0, panel->width(), std::min<qreal>(200, panel->height())))
+            const QRect box = panel->mapRectToScene(QRectF(0, 0, panel->width(), std::min<qreal>(16, panel->height())))
                                   .toAlignedRect()
                                   .intersected(image.rect());
             int bare = 0;
@@ -295,6 +302,14 @@ TEST_F(WordStudyScreens, DictionaryTypesPicksAndShowsTheEntryWithItsChips)
     }, 5000);
     EXPECT_TRUE(centred) << left << " " << right << " of " << chips->width();
     shoot(QStringLiteral("dictionary_entry"));
+    // Both chips' words stand out from their chips, the marked one's from its orange.
+    {
+        ASSERT_TRUE(waitForFrame());
+        int measured = 0;
+        const QStringList faults = contrast::faults(window.get(), window->grabWindow(), chips, &measured);
+        EXPECT_EQ(measured, 2);
+        EXPECT_TRUE(faults.isEmpty()) << "hard to read:\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+    }
 
     // A delayed pick overtaken by a second one: only the second's entry shows.
     delays[12] = 1500;
@@ -362,15 +377,22 @@ TEST_F(WordStudyScreens, DictionaryReturnPicksTheRowDrawnAsChosen)
     EXPECT_FALSE(visibleNamed(QStringLiteral("suggestionsPanel")));
 }
 
-// The list keeps the box's order, where "rung" comes before "run"; the row whose text is the
-// typed word (whatever its case) is the one drawn as chosen and the one Return opens, and a
-// prefix that is no word of the list leaves the first row chosen.
+// The list keeps the box's order, where "rung" comes before "run" (and "Rundle" before "Run");
+// the row whose text is the typed word is the one drawn as chosen and the one Return opens, and
+// a prefix that is no word of the list leaves the first row chosen.
 TEST_F(WordStudyScreens, DictionaryChoosesTheTypedWordsOwnRow)
 {
     awaitFuture(entries->insertOrUpdateAsync(
         11, DictionaryEntry(11, QStringLiteral("ring"), {}, {DictionarySteam(4, QStringLiteral("rung"))})));
+    // Capitalised forms, listed for a capitalised word: "Rundle" before "Run".
+    awaitFuture(entries->insertOrUpdateAsync(
+        15, DictionaryEntry(15, QStringLiteral("Rundle"), {}, {DictionarySteam(3, QStringLiteral("Rundle"))})));
+    awaitFuture(entries->insertOrUpdateAsync(
+        16, DictionaryEntry(16, QStringLiteral("Run"), {}, {DictionarySteam(9, QStringLiteral("Run"))})));
     awaitFuture(entries->indexReady());
     titles[11] = QStringLiteral("ring");
+    titles[15] = QStringLiteral("Rundle");
+    titles[16] = QStringLiteral("Run");
     show(QStringLiteral("/dicionary"));
     auto *vm = viewModelOf<DictionaryViewModel>(topPage());
     QQuickItem *field = named(QStringLiteral("dictionarySearchField"));
@@ -378,9 +400,10 @@ TEST_F(WordStudyScreens, DictionaryChoosesTheTypedWordsOwnRow)
     const struct
     {
         const char *typed;
+        const char *first;  // the list's first row
         const char *chosen; // the chosen row's text
         const char *opens;  // the entry Return opens
-    } cases[] = {{"run", "run", "run"}, {"Run", "run", "run"}, {"ru", "rung", "ring"}};
+    } cases[] = {{"run", "rung", "run", "run"}, {"Run", "Rundle", "Run", "Run"}, {"ru", "rung", "rung", "ring"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         field->setProperty("text", QString());
@@ -388,9 +411,10 @@ TEST_F(WordStudyScreens, DictionaryChoosesTheTypedWordsOwnRow)
         typeText(c.typed);
         ASSERT_TRUE(waitUntil([&] {
             return vm->suggestionsText() == QLatin1String(c.typed) && visibleNamed(QStringLiteral("suggestion_0"));
-        }));
+        })) << "typed \"" << field->property("text").toString().toStdString() << "\", listed for \""
+            << vm->suggestionsText().toStdString() << "\"";
         ASSERT_GE(vm->suggestions().size(), 2);
-        EXPECT_EQ(vm->suggestions().at(0).toMap().value("text").toString(), QStringLiteral("rung"))
+        EXPECT_EQ(vm->suggestions().at(0).toMap().value("text").toString(), QString::fromLatin1(c.first))
             << "the list keeps the box's order";
         QStringList drawn;
         for (int row = 0; row < vm->suggestions().size(); ++row)
@@ -661,6 +685,11 @@ TEST_F(WordStudyScreens, EveryReviewCardShowsItsDefinitions)
                 }
             return right > left && std::abs((left + right) / 2 - forms->width() / 2) <= 1.0;
         }, 5000)) << "forms drawn from " << left << " to " << right << " of " << forms->width();
+        ASSERT_TRUE(waitForFrame());
+        int measured = 0;
+        const QStringList faults = contrast::faults(window.get(), window->grabWindow(), forms, &measured);
+        EXPECT_EQ(measured, 2);
+        EXPECT_TRUE(faults.isEmpty()) << "hard to read:\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
     }
     ASSERT_NO_FATAL_FAILURE(revealDefinitions());
     ASSERT_NO_FATAL_FAILURE(expectCardDrawn(QStringLiteral("run"), true));

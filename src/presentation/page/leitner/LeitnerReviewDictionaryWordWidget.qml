@@ -58,7 +58,8 @@ Column {
                     text: modelData.t
                     textFormat: Text.PlainText
                     color: "white"
-                    opacity: 0.5
+                    // Half-transparent, yet readable on the card.
+                    opacity: 0.6
                     font.pixelSize: 12
                     font.weight: Font.Normal
                 }

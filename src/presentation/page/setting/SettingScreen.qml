@@ -229,7 +229,8 @@ Screen {
                 // The address is isolated left to right, so that in a Persian
                 // line its slashes stay where they are written.
                 text: Strings.movie_source_address + " : \u2066" + (screen.record ? screen.record.makhzanServerAddress : "") + "\u2069"
-                color: "blue"
+                // A light blue, readable on the dark page.
+                color: "#64B5F6"
                 width: parent.width - 32
                 wrapMode: Text.WrapAnywhere
             }

@@ -18,7 +18,9 @@ Rectangle {
 
     implicitWidth: 320
     implicitHeight: Math.min(column.implicitHeight + 12, maxHeight)
-    color: "#1E1E1E"
+    // The dialog's card is light: its list takes the light scheme's panel, on which the boxes'
+    // names (the card's palette) are read.
+    color: AppTheme.light.panel
     radius: 6
 
     Flickable {
