@@ -804,7 +804,8 @@ TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
         for (const auto &word : leitner->getLeitnerWords()) {
             LeitnerWord earlier = *word;
             earlier.dateEnterStep = QDateTime::currentDateTime().addDays(-2);
-            ASSERT_TRUE(waitFor(leitner->updateLeitnerWord(earlier.id, earlier)));
+            ASSERT_TRUE(word->isInBox() && word->key().isInt());
+            ASSERT_TRUE(waitFor(leitner->updateLeitnerWord(word->key().toInt(), earlier)));
         }
 
         // The Leitner screen's add-category form, empty and then filled, and the question before
