@@ -397,11 +397,18 @@ protected:
     QQuickItem *openDialog(int ms = 20000)
     {
         QQuickItem *route = nullptr;
+        // One dialog, grown in, the one before it gone.
         waitUntil([&] {
-            QList<QQuickItem *> barriers;
+            QList<QQuickItem *> barriers, cards;
             collect(window()->contentItem(), QStringLiteral("dialogBarrier"), barriers);
-            route = barriers.isEmpty() ? nullptr : barriers.last()->parentItem();
-            return route != nullptr;
+            route = barriers.size() == 1 ? barriers.last()->parentItem() : nullptr;
+            if (route) {
+                collect(route, QStringLiteral("artDialog"), cards);
+                collect(route, QStringLiteral("plainDialog"), cards);
+            }
+            return route && std::all_of(cards.cbegin(), cards.cend(), [](QQuickItem *card) {
+                return card->scale() == 1.0 && card->opacity() == 1.0;
+            });
         }, ms);
         settle(700);
         return route;
@@ -791,6 +798,9 @@ TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
             ASSERT_TRUE(clickUntil(visibleNamed(dialog, QStringLiteral("confirmButton")), [&] { return dialogGone(); }));
         }
         // Added to the Leitner box twice (each addition a word of its own): two cards to review.
+        // The save's note goes first.
+        ASSERT_TRUE(waitUntil([&] { return !visibleNamed(window()->contentItem(), QStringLiteral("snackBarCard")); }, 30000));
+        settle(500);
         const int wordsBefore = int(leitner->getLeitnerWords().size());
         for (int added = 1; added <= 2; ++added) {
             ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("addToLeitnerButton"), topPage()), [&] { return !dialogGone(); }));
@@ -904,7 +914,11 @@ TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
             ASSERT_NO_FATAL_FAILURE(check("settings_checked", window()->contentItem()));
             settingVm->setProperty("address", QStringLiteral("not an address"));
             ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("makhzanCheckButton"), topPage()), [&] { return !dialogGone(); }));
-            ASSERT_NO_FATAL_FAILURE(check("settings_bad_address_dialog", openDialog()));
+            // Its animated icon keeps the fixed colour of an error; the message is looked at.
+            QQuickItem *refusal = openDialog();
+            ASSERT_TRUE(refusal);
+            saveShot(QStringLiteral("settings_bad_address_dialog_") + language);
+            expectReadable("settings_bad_address_dialog", visibleNamed(refusal, QStringLiteral("dialogText")));
             ASSERT_NO_FATAL_FAILURE(closeDialog());
             settingVm->setProperty("address", address);
         }
