@@ -213,15 +213,10 @@ TEST_F(CannedEnvironmentEndToEnd, EveryRoadIsWalkedWithNoNetworkAndNothingIsSent
     // The canned login names the canned movie source, which is checked and stored.
     ASSERT_TRUE(app.waitToSay(QStringLiteral("check source is  success 1"), 30000)) << app.log();
     step("logged in");
-    // Back on the catalogue the login was opened over, whose entry is lit again: the account's
-    // entry now opens the account page.
-    // The login's page goes once the movie source is stored: until then the account's entry is lit.
-    ASSERT_TRUE(waitUntil([&] {
-        const QRect lit = regionOf(shot(window), kActiveEntry, kMenuRail);
-        return !lit.isNull() && lit.center().y() < kMenuRail.center().y();
-    }, 20000)) << "the login did not go back to the catalogue\n" << app.log();
+    // The login opened from the rail pops back to "/auth", which the route guard sends on to
+    // the account page.
+    ASSERT_TRUE(app.waitToSay(QStringLiteral("destination : /account"), 30000)) << app.log();
     saveShot(shot(window), kShots, "after_login.png");
-    ASSERT_TRUE(openFromRail(window, Cinema, Account, QStringLiteral("destination : /account"))) << app.log();
 
     // The account page, then the presenter panel behind its button (the
     // theme's green, under the pink exit button).

@@ -397,11 +397,18 @@ protected:
     QQuickItem *openDialog(int ms = 20000)
     {
         QQuickItem *route = nullptr;
+        // One dialog, grown in, the one before it gone.
         waitUntil([&] {
-            QList<QQuickItem *> barriers;
+            QList<QQuickItem *> barriers, cards;
             collect(window()->contentItem(), QStringLiteral("dialogBarrier"), barriers);
-            route = barriers.isEmpty() ? nullptr : barriers.last()->parentItem();
-            return route != nullptr;
+            route = barriers.size() == 1 ? barriers.last()->parentItem() : nullptr;
+            if (route) {
+                collect(route, QStringLiteral("artDialog"), cards);
+                collect(route, QStringLiteral("plainDialog"), cards);
+            }
+            return route && std::all_of(cards.cbegin(), cards.cend(), [](QQuickItem *card) {
+                return card->scale() == 1.0 && card->opacity() == 1.0;
+            });
         }, ms);
         settle(700);
         return route;
@@ -517,6 +524,19 @@ TEST_F(PersianPages, EveryPageFitsTheFirstAndTheSmallestWindow)
     // The catalogue's home with its canned rows, one of its categories, a search and an item's details.
     const auto homeReady = [&](QQuickItem *page) { return visibleNamed(page, QStringLiteral("cardPoster")) != nullptr; };
     ASSERT_NO_FATAL_FAILURE(look("home", QStringLiteral("/cinema"), homeReady));
+    // The home's last row, the demos, scrolled into sight: its title and its "more" button.
+    {
+        QQuickItem *list = visibleNamed(topPage(), QStringLiteral("cinemaHomeList"));
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(QMetaObject::invokeMethod(list, "positionViewAtEnd"));
+        QQuickItem *demos = waitNamed(QStringLiteral("cinemaRow_demos"), topPage());
+        ASSERT_TRUE(demos) << "no demos row";
+        settle(500);
+        saveShot(QStringLiteral("home_demos_fa"));
+        expectReadable("home_demos", demos);
+        ASSERT_TRUE(QMetaObject::invokeMethod(list, "positionViewAtBeginning"));
+        settle(300);
+    }
     ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("categoryTitleButton")), [&] { return at(QStringLiteral("/cinema/cinema_category")); }));
     ASSERT_NO_FATAL_FAILURE(look("category", QStringLiteral("/cinema/cinema_category"),
          [](QQuickItem *page) { return visibleNamed(page, QStringLiteral("cardPoster")) != nullptr; }));
@@ -585,8 +605,8 @@ TEST_F(PersianPages, EveryPageFitsTheFirstAndTheSmallestWindow)
     ASSERT_NO_FATAL_FAILURE(look("about", QStringLiteral("/aboutUs")));
 
     // Signed out, the account's entry opens the login; the canned login takes any address and
-    // password back to the page the login was opened over, the catalogue; now the account's
-    // entry opens the account page, whose button opens the presenter panel.
+    // password, and its page pops back to "/auth", which the route guard sends on to the account
+    // page, whose button opens the presenter panel.
     QQuickItem *account = waitNamed(QStringLiteral("navEntry6"));
     ASSERT_TRUE(clickUntil(account, [&] { return router->location().startsWith(QLatin1String("/auth")); }));
     ASSERT_TRUE(waitUntil([&] { return topPage() != nullptr; }, 20000));
@@ -597,8 +617,7 @@ TEST_F(PersianPages, EveryPageFitsTheFirstAndTheSmallestWindow)
         type(QString::fromLatin1(typed));
         QTest::keyClick(window(), Qt::Key_Return);
     }
-    ASSERT_TRUE(waitAt(QStringLiteral("/cinema"))) << router->location().toStdString();
-    ASSERT_TRUE(openFromMenu(6, QStringLiteral("/account"))) << router->location().toStdString();
+    ASSERT_TRUE(waitAt(QStringLiteral("/account"))) << router->location().toStdString();
     ASSERT_NO_FATAL_FAILURE(look("account", QStringLiteral("/account"),
          [](QQuickItem *page) { return visibleNamed(page, QStringLiteral("presenterButton")) != nullptr; }));
     ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("presenterButton")), [&] { return at(QStringLiteral("/presenter")); }));
@@ -703,12 +722,23 @@ TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
     ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("navEntry6")), [&] { return router->location().startsWith(QLatin1String("/auth")); }));
     ASSERT_TRUE(waitUntil([&] { return topPage() != nullptr; }, 20000));
     settle(500);
+    // The login refused as it stands, empty: its messages under the fields.
+    ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("authSubmit"), topPage()),
+                           [&] { return visibleNamed(topPage(), QStringLiteral("userNameError")) != nullptr; }));
+    settle(300);
+    saveShot(QStringLiteral("login_refused_fa"));
+    expectReadable("login_refused");
+    click(waitNamed(QStringLiteral("userNameInput"), topPage()));
     for (const char *typed : {"learner@example.org", "canned-password"}) {
         type(QString::fromLatin1(typed));
         QTest::keyClick(window(), Qt::Key_Return);
     }
-    // The login opened from the menu goes back to the catalogue it was opened over.
-    ASSERT_TRUE(waitAt(QStringLiteral("/cinema"))) << router->location().toStdString();
+    // The login opened from the menu ends on the account page.
+    ASSERT_TRUE(waitAt(QStringLiteral("/account"))) << router->location().toStdString();
+
+    // A category of a Latin name beside the default one.
+    const QString latinCategory = QStringLiteral("Films and series");
+    ASSERT_TRUE(waitFor(leitner->addSavedWordCategory(latinCategory), 20000));
 
     for (const QString language : {QStringLiteral("fa"), QStringLiteral("en")}) {
         SCOPED_TRACE(language.toStdString());
@@ -736,20 +766,56 @@ TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
             QQuickItem *title = visibleNamed(topPage(), QStringLiteral("entryTitle"));
             return title && !title->property("text").toString().isEmpty();
         })) << "no entry";
+        // The entry's word-form chips, the typed one marked, when the canned entry has forms.
+        settle(300);
+        if (QQuickItem *chips = visibleNamed(topPage(), QStringLiteral("formChips")))
+            ASSERT_NO_FATAL_FAILURE(check("dictionary_entry_chips", chips));
         ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("saveToCategoryButton"), topPage()), [&] { return !dialogGone(); }));
-        ASSERT_NO_FATAL_FAILURE(check("select_category_dialog", openDialog()));
-        ASSERT_NO_FATAL_FAILURE(closeDialog());
+        {
+            // With its content: the default category and the Latin-named one, each name read.
+            QQuickItem *dialog = openDialog();
+            ASSERT_TRUE(dialog);
+            QList<QQuickItem *> rows;
+            collect(dialog, QStringLiteral("selectWordCategoryForm"), rows);
+            ASSERT_FALSE(rows.isEmpty()) << "no category form in the dialog";
+            QStringList names;
+            QQuickItem *latinRow = nullptr;
+            std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+                if (item->inherits("QQuickCheckBox")) {
+                    names << item->property("text").toString();
+                    if (item->property("text").toString() == latinCategory)
+                        latinRow = item;
+                }
+                for (QQuickItem *child : item->childItems())
+                    walk(child);
+            };
+            walk(rows.first());
+            EXPECT_GE(names.size(), 2) << names.join(QLatin1Char(',')).toStdString();
+            ASSERT_TRUE(latinRow) << names.join(QLatin1Char(',')).toStdString();
+            ASSERT_NO_FATAL_FAILURE(check("select_category_dialog", dialog));
+            // The word saved into the Latin-named category, for its review below.
+            ASSERT_TRUE(clickUntil(latinRow, [&] { return latinRow->property("checked").toBool(); }));
+            ASSERT_TRUE(clickUntil(visibleNamed(dialog, QStringLiteral("confirmButton")), [&] { return dialogGone(); }));
+        }
+        // Added to the Leitner box twice (each addition a word of its own): two cards to review.
+        // The save's note goes first.
+        ASSERT_TRUE(waitUntil([&] { return !visibleNamed(window()->contentItem(), QStringLiteral("snackBarCard")); }, 30000));
+        settle(500);
         const int wordsBefore = int(leitner->getLeitnerWords().size());
-        ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("addToLeitnerButton"), topPage()), [&] { return !dialogGone(); }));
-        QQuickItem *question = openDialog();
-        ASSERT_NO_FATAL_FAILURE(check("add_to_leitner_question", question));
-        ASSERT_TRUE(clickUntil(visibleNamed(question, QStringLiteral("confirmButton")), [&] { return dialogGone(); }));
-        ASSERT_TRUE(waitUntil([&] { return int(leitner->getLeitnerWords().size()) > wordsBefore; }, 20000));
+        for (int added = 1; added <= 2; ++added) {
+            ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("addToLeitnerButton"), topPage()), [&] { return !dialogGone(); }));
+            QQuickItem *question = openDialog();
+            if (added == 1)
+                ASSERT_NO_FATAL_FAILURE(check("add_to_leitner_question", question));
+            ASSERT_TRUE(clickUntil(visibleNamed(question, QStringLiteral("confirmButton")), [&] { return dialogGone(); }));
+            ASSERT_TRUE(waitUntil([&] { return int(leitner->getLeitnerWords().size()) >= wordsBefore + added; }, 20000));
+        }
         // Its words last answered two days ago: due now.
         for (const auto &word : leitner->getLeitnerWords()) {
             LeitnerWord earlier = *word;
             earlier.dateEnterStep = QDateTime::currentDateTime().addDays(-2);
-            ASSERT_TRUE(waitFor(leitner->updateLeitnerWord(earlier.id, earlier)));
+            ASSERT_TRUE(word->isInBox() && word->key().isInt());
+            ASSERT_TRUE(waitFor(leitner->updateLeitnerWord(word->key().toInt(), earlier)));
         }
 
         // The Leitner screen's add-category form, empty and then filled, and the question before
@@ -762,6 +828,11 @@ TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
         ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("addCategoryButton"), topPage()), [&] { return !dialogGone(); }));
         QQuickItem *form = openDialog();
         ASSERT_NO_FATAL_FAILURE(check("add_category_dialog", form));
+        // Confirmed empty: the form stays with its required-field message.
+        ASSERT_TRUE(clickUntil(visibleNamed(form, QStringLiteral("confirmButton")),
+                               [&] { return visibleNamed(form, QStringLiteral("categoryNameError")) != nullptr; }));
+        settle(300);
+        ASSERT_NO_FATAL_FAILURE(check("add_category_dialog_refused", form));
         click(visibleNamed(form, QStringLiteral("categoryNameField")));
         type(QStringLiteral("films"));
         settle(300);
@@ -784,11 +855,75 @@ TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
         bringIntoView(visibleNamed(topPage(), QStringLiteral("answerButtons")));
         settle(500);
         ASSERT_NO_FATAL_FAILURE(check("leitner_review_answers", window()->contentItem()));
+        // Not known: the next due word's card, blurred and then with its definitions.
+        ASSERT_TRUE(QMetaObject::invokeMethod(visibleNamed(topPage(), QStringLiteral("notKnownButton")), "clicked"));
+        ASSERT_TRUE(waitUntil([&] {
+            return topPage() && visibleNamed(topPage(), QStringLiteral("definitionsCover"))
+                   && visibleNamed(topPage(), QStringLiteral("answerButtons"));
+        }, 30000)) << "no second card";
+        settle(700);
+        ASSERT_NO_FATAL_FAILURE(check("leitner_review_second", window()->contentItem()));
+        ASSERT_TRUE(clickUntil(visibleNamed(topPage(), QStringLiteral("viewDefinitionButton")),
+                               [&] { return !visibleNamed(topPage(), QStringLiteral("definitionsCover")); }));
+        settle(500);
+        ASSERT_NO_FATAL_FAILURE(check("leitner_review_second_shown", window()->contentItem()));
         ASSERT_TRUE(router->back());
         ASSERT_TRUE(waitAt(QStringLiteral("/leitner")));
 
-        // The settings' list of voices.
+        // The review of the Latin-named category, which holds the word.
+        QQuickItem *categoryCard = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            QList<QQuickItem *> shownNames;
+            collect(topPage(), QStringLiteral("categoryName"), shownNames);
+            for (QQuickItem *name : shownNames)
+                if (name->isVisible() && name->property("text").toString() == latinCategory)
+                    categoryCard = name;
+            return categoryCard != nullptr;
+        }, 20000));
+        bringIntoView(categoryCard);
+        settle(300);
+        ASSERT_TRUE(clickUntil(categoryCard, [&] { return at(QStringLiteral("/leitner/leitner_review")); }));
+        ASSERT_TRUE(waitUntil([&] { return topPage() && visibleNamed(topPage(), QStringLiteral("definitionsCover")); }, 30000))
+            << "no card in the category's review";
+        settle(700);
+        ASSERT_NO_FATAL_FAILURE(check("category_review", window()->contentItem()));
+        ASSERT_TRUE(clickUntil(visibleNamed(topPage(), QStringLiteral("viewDefinitionButton")),
+                               [&] { return !visibleNamed(topPage(), QStringLiteral("definitionsCover")); }));
+        settle(500);
+        ASSERT_NO_FATAL_FAILURE(check("category_review_shown", window()->contentItem()));
+        ASSERT_TRUE(router->back());
+        ASSERT_TRUE(waitAt(QStringLiteral("/leitner")));
+
+        // The settings after a successful check of the movie source: its saved line (the snack bar
+        // gone first); then an address that is none, refused with a dialog.
         ASSERT_TRUE(openFromMenu(4, QStringLiteral("/setting")));
+        {
+            QQuickItem *field = waitNamed(QStringLiteral("makhzanAddressField"), topPage());
+            ASSERT_TRUE(field);
+            const QString address = field->property("text").toString();
+            QObject *settingVm = topPage()->property("viewModel").value<QObject *>();
+            ASSERT_TRUE(settingVm);
+            ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("makhzanCheckButton"), topPage()), [&] {
+                return visibleNamed(window()->contentItem(), QStringLiteral("snackBarCard")) != nullptr;
+            }));
+            ASSERT_TRUE(waitUntil([&] {
+                return !visibleNamed(window()->contentItem(), QStringLiteral("snackBarCard"))
+                       && visibleNamed(topPage(), QStringLiteral("makhzanSavedAddress"));
+            }, 30000)) << "no saved line";
+            settle(300);
+            ASSERT_NO_FATAL_FAILURE(check("settings_checked", window()->contentItem()));
+            settingVm->setProperty("address", QStringLiteral("not an address"));
+            ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("makhzanCheckButton"), topPage()), [&] { return !dialogGone(); }));
+            // Its animated icon keeps the fixed colour of an error; the message is looked at.
+            QQuickItem *refusal = openDialog();
+            ASSERT_TRUE(refusal);
+            saveShot(QStringLiteral("settings_bad_address_dialog_") + language);
+            expectReadable("settings_bad_address_dialog", visibleNamed(refusal, QStringLiteral("dialogText")));
+            ASSERT_NO_FATAL_FAILURE(closeDialog());
+            settingVm->setProperty("address", address);
+        }
+
+        // The settings' list of voices.
         QQuickItem *voices = waitNamed(QStringLiteral("voiceDropDown"), topPage());
         ASSERT_TRUE(voices);
         auto *voiceList = voices->property("popup").value<QObject *>();

@@ -60,6 +60,7 @@ struct DrawnText
     QRgb colour = 0;
     double alpha = 1;
     double needed = 4.5;
+    bool icon = false;
 };
 
 // Glyphs of the icon fonts lie in Unicode's private use area.
@@ -120,6 +121,7 @@ inline void collect(QQuickItem *item, QRectF clip, double opacity, QList<DrawnTe
             t.colour = colour.rgb();
             t.alpha = colour.alphaF() * opacity;
             if (outline || isIconText(shown)) {
+                t.icon = true;
                 t.needed = 3.0;
             } else {
                 const QFont font = item->property("font").value<QFont>();
@@ -136,7 +138,9 @@ inline void collect(QQuickItem *item, QRectF clip, double opacity, QList<DrawnTe
 // The colour drawn under a text: the most common colour of the picture over its box (and a
 // little around it), leaving out the text's own colour; the mean of the pixels of that colour.
 // Colours are counted in bins of 8 levels, so a gradient's neighbouring shades count together.
-inline QRgb backgroundUnder(const QImage &image, const QRect &area, QRgb textColour, double alpha)
+// Only an icon's glyph may fill its box: a text's most common colour near its own is a ground it
+// cannot be read on, not its ink.
+inline QRgb backgroundUnder(const QImage &image, const QRect &area, QRgb textColour, double alpha, bool icon = true)
 {
     const QRect r = area.intersected(image.rect());
     const auto binOf = [](QRgb p) { return qRgb(qRed(p) >> 3, qGreen(p) >> 3, qBlue(p) >> 3); };
@@ -161,7 +165,7 @@ inline QRgb backgroundUnder(const QImage &image, const QRect &area, QRgb textCol
     for (const auto &bin : bins) {
         const QRgb candidate = meanOf(bin.second);
         // A glyph that fills most of its box (a bold icon) is passed over for what lies around it.
-        if (!close(candidate, blend(textColour, candidate, alpha), 12))
+        if (!icon || !close(candidate, blend(textColour, candidate, alpha), 12))
             return candidate;
     }
     return bins.isEmpty() ? textColour : meanOf(bins.first().second);
@@ -194,7 +198,7 @@ inline QStringList faults(QQuickWindow *window, const QImage &image, QQuickItem 
     QStringList out;
     for (const DrawnText &t : texts) {
         const QRectF scaled(t.box.x() * scale, t.box.y() * scale, t.box.width() * scale, t.box.height() * scale);
-        const QRgb under = backgroundUnder(image, scaled.toAlignedRect().adjusted(-2, -2, 2, 2), t.colour, t.alpha);
+        const QRgb under = backgroundUnder(image, scaled.toAlignedRect().adjusted(-2, -2, 2, 2), t.colour, t.alpha, t.icon);
         const QRgb drawn = blend(t.colour, under, t.alpha);
         const double r = ratio(drawn, under);
         if (r + 1e-9 < t.needed)

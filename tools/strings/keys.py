@@ -145,7 +145,8 @@ KEYS = [
     # Word study
     ("try_again", "Try again", "دوباره تلاش کنید"),
     # Settings: a movie-source address that is not a web address
-    ("error_message_makhzan_address_invalid", "Enter the movie source as a full web address starting with http:// or https://.", "آدرس منبع فیلم را به صورت کامل و با http:// یا https:// وارد کنید."),
+    # The addresses are isolated left to right: inside the Persian sentence they read as written.
+    ("error_message_makhzan_address_invalid", "Enter the movie source as a full web address starting with http:// or https://.", "آدرس منبع فیلم را به صورت کامل و با \u2066http://\u2069 یا \u2066https://\u2069 وارد کنید."),
     # A damaged box file moved aside at start
     ("dialog_box_moved_aside_message",
      "Some of your saved data could not be read. The damaged file was kept as %1 and an empty one was started in its place.",

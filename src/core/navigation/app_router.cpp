@@ -118,6 +118,7 @@ void AppRouter::pop()
     if (!canPop())
         return;
     ++_serial; // a navigation still waiting for its guard no longer applies
+    _setNavigating(false);
     _model.pop();
     emit locationChanged();
 }
@@ -137,6 +138,7 @@ void AppRouter::_navigate(Op op, const QString &location, const QVariant &extra,
     auto decide = [this, op, m, extra, serial, redirects](const std::optional<QString> &target) {
         if (serial != _serial)
             return; // a later navigation won
+        _setNavigating(false);
         if (target && *target != m.location && redirects < kMaxRedirects) {
             _navigate(op, *target, {}, serial, redirects + 1);
             return;
@@ -149,9 +151,12 @@ void AppRouter::_navigate(Op op, const QString &location, const QVariant &extra,
         decide(verdict.resultCount() > 0 ? verdict.result() : std::nullopt);
         return;
     }
+    _setNavigating(true);
     verdict.then(this, decide).onFailed(this, [this, m, serial](const std::exception &) {
-        if (serial == _serial)
+        if (serial == _serial) {
+            _setNavigating(false);
             Log::e(QStringLiteral("Route guard failed for ") + m.location);
+        }
     });
 }
 
@@ -161,7 +166,14 @@ void AppRouter::_apply(Op op, const RouteMatch &match, const QVariant &extra)
     if (op == Op::Push) {
         _model.push(std::move(page));
     } else if (op == Op::Replace && _model.rowCount() > 0) {
-        _model.replaceTop(std::move(page));
+        // A sub-page stands on its parent: the parent on top that it takes over from stays
+        // under it, as a sub-page reached with go has its parent below it.
+        const PageStackModel::Page &current = _model.pages().last();
+        if (!match.route->parent.isEmpty() && current.match.route && !current.match.unknown
+            && current.match.path == match.route->parent)
+            _model.push(std::move(page));
+        else
+            _model.replaceTop(std::move(page));
     } else if (op == Op::Replace) {
         _model.push(std::move(page));
     } else {
@@ -173,6 +185,14 @@ void AppRouter::_apply(Op op, const RouteMatch &match, const QVariant &extra)
         _model.replaceAll(std::move(pages));
     }
     emit locationChanged();
+}
+
+void AppRouter::_setNavigating(bool navigating)
+{
+    if (navigating == _navigating)
+        return;
+    _navigating = navigating;
+    emit navigatingChanged();
 }
 
 QString AppRouter::location() const

@@ -60,6 +60,8 @@ class AppRouter : public QObject
     // dashboard's file does not exist).
     Q_PROPERTY(QString shellFrameUrl READ shellFrameUrl CONSTANT)
     Q_PROPERTY(QAbstractListModel *pages READ pages CONSTANT)
+    // A navigation is waiting for the route guard's answer.
+    Q_PROPERTY(bool navigating READ navigating NOTIFY navigatingChanged)
 
 public:
     // Answers a location to go to instead, or none.
@@ -72,7 +74,8 @@ public:
     // Replaces the stack with the location (a sub-page comes with its parent below it).
     Q_INVOKABLE void go(const QString &location, const QVariant &extra = {});
     Q_INVOKABLE void push(const QString &location, const QVariant &extra = {});
-    // Swaps the page on top for the location (pushes when the stack is empty).
+    // Swaps the page on top for the location (pushes when the stack is empty, and puts a
+    // sub-page over its parent when the parent is on top).
     Q_INVOKABLE void replace(const QString &location, const QVariant &extra = {});
     Q_INVOKABLE void pushNamed(const QString &name, const QVariantMap &query = {}, const QVariant &extra = {});
     Q_INVOKABLE bool canPop() const { return _model.rowCount() > 1; }
@@ -93,17 +96,21 @@ public:
     QAbstractListModel *pages() { return &_model; }
     const QList<PageStackModel::Page> &stack() const { return _model.pages(); }
     const PageStackModel::Page *top() const;
+    bool navigating() const { return _navigating; }
 
 signals:
     void locationChanged();
+    void navigatingChanged();
 
 private:
     enum class Op { Go, Push, Replace };
     void _navigate(Op op, const QString &location, const QVariant &extra, int serial, int redirects);
     void _apply(Op op, const RouteMatch &match, const QVariant &extra);
+    void _setNavigating(bool navigating);
 
     PageStackModel _model;
     Redirect _redirect;
     int _nextKey = 1;
     int _serial = 0;
+    bool _navigating = false;
 };

@@ -176,6 +176,48 @@ TEST(AppRouter, ReplaceSwapsOnlyTheTopPage)
     EXPECT_EQ(router.location(), QStringLiteral("/cinema"));
 }
 
+// A sub-page that takes over from its parent on top stands on it, as one reached with go does;
+// a sub-page taking over from another swaps only that one.
+TEST(AppRouter, ReplaceByASubPageOfTheTopKeepsTheParent)
+{
+    AppRouter router;
+    router.go(QStringLiteral("/cinema"));
+    router.push(QStringLiteral("/auth"));
+    const int auth = router.topKey();
+    router.replace(QStringLiteral("/auth/auth_login"));
+    EXPECT_EQ(paths(router), (QStringList{QStringLiteral("/cinema"), QStringLiteral("/auth"), QStringLiteral("/auth/auth_login")}));
+    EXPECT_EQ(router.stack().at(1).key, auth) << "the parent itself, not a new one";
+    router.replace(QStringLiteral("/auth/auth_signup"));
+    EXPECT_EQ(paths(router), (QStringList{QStringLiteral("/cinema"), QStringLiteral("/auth"), QStringLiteral("/auth/auth_signup")}));
+    EXPECT_TRUE(router.back());
+    EXPECT_EQ(router.location(), QStringLiteral("/auth"));
+}
+
+// While the guard has not answered, the router says it is navigating; a pop ends that.
+TEST(AppRouter, NavigatingWhileTheGuardAnswers)
+{
+    AppRouter router;
+    QPromise<std::optional<QString>> verdict;
+    verdict.start();
+    router.setRedirect([&](const RouteMatch &m) {
+        if (m.path == QLatin1String("/account"))
+            return verdict.future();
+        QPromise<std::optional<QString>> none;
+        none.start();
+        none.addResult(std::nullopt);
+        none.finish();
+        return none.future();
+    });
+    router.go(QStringLiteral("/cinema"));
+    EXPECT_FALSE(router.navigating()) << "an answer at once leaves nothing waiting";
+    router.push(QStringLiteral("/account"));
+    EXPECT_TRUE(router.navigating());
+    verdict.addResult(std::nullopt);
+    verdict.finish();
+    ASSERT_TRUE(waitUntil([&] { return router.location() == QLatin1String("/account"); }, 5000));
+    EXPECT_FALSE(router.navigating());
+}
+
 TEST(AppRouter, ExtraRecordTravelsWithThePage)
 {
     AppRouter router;

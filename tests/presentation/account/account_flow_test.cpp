@@ -2,8 +2,8 @@
 // guard and permission provider, the fake server's accounts and the secure
 // store: sign up, verify with the code typed in Persian digits, see the
 // account, log out, log in again; then forget the password, reset it and land
-// on the account. Each verified flow, opened with nothing under it, ends on the
-// catalogue first.
+// on the account. Each verified flow's page pops back to "/auth" under it, which
+// the route guard sends on to the account.
 
 #include "presentation/auth/account_stack.h"
 #include "presentation/auth/page_window.h"
@@ -127,10 +127,7 @@ TEST_F(AccountFlowTest, SignUpVerifyLogOutLogIn)
     ASSERT_EQ(code.size(), 6);
     typeCode(toPersianDigits(code));
     submitTo("/api/client/signupVerify");
-    // Nothing was under the flow's page: verified, the learner is on the catalogue.
-    ASSERT_TRUE(waitUntil([&] { return stack.router->location() == QLatin1String("/cinema"); }, 20000))
-        << stack.router->location().toStdString();
-    stack.router->go(QStringLiteral("/account"));
+    // Verified: back to "/auth", which the guard sends on to the account.
     ASSERT_TRUE(onAccountOf(QStringLiteral("Sara Ahmadi")));
     EXPECT_EQ(shown("accountContact"), mobile);
     EXPECT_TRUE(snacks.shown.contains(QStringLiteral("success:") + Strings::login_success()));
@@ -144,9 +141,6 @@ TEST_F(AccountFlowTest, SignUpVerifyLogOutLogIn)
     fill("userNameInput", toPersianDigits(mobile));
     fill("passwordInput", QStringLiteral("password1"));
     submitTo("/api/client/login");
-    ASSERT_TRUE(waitUntil([&] { return stack.router->location() == QLatin1String("/cinema"); }, 20000))
-        << stack.router->location().toStdString();
-    stack.router->go(QStringLiteral("/account"));
     ASSERT_TRUE(onAccountOf(QStringLiteral("Sara Ahmadi")));
     EXPECT_TRUE(stack.jwt().has_value());
 }
@@ -165,9 +159,6 @@ TEST_F(AccountFlowTest, ForgottenPasswordResetThenAccount)
     typeCode(stack.accounts.codeOf(QStringLiteral("reza@example.org")));
     fill("newPasswordInput", QStringLiteral("newpassword"));
     submitTo("/api/client/resetPassword");
-    ASSERT_TRUE(waitUntil([&] { return stack.router->location() == QLatin1String("/cinema"); }, 20000))
-        << stack.router->location().toStdString();
-    stack.router->go(QStringLiteral("/account"));
     ASSERT_TRUE(onAccountOf(QStringLiteral("Reza")));
     EXPECT_EQ(shown("accountContact"), QStringLiteral("reza@example.org"));
     EXPECT_EQ(stack.accounts.byUsername(QStringLiteral("reza@example.org"))->password, QStringLiteral("newpassword"));

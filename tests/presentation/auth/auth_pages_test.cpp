@@ -58,7 +58,12 @@ TEST_F(AuthPagesTest, AuthLandsOnTheLoginPageAfterItsFirstFrame)
 {
     stack.router->go(QStringLiteral("/auth"));
     ASSERT_TRUE(window->waitForPage(RouteTable::locationOf(QStringLiteral("auth_login"), {})));
-    EXPECT_EQ(stack.router->stack().size(), 1) << "the flow replaces, it never stacks";
+    // The login stands on "/auth", which a verified login pops back to; the flow's own pages
+    // replace one another.
+    QStringList paths;
+    for (const auto &page : stack.router->stack())
+        paths << page.match.path;
+    EXPECT_EQ(paths, (QStringList{QStringLiteral("/auth"), QStringLiteral("/auth/auth_login")}));
 }
 
 TEST_F(AuthPagesTest, CodeBoxesTakeOneDigitAndMoveTheFocus)

@@ -314,9 +314,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LateCase{"signup_after_a_link", Op::Signup, false, "auth_verify"}),
     [](const ::testing::TestParamInfo<LateCase> &info) { return std::string(info.param.name); });
 
-// Where a verified login, verification or reset ends: back on the page the flow was opened
-// over, or on the catalogue when nothing is under the flow's page. A page of the flow gone to
-// directly has "/auth" itself under it, which the route guard sends on to the account.
+// Where a verified login, verification or reset ends: the flow's pages stand on "/auth", so the
+// page pops back to it and the route guard sends it on to the account, whichever way the flow was
+// opened; what the flow was opened over stays under the account. Only a flow's page with nothing
+// under it ends on the catalogue.
 enum class Start { OnboardingButton, AccountPageAfterExit, CatalogueMenuEntry, GoneToDirectly, AloneWithNothingUnder };
 
 struct EndCase
@@ -325,7 +326,7 @@ struct EndCase
     Op op;
     Start start;
     QString ends;         // the location the flow ends on
-    bool sameCatalogue;   // back on the very catalogue page the flow was opened over
+    bool overCatalogue;   // the very catalogue page the flow was opened over lies under the end
 };
 
 void PrintTo(const EndCase &c, std::ostream *os) { *os << c.name; }
@@ -334,7 +335,7 @@ class FlowEnd : public ::testing::TestWithParam<EndCase>
 {
 };
 
-TEST_P(FlowEnd, VerifiedFlowEndsWhereItWasOpened)
+TEST_P(FlowEnd, VerifiedFlowEndsThroughAuth)
 {
     const EndCase &c = GetParam();
     SnackBars snacks;
@@ -346,14 +347,18 @@ TEST_P(FlowEnd, VerifiedFlowEndsWhereItWasOpened)
     const auto at = [&](const QString &location) {
         return waitUntil([&] { return stack.router->location() == location; }, 20000);
     };
-    // "/auth" on top replaces itself with the flow's first page, and the flow's links replace
-    // that one in turn, as the pages do: what lies under the flow stays.
+    // "/auth" on top opens the flow's first page over itself, and the flow's links replace that
+    // one in turn, as the pages do: "/auth" and what lies under it stay.
     const auto authScreenOpensTheFlow = [&] {
         if (!at(QStringLiteral("/auth")))
             return false;
         AuthViewModel authScreen(stack.authRepository, stack.router);
+        const int authKey = stack.router->topKey();
         authScreen.openPage(QString::fromLatin1(pageOf(c.op)));
-        return at(page);
+        if (!at(page) || stack.router->stack().size() < 2)
+            return false;
+        const auto &pages = stack.router->stack();
+        return pages.at(pages.size() - 2).key == authKey;
     };
 
     int catalogueKey = 0;
@@ -401,9 +406,13 @@ TEST_P(FlowEnd, VerifiedFlowEndsWhereItWasOpened)
     AuthViewModel vm(stack.authRepository, stack.router);
     ASSERT_TRUE(waitFor(run(vm, c.op), 20000));
     EXPECT_TRUE(at(c.ends)) << "ended on " << stack.router->location().toStdString();
-    EXPECT_EQ(stack.router->stack().size(), 1) << "the flow's page is gone and nothing is stacked over the end";
-    if (c.sameCatalogue)
-        EXPECT_EQ(stack.router->topKey(), catalogueKey) << "back on the page under the flow, not a new one";
+    QStringList paths;
+    for (const auto &p : stack.router->stack())
+        paths << p.match.path;
+    const QStringList expected = c.overCatalogue ? QStringList{QStringLiteral("/cinema"), c.ends} : QStringList{c.ends};
+    EXPECT_EQ(paths, expected) << "the flow's pages and \"/auth\" are gone, nothing is stacked over the end";
+    if (c.overCatalogue)
+        EXPECT_EQ(stack.router->stack().first().key, catalogueKey) << "the page under the flow, not a new one";
     EXPECT_EQ(snacks.shown, QStringList{QStringLiteral("success:") + Strings::login_success()});
     EXPECT_TRUE(stack.jwt().has_value());
 }
@@ -416,11 +425,11 @@ std::vector<EndCase> endCases()
         Start start;
         const char *name;
         const char *ends;
-        bool sameCatalogue;
+        bool overCatalogue;
     } starts[] = {
-        {Start::OnboardingButton, "from_the_onboarding_button", "/cinema", false},
-        {Start::AccountPageAfterExit, "from_the_account_page_after_exit", "/cinema", false},
-        {Start::CatalogueMenuEntry, "from_the_menu_over_the_catalogue", "/cinema", true},
+        {Start::OnboardingButton, "from_the_onboarding_button", "/account", false},
+        {Start::AccountPageAfterExit, "from_the_account_page_after_exit", "/account", false},
+        {Start::CatalogueMenuEntry, "from_the_menu_over_the_catalogue", "/account", true},
         {Start::GoneToDirectly, "gone_to_directly", "/account", false},
         {Start::AloneWithNothingUnder, "alone_with_nothing_under", "/cinema", false},
     };
@@ -430,7 +439,7 @@ std::vector<EndCase> endCases()
     for (const auto &[op, opName] : ops)
         for (const auto &s : starts) {
             names.push_back(std::string(opName) + "_" + s.name);
-            list.push_back({names.back().c_str(), op, s.start, QString::fromLatin1(s.ends), s.sameCatalogue});
+            list.push_back({names.back().c_str(), op, s.start, QString::fromLatin1(s.ends), s.overCatalogue});
         }
     return list;
 }

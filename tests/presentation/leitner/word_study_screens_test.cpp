@@ -14,6 +14,7 @@
 #include "presentation/resource/strings.h"
 #include "widget/common/dialog/dialog_presenter.h"
 #include "support/quick_items.h"
+#include "app/text_contrast.h"
 
 #include <QJSEngine>
 #include <QJSValue>
@@ -22,6 +23,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -139,8 +142,13 @@ protected:
     }
     void typeText(const char *text)
     {
-        for (const char *c = text; *c; ++c)
-            QTest::keyClick(window.get(), *c);
+        for (const char *c = text; *c; ++c) {
+            if (*c >= 'A' && *c <= 'Z')
+                QTest::sendKeyEvent(QTest::Click, window.get(), Qt::Key(Qt::Key_A + (*c - 'A')), QString(QLatin1Char(*c)),
+                                    Qt::ShiftModifier);
+            else
+                QTest::keyClick(window.get(), *c);
+        }
     }
     static ArtDialogState *openDialog()
     {
@@ -169,6 +177,93 @@ protected:
         const QString dir = QStringLiteral(VESK_BINARY_DIR "/screenshots/word_study");
         QDir().mkpath(dir);
         window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    // The review card on screen shows this entry: its title, and its definitions panel draws its
+    // page (the blur over it is of the page, not of the bare panel); with `revealed`, the entry's
+    // first definition is drawn inside the panel where it can be read.
+    void expectCardDrawn(const QString &title, bool revealed)
+    {
+        SCOPED_TRACE(title.toStdString());
+        QQuickItem *card = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            card = visibleNamed(QStringLiteral("reviewCard"));
+            return card && textOf(QStringLiteral("reviewCardTitle"), card) == title;
+        }, 15000)) << "the card shows " << (card ? textOf(QStringLiteral("reviewCardTitle"), card).toStdString() : "nothing");
+        QQuickItem *panel = named(QStringLiteral("definitionsPanel"), card);
+        ASSERT_TRUE(panel && panel->isVisible());
+        ASSERT_TRUE(waitUntil([&] { return (visibleNamed(QStringLiteral("definitionsCover")) == nullptr) == revealed; }));
+        const QString heading = QStringLiteral("1- meaning of ") + title;
+        const QColor panelColour = panel->property("color").value<QColor>();
+        // The page is drawn over the panel: few pixels of the panel's top band (where the page's
+        // first heading lies) keep the panel's own colour.
+        const auto bareShare = [&](const QImage &image) {
+            const QRect box = panel->mapRectToScene(QRectF(0, 0, panel->width(), std::min<qreal>(16, panel->height())))
+                                  .toAlignedRect()
+                                  .intersected(image.rect());
+            int bare = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const QColor p = image.pixelColor(x, y);
+                    bare += std::abs(p.red() - panelColour.red()) <= 3 && std::abs(p.green() - panelColour.green()) <= 3
+                            && std::abs(p.blue() - panelColour.blue()) <= 3;
+                }
+            return box.isEmpty() ? 1.0 : double(bare) / (box.width() * box.height());
+        };
+        // The heading's text item inside the panel, and the light pixels of its glyphs there.
+        const auto inkOfHeading = [&](const QImage &image) {
+            QList<QQuickItem *> texts;
+            std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+                if (item->inherits("QQuickText") && item->property("text").toString() == heading)
+                    texts << item;
+                for (QQuickItem *child : item->childItems())
+                    walk(child);
+            };
+            walk(panel);
+            const QRectF panelBox = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+            int ink = 0;
+            for (QQuickItem *text : texts) {
+                bool shown = true;
+                for (QQuickItem *p = text; p && p != panel; p = p->parentItem())
+                    shown = shown && p->isVisible() && p->opacity() > 0.5;
+                const QRect box = (text->mapRectToScene(QRectF(0, 0, text->width(), text->height())) & panelBox)
+                                      .toAlignedRect()
+                                      .intersected(image.rect());
+                if (!shown || box.width() < 20)
+                    continue;
+                for (int y = box.top(); y <= box.bottom(); ++y)
+                    for (int x = box.left(); x <= box.right(); ++x)
+                        ink += image.pixelColor(x, y).lightness() > 160;
+            }
+            return ink;
+        };
+        double bare = 1;
+        int ink = 0;
+        const bool drawn = waitUntil([&] {
+            if (!waitForFrame())
+                return false;
+            const QImage image = window->grabWindow();
+            bare = bareShare(image);
+            ink = inkOfHeading(image);
+            return bare < 0.5 && (!revealed || ink >= 15);
+        }, 10000);
+        EXPECT_TRUE(drawn) << "share of bare panel " << bare << ", light pixels of \"" << heading.toStdString()
+                           << "\" " << ink;
+    }
+    // The card's definitions shown, as the button under the blur does.
+    void revealDefinitions()
+    {
+        QQuickItem *button = visibleNamed(QStringLiteral("viewDefinitionButton"));
+        ASSERT_TRUE(button);
+        click(button);
+        ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("definitionsCover")) == nullptr; }));
+    }
+    void pressAnswer(bool known)
+    {
+        QQuickItem *button = visibleNamed(known ? QStringLiteral("knownButton") : QStringLiteral("notKnownButton"));
+        ASSERT_TRUE(button);
+        // It may lie below the fold of the page: pressed as a click would.
+        QMetaObject::invokeMethod(button, "clicked");
     }
 
     std::shared_ptr<AppRouter> router;
@@ -207,6 +302,14 @@ TEST_F(WordStudyScreens, DictionaryTypesPicksAndShowsTheEntryWithItsChips)
     }, 5000);
     EXPECT_TRUE(centred) << left << " " << right << " of " << chips->width();
     shoot(QStringLiteral("dictionary_entry"));
+    // Both chips' words stand out from their chips, the marked one's from its orange.
+    {
+        ASSERT_TRUE(waitForFrame());
+        int measured = 0;
+        const QStringList faults = contrast::faults(window.get(), window->grabWindow(), chips, &measured);
+        EXPECT_EQ(measured, 2);
+        EXPECT_TRUE(faults.isEmpty()) << "hard to read:\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+    }
 
     // A delayed pick overtaken by a second one: only the second's entry shows.
     delays[12] = 1500;
@@ -272,6 +375,58 @@ TEST_F(WordStudyScreens, DictionaryReturnPicksTheRowDrawnAsChosen)
     QTest::keyClick(window.get(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return field->property("text").toString() == second.value("text").toString(); }));
     EXPECT_FALSE(visibleNamed(QStringLiteral("suggestionsPanel")));
+}
+
+// The list keeps the box's order, where "rung" comes before "run" (and "Rundle" before "Run");
+// the row whose text is the typed word is the one drawn as chosen and the one Return opens, and
+// a prefix that is no word of the list leaves the first row chosen.
+TEST_F(WordStudyScreens, DictionaryChoosesTheTypedWordsOwnRow)
+{
+    awaitFuture(entries->insertOrUpdateAsync(
+        11, DictionaryEntry(11, QStringLiteral("ring"), {}, {DictionarySteam(4, QStringLiteral("rung"))})));
+    // Capitalised forms, listed for a capitalised word: "Rundle" before "Run".
+    awaitFuture(entries->insertOrUpdateAsync(
+        15, DictionaryEntry(15, QStringLiteral("Rundle"), {}, {DictionarySteam(3, QStringLiteral("Rundle"))})));
+    awaitFuture(entries->insertOrUpdateAsync(
+        16, DictionaryEntry(16, QStringLiteral("Run"), {}, {DictionarySteam(9, QStringLiteral("Run"))})));
+    awaitFuture(entries->indexReady());
+    titles[11] = QStringLiteral("ring");
+    titles[15] = QStringLiteral("Rundle");
+    titles[16] = QStringLiteral("Run");
+    show(QStringLiteral("/dicionary"));
+    auto *vm = viewModelOf<DictionaryViewModel>(topPage());
+    QQuickItem *field = named(QStringLiteral("dictionarySearchField"));
+    ASSERT_TRUE(vm && field);
+    const struct
+    {
+        const char *typed;
+        const char *first;  // the list's first row
+        const char *chosen; // the chosen row's text
+        const char *opens;  // the entry Return opens
+    } cases[] = {{"run", "rung", "run", "run"}, {"Run", "Rundle", "Run", "Run"}, {"ru", "rung", "rung", "ring"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        field->setProperty("text", QString());
+        field->forceActiveFocus();
+        typeText(c.typed);
+        ASSERT_TRUE(waitUntil([&] {
+            return vm->suggestionsText() == QLatin1String(c.typed) && visibleNamed(QStringLiteral("suggestion_0"));
+        })) << "typed \"" << field->property("text").toString().toStdString() << "\", listed for \""
+            << vm->suggestionsText().toStdString() << "\"";
+        ASSERT_GE(vm->suggestions().size(), 2);
+        EXPECT_EQ(vm->suggestions().at(0).toMap().value("text").toString(), QString::fromLatin1(c.first))
+            << "the list keeps the box's order";
+        QStringList drawn;
+        for (int row = 0; row < vm->suggestions().size(); ++row)
+            for (QQuickItem *item : all(QStringLiteral("suggestion_%1").arg(row)))
+                if (item->isVisible() && item->property("highlighted").toBool())
+                    drawn << vm->suggestions().at(row).toMap().value("text").toString();
+        EXPECT_EQ(drawn, QStringList{QString::fromLatin1(c.chosen)});
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return textOf(QStringLiteral("entryTitle")) == QLatin1String(c.opens); }, 15000))
+            << "opened " << textOf(QStringLiteral("entryTitle")).toStdString();
+        EXPECT_EQ(field->property("text").toString(), QString::fromLatin1(c.chosen));
+    }
 }
 
 TEST_F(WordStudyScreens, DictionarySavesIntoTheTickedCategoriesAndReportsARefusedAdd)
@@ -494,6 +649,136 @@ TEST_F(WordStudyScreens, CountsAfterAReviewShowOnReturn)
     EXPECT_EQ(named(QStringLiteral("leitnerBox_4")), box4.data());
     EXPECT_TRUE(named(QStringLiteral("reviewButton"), named(QStringLiteral("leitnerBox_2")))->isVisible())
         << "box 2 is now the highest with due words";
+}
+
+// Every card of a review shows its entry's definitions, under the blur and once shown: each due
+// word of a box in turn (the two answers), a word a strip chip brings up, and a category's words
+// (an id past 2^31 and a small one). The card's word forms stand centred.
+TEST_F(WordStudyScreens, EveryReviewCardShowsItsDefinitions)
+{
+    constexpr qint64 kZebra = 3000000000;
+    titles[kZebra] = QStringLiteral("zebra");
+    addWord(1, 1, 12, 3 * kDay);
+    addWord(2, 1, 13, 3 * kDay);
+    addWord(3, 1, 21, 3 * kDay);
+    awaitFuture(categories->insertOrUpdateAsync(
+        5, SavedWordCategory(0, QStringLiteral("animals"),
+                             {SavedWord::build(QStringLiteral("zebra"), kZebra, now), SavedWord::build(QStringLiteral("run"), 12, now)}, 5)));
+    show(QStringLiteral("/leitner"));
+    ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("leitnerBox_1")) != nullptr; }));
+    click(named(QStringLiteral("reviewButton"), named(QStringLiteral("leitnerBox_1"))));
+    ASSERT_TRUE(waitUntil([&] { return router->location().startsWith(QLatin1String("/leitner/leitner_review")); }));
+    ASSERT_TRUE(waitForPage());
+
+    // The first card, its forms a centred wrap.
+    ASSERT_NO_FATAL_FAILURE(expectCardDrawn(QStringLiteral("run"), false));
+    {
+        QQuickItem *forms = visibleNamed(QStringLiteral("reviewCardForms"));
+        ASSERT_TRUE(forms);
+        qreal left = forms->width(), right = 0;
+        ASSERT_TRUE(waitUntil([&] {
+            left = forms->width(), right = 0;
+            for (QQuickItem *chip : forms->childItems())
+                if (chip->isVisible() && chip->width() > 0) {
+                    left = std::min(left, chip->x());
+                    right = std::max(right, chip->x() + chip->width());
+                }
+            return right > left && std::abs((left + right) / 2 - forms->width() / 2) <= 1.0;
+        }, 5000)) << "forms drawn from " << left << " to " << right << " of " << forms->width();
+        ASSERT_TRUE(waitForFrame());
+        int measured = 0;
+        const QStringList faults = contrast::faults(window.get(), window->grabWindow(), forms, &measured);
+        EXPECT_EQ(measured, 2);
+        EXPECT_TRUE(faults.isEmpty()) << "hard to read:\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+    }
+    ASSERT_NO_FATAL_FAILURE(revealDefinitions());
+    ASSERT_NO_FATAL_FAILURE(expectCardDrawn(QStringLiteral("run"), true));
+    shoot(QStringLiteral("review_first_card"));
+    pressAnswer(false);
+
+    // The second due word, then the third brought up by its chip while the second is answered.
+    ASSERT_NO_FATAL_FAILURE(expectCardDrawn(QStringLiteral("rune"), false));
+    ASSERT_NO_FATAL_FAILURE(revealDefinitions());
+    ASSERT_NO_FATAL_FAILURE(expectCardDrawn(QStringLiteral("rune"), true));
+    shoot(QStringLiteral("review_second_card"));
+    click(named(QStringLiteral("reviewChip_2")));
+    ASSERT_NO_FATAL_FAILURE(expectCardDrawn(QStringLiteral("word21"), false));
+    ASSERT_NO_FATAL_FAILURE(revealDefinitions());
+    ASSERT_NO_FATAL_FAILURE(expectCardDrawn(QStringLiteral("word21"), true));
+    pressAnswer(true);
+    ASSERT_NO_FATAL_FAILURE(expectCardDrawn(QStringLiteral("word21"), false));
+    ASSERT_NO_FATAL_FAILURE(revealDefinitions());
+    ASSERT_NO_FATAL_FAILURE(expectCardDrawn(QStringLiteral("word21"), true));
+    pressAnswer(true);
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("emptyBoxNotice")) != nullptr; }, 15000));
+    EXPECT_EQ(leitner->get(1)->step, 1);
+    EXPECT_EQ(leitner->get(2)->step, 2) << "the chip's word was shown, the word under review answered";
+    EXPECT_EQ(leitner->get(3)->step, 2);
+
+    // A category's review: its first word's card, then its second by the chip.
+    router->pop();
+    ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("category_5")) != nullptr && router->location() == QLatin1String("/leitner"); }));
+    click(named(QStringLiteral("category_5")));
+    ASSERT_TRUE(waitUntil([&] { return router->location().startsWith(QLatin1String("/leitner/leitner_review")); }));
+    ASSERT_TRUE(waitForPage());
+    ASSERT_NO_FATAL_FAILURE(expectCardDrawn(QStringLiteral("zebra"), false));
+    ASSERT_NO_FATAL_FAILURE(revealDefinitions());
+    ASSERT_NO_FATAL_FAILURE(expectCardDrawn(QStringLiteral("zebra"), true));
+    EXPECT_FALSE(visibleNamed(QStringLiteral("answerButtons")));
+    click(named(QStringLiteral("reviewChip_1")));
+    ASSERT_NO_FATAL_FAILURE(expectCardDrawn(QStringLiteral("run"), false));
+    ASSERT_NO_FATAL_FAILURE(revealDefinitions());
+    ASSERT_NO_FATAL_FAILURE(expectCardDrawn(QStringLiteral("run"), true));
+    shoot(QStringLiteral("review_category_card"));
+}
+
+// Twenty categories: the dialog's list scrolls inside it, and its confirm button stays in the
+// window, at the first size and at the smallest; the last rows are reached by scrolling the list,
+// ticked and saved with the button itself.
+TEST_F(WordStudyScreens, CategoryDialogWithTwentyCategoriesKeepsItsButtonInSight)
+{
+    for (int key = 1; key <= 20; ++key)
+        awaitFuture(categories->insertOrUpdateAsync(key, SavedWordCategory(QStringLiteral("category %1").arg(key), key)));
+    show(QStringLiteral("/dicionary"));
+    const struct
+    {
+        QSize size;
+        int ticked;
+    } sizes[] = {{QSize(900, 680), 20}, {QSize(560, 440), 19}};
+    for (const auto &c : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height()).toStdString());
+        window->resize(c.size);
+        ASSERT_TRUE(waitUntil([&] { return window->size() == c.size; }, 5000));
+        ASSERT_NO_FATAL_FAILURE(pressSaveOnEntry(12));
+        ASSERT_TRUE(waitDialogShown());
+        ASSERT_TRUE(waitForFrame());
+        QQuickItem *card = visibleNamed(QStringLiteral("artDialog"));
+        QQuickItem *confirm = named(QStringLiteral("confirmButton"), card);
+        QQuickItem *list = named(QStringLiteral("categoryList"), card);
+        ASSERT_TRUE(card && confirm && list);
+        const auto box = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        const QRectF shown = box(card) & QRectF(QPointF(0, 0), QSizeF(c.size));
+        EXPECT_TRUE(shown.contains(box(confirm))) << "the confirm button lies outside the card or the window";
+        EXPECT_TRUE(list->property("interactive").toBool()) << "the list does not scroll in itself";
+        EXPECT_LT(list->height(), list->property("contentHeight").toReal());
+        shoot(QStringLiteral("category_dialog_twenty_%1x%2").arg(c.size.width()).arg(c.size.height()));
+
+        // The row asked for, scrolled into the list's sight, ticked by a click.
+        QQuickItem *row = named(QStringLiteral("category_%1").arg(c.ticked), card);
+        ASSERT_TRUE(row);
+        const qreal top = row->mapToItem(list->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y();
+        list->setProperty("contentY", std::min(top, list->property("contentHeight").toReal() - list->height()));
+        ASSERT_TRUE(waitForFrame());
+        ASSERT_TRUE(box(list).contains(row->mapToScene(QPointF(row->width() / 2, row->height() / 2))));
+        click(row);
+        ASSERT_TRUE(waitUntil([&] { return row->property("checked").toBool(); }, 5000));
+        click(confirm);
+        ASSERT_TRUE(waitUntil([&] { return openDialog() == nullptr; }, 10000)) << "the confirm button was not reached";
+        ASSERT_TRUE(waitUntil([&] {
+            const auto category = categories->get(c.ticked);
+            return category && category->words.size() == 1;
+        }));
+    }
 }
 
 } // namespace

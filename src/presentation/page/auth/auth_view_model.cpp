@@ -122,8 +122,8 @@ void AuthViewModel::leaveFlow(AppRouter *router)
         return;
     }
     router->pop();
-    // A page of the flow gone to directly has "/auth" itself under it: uncovered, it is asked for
-    // again, so that the route guard sends the user, now authorised, on to the account.
+    // The flow's pages stand on "/auth": uncovered, it is asked for again, so that the route
+    // guard sends the user, now authorised, on to the account.
     const PageStackModel::Page *uncovered = router->top();
     if (uncovered && uncovered->match.route && uncovered->match.path == QLatin1String(kFlowLocation))
         router->replace(QString::fromLatin1(kFlowLocation));

@@ -28,8 +28,8 @@ class AuthViewModel : public ViewModel<AuthData>
     QML_ELEMENT
     QML_UNCREATABLE("Created by the view-model factory")
 public:
-    // A verified login, verification or reset goes back to the page under the flow's page;
-    // with nothing under it, to the catalogue.
+    // A verified login, verification or reset pops the flow's page back to "/auth" under it,
+    // which the route guard sends on to the account; with nothing under it, to the catalogue.
     static constexpr const char *kNothingUnderLocation = "/cinema";
     static constexpr const char *kFlowLocation = "/auth";
 

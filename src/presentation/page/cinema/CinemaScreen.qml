@@ -18,7 +18,7 @@ Screen {
         { key: "series", title: Strings.category_series, color: "#4CAF50", icon: 60513, code: 5, cards: viewModel.seriesCards },
         { key: "musics", title: Strings.category_music, color: "#00BCD4", icon: 60232, code: 2, cards: viewModel.musicCards },
         { key: "stories", title: Strings.category_story, color: "#9C27B0", icon: 59752, code: 3, cards: viewModel.storyCards },
-        { key: "demos", title: Strings.category_demo, color: "#795548", icon: 60036, code: 6, cards: viewModel.demoCards }
+        { key: "demos", title: Strings.category_demo, color: "#BCAAA4", icon: 60036, code: 6, cards: viewModel.demoCards }
     ].filter(function(r) { return r.cards.length > 0 }) : []
 
     ScreenPageScaffold {

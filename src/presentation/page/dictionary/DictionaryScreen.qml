@@ -236,13 +236,15 @@ Screen {
                                 height: 26
                                 radius: 13
                                 color: typed ? "#FF9800" : Qt.rgba(1, 1, 1, 0.12)
-                                opacity: typed ? 1 : 0.5
+                                // Half-transparent, yet readable.
+                                opacity: typed ? 1 : 0.6
                                 Text {
                                     id: chipText
                                     anchors.centerIn: parent
                                     text: modelData.t
                                     textFormat: Text.PlainText
-                                    color: "white"
+                                    // Dark on the orange, which white cannot be read on.
+                                    color: parent.typed ? "#1A1C18" : "white"
                                     font.pixelSize: 12
                                 }
                             }

@@ -45,6 +45,17 @@ QFuture<QList<DictionarySteam>> DictionaryViewModel::searchSteam(const QString &
     });
 }
 
+int DictionaryViewModel::chosenRow(const QVariantList &rows, const QString &typed)
+{
+    // The list keeps the box's order; the form the learner typed out in full is the one Return
+    // should open, wherever it stands.
+    const QString word = typed.trimmed();
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i).toMap().value(QStringLiteral("text")).toString().compare(word, Qt::CaseInsensitive) == 0)
+            return i;
+    return rows.isEmpty() ? -1 : 0;
+}
+
 void DictionaryViewModel::search(const QString &text)
 {
     qDebug().noquote() << "suggestionsCallback " + text;
@@ -55,7 +66,7 @@ void DictionaryViewModel::search(const QString &text)
         _suggestions = rows;
         _suggestionsText = text;
         _suggestionsError = error;
-        _setHighlighted(rows.isEmpty() ? -1 : 0);
+        _setHighlighted(chosenRow(rows, text));
         emit suggestionsChanged();
     };
     QFuture<QList<DictionarySteam>> found;

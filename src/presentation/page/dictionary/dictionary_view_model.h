@@ -29,8 +29,8 @@ class DictionaryViewModel : public ViewModel<DictionaryData>
     Q_PROPERTY(QString suggestionsText READ suggestionsText NOTIFY suggestionsChanged)
     // Why the last search failed; "" when it did not.
     Q_PROPERTY(QString suggestionsError READ suggestionsError NOTIFY suggestionsChanged)
-    // The suggestion drawn as chosen, the one Return picks: the first as soon as suggestions
-    // come, moved by the arrow keys; -1 while there are none.
+    // The suggestion drawn as chosen, the one Return picks: as soon as suggestions come, the
+    // typed word's own row or else the first, moved by the arrow keys; -1 while there are none.
     Q_PROPERTY(int highlighted READ highlighted NOTIFY highlightedChanged)
 
 public:
@@ -63,6 +63,9 @@ public:
     Q_INVOKABLE void moveHighlight(int step);
     // The highlighted suggestion's row; an empty map when none is.
     Q_INVOKABLE QVariantMap highlightedSuggestion() const;
+    // The row drawn as chosen when suggestions come: the one whose text is the typed word
+    // (ignoring case), else the first; -1 for none.
+    static int chosenRow(const QVariantList &rows, const QString &typed);
 
     QVariantList suggestions() const { return _suggestions; }
     int highlighted() const { return _highlighted; }

@@ -33,7 +33,8 @@ Column {
         horizontalAlignment: Text.AlignLeft
         visible: root.errorText.length > 0
         text: root.errorText
-        color: AppTheme.error
+        // On the light card: the light scheme's error colour.
+        color: AppTheme.light.error
         font.pixelSize: 12
     }
 

@@ -35,11 +35,14 @@ Column {
         }
     }
 
-    Flow {
+    // A centred wrap, each row of chips centred on the card.
+    CentredFlow {
         objectName: "reviewCardForms"
         visible: !!root.entry && !!root.entry.st && root.entry.st.length > 0
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(500, root.width)
+        height: implicitHeight
+        mirrored: LayoutMirroring.enabled
         spacing: 6
         Repeater {
             model: root.entry && root.entry.st ? root.entry.st : []
@@ -55,7 +58,8 @@ Column {
                     text: modelData.t
                     textFormat: Text.PlainText
                     color: "white"
-                    opacity: 0.5
+                    // Half-transparent, yet readable on the card.
+                    opacity: 0.6
                     font.pixelSize: 12
                     font.weight: Font.Normal
                 }
@@ -85,6 +89,7 @@ Column {
 
     Rectangle {
         id: definitionsPanel
+        objectName: "definitionsPanel"
         visible: !!root.entry
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(500, root.width)

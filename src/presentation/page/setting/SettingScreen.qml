@@ -35,15 +35,17 @@ Screen {
             required property var modelData
             required property int index
             width: ListView.view ? ListView.view.width : implicitWidth
-            implicitHeight: 36
             highlighted: dropDown.highlightedIndex === index
+            // The whole name, on two lines if need be: voices differ only at their ends.
+            implicitHeight: Math.max(36, rowText.implicitHeight + 12)
             contentItem: Text {
+                id: rowText
                 leftPadding: 6
                 text: parent.modelData && parent.modelData.name !== undefined ? parent.modelData.name : ""
                 font: dropDown.font
                 color: parent.highlighted ? dropDown.palette.highlightedText : dropDown.palette.text
                 verticalAlignment: Text.AlignVCenter
-                elide: Text.ElideRight
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
             }
             background: Rectangle { color: parent.highlighted ? dropDown.palette.highlight : "transparent" }
         }
@@ -104,6 +106,10 @@ Screen {
                 SettingDropDown {
                     id: voiceDropDown
                     objectName: "voiceDropDown"
+                    // Wide enough for a voice's whole name, the open list wider still when the
+                    // page has the room.
+                    implicitWidth: Math.min(320, screen.width - 140)
+                    popup.width: Math.max(width, Math.min(420, screen.width - 140))
                     model: screen.viewModel ? screen.viewModel.voices : []
                     displayText: screen.record && screen.record.hasTtsVoice ? screen.record.ttsVoiceName : ""
                     // The voices are asked of the engine when the list opens.
@@ -223,7 +229,8 @@ Screen {
                 // The address is isolated left to right, so that in a Persian
                 // line its slashes stay where they are written.
                 text: Strings.movie_source_address + " : \u2066" + (screen.record ? screen.record.makhzanServerAddress : "") + "\u2069"
-                color: "blue"
+                // A light blue, readable on the dark page.
+                color: "#64B5F6"
                 width: parent.width - 32
                 wrapMode: Text.WrapAnywhere
             }

@@ -28,6 +28,10 @@ Flickable {
                 model: root.pages
                 Flickable {
                     required property var modelData
+                    // Sized here too: a page added while the view was being laid out (a review's
+                    // next card) was left 0 by 0 by the view, and nothing of it was drawn.
+                    width: view.width
+                    height: view.height
                     contentHeight: page.implicitHeight
                     clip: true
                     Rectangle {

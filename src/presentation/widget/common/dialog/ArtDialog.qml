@@ -11,6 +11,11 @@ Item {
 
     width: Math.min(420, maxWidth)
     height: Math.min(column.implicitHeight + 48, maxHeight)
+    // What the card leaves a form that scrolls in itself (one with a maxHeight): the card's
+    // room less its icon, title, message and buttons, so these stay in sight.
+    readonly property real formRoom: Math.max(80, maxHeight - 48 - iconLoader.height - iconGap.height
+        - (dialogTitle.visible ? dialogTitle.height : 0) - (dialogText.visible ? dialogText.height : 0)
+        - dialogButtons.height - 8)
     scale: 0
     opacity: 0
     // Near scale 0 the card's transform cannot be inverted and a click could land
@@ -68,12 +73,13 @@ Item {
             spacing: 0
 
             Loader {
+                id: iconLoader
                 objectName: "dialogIcon"
                 anchors.horizontalCenter: parent.horizontalCenter
                 active: root.dialogState && root.dialogState.type >= 0
                 sourceComponent: [successIcon, warningIcon, errorIcon, questionIcon, infoIcon][root.dialogState ? Math.max(0, root.dialogState.type) : 0]
             }
-            Item { width: 1; height: root.dialogState && root.dialogState.type >= 0 ? 16 : 0 }
+            Item { id: iconGap; width: 1; height: root.dialogState && root.dialogState.type >= 0 ? 16 : 0 }
 
             Repeater {
                 model: root.dialogState ? root.dialogState.customColumns : []
@@ -96,6 +102,8 @@ Item {
                                 return
                             modelData.parent = holder
                             modelData.width = Qt.binding(() => holder.width)
+                            if (modelData.maxHeight !== undefined)
+                                modelData.maxHeight = Qt.binding(() => root.formRoom)
                         }
                     }
                     Loader {
@@ -120,6 +128,7 @@ Item {
             }
 
             Text {
+                id: dialogTitle
                 objectName: "dialogTitle"
                 width: parent.width
                 visible: root.dialogState && root.dialogState.hasTitle
@@ -132,6 +141,7 @@ Item {
                 bottomPadding: 8
             }
             Text {
+                id: dialogText
                 objectName: "dialogText"
                 width: parent.width
                 visible: root.dialogState && root.dialogState.hasText
@@ -144,6 +154,7 @@ Item {
             }
 
             Row {
+                id: dialogButtons
                 objectName: "dialogButtons"
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 10
