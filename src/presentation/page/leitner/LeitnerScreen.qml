@@ -10,9 +10,9 @@ Screen {
     viewModelType: "LeitnerViewModel"
 
     readonly property var record: viewModel ? viewModel.state : null
-    // Every change of the screen's state gives new lists: the repeaters below are given their
-    // lengths, and their cards read their rows here, so a change of counts changes the cards
-    // instead of making (and painting) all of them anew.
+    // A change of the words (the box cards) or of the state (the categories) gives new lists: the
+    // repeaters below are given their lengths, and their cards read their rows here, so a change of
+    // counts changes the cards instead of making (and painting) all of them anew.
     readonly property var boxCards: viewModel ? viewModel.boxCards : []
     readonly property var categoryCards: viewModel ? viewModel.categoryCards : []
 
