@@ -421,7 +421,9 @@ TEST_F(WordStudyScreens, LeitnerCardsAddDialogAndDelete)
     EXPECT_TRUE(textOf(QStringLiteral("dueCount"), box2).endsWith(QLatin1String(" 1")));
     shoot(QStringLiteral("leitner_boxes"));
 
-    // The add dialog: no 21st character, and an empty name keeps it open.
+    // The add dialog: no 21st character, and an empty name keeps it open. The category cards
+    // come a few frames after the page.
+    ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("addCategoryButton")) != nullptr; }));
     click(named(QStringLiteral("addCategoryButton")));
     ASSERT_TRUE(waitDialog());
     ArtDialogState *dialog = openDialog();
