@@ -31,12 +31,31 @@
 // machine whose other cores are busy, the display's server and the speech daemon can be kept on
 // the program's two cores and this driver off them:
 //   taskset -c 0,1 scripts/test-env.sh taskset -c 2-7 build/bench/stall/bench_stall --cpus 0,1
+//
+// --learner-year WORDS,CATEGORIES walks another road instead, the Leitner box's: open the Leitner
+// page, start a box's review, come back, then open a film, look up a word and open the
+// save-to-category dialog. Each run walks it with a learner's year in the home (WORDS Leitner
+// words over the six boxes, entered over 40 days; CATEGORIES categories of 100 saved words; the
+// boxes filled through the program's own Leitner repository before the walks) and with a home of
+// 10 words, in turn, and the output gives per step the longest stall of each and their ratio. The
+// goal, on a set of two cores (--cpus 5,6 say): at most 50 ms and at most 1.5 times the small
+// home's for the Leitner page, the review, coming back and the dialog. --peer is not used there.
+//   taskset -c 5,6 scripts/test-env.sh taskset -c 7-10 build/bench/stall/bench_stall --cpus 5,6 \
+//       --warm-caches --learner-year 5000,20
 #include "app/screen_probe.h"
+#include "core/config/app_config.h"
+#include "data/datasource/local/leitner_word_db_service.h"
+#include "data/datasource/local/local_database.h"
+#include "data/datasource/local/saved_word_category_db_service.h"
+#include "data/repository/leitner_repository_impl.h"
+#include "store/box/kesto.h"
+#include "support/future_wait.h"
 #include "support/median.h"
 
 #include <QDirIterator>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <cstdio>
@@ -56,6 +75,16 @@ const QStringList kSteps{QStringLiteral("start"),
                          QStringLiteral("open the Leitner page"),
                          QStringLiteral("open a catalogue item"),
                          QStringLiteral("play its film")};
+// With --learner-year: the Leitner road, walked with a learner's year in the home and with a
+// home of 10 words in the same sitting.
+const QStringList kYearSteps{QStringLiteral("start"),
+                             QStringLiteral("open the Leitner page"),
+                             QStringLiteral("start a box's review"),
+                             QStringLiteral("come back"),
+                             QStringLiteral("open the local player"),
+                             QStringLiteral("open a film with both subtitles"),
+                             QStringLiteral("look up a word"),
+                             QStringLiteral("open the save-to-category dialog")};
 constexpr int kSettleMs = 1000;
 // The least time between two looks at the window.
 constexpr int kLookGapMs = 100;
@@ -84,8 +113,15 @@ const Looks kTranslatedAnswer{{kDenyLabel}, {qRgb(0xDD, 0x33, 0x33)}};
 const Looks kPopupHeader{{kEntryHeader}, {qRgb(0x4C, 0xAF, 0x50)}};
 const Looks kConfirmToSave{{kConfirmLabel, 24, 4, true}, {qRgb(0x73, 0x67, 0xF0), 40, 4}};
 const Looks kOpenList{{qRgb(0x1A, 0x1C, 0x18), 3, 2000}, {qRgb(0xEF, 0xEF, 0xEF), 8, 400}};
-// The pink bar under the entries popup's header, whose second button saves the entry.
+// The pink bar under the entries popup's header, whose first button saves the entry into
+// categories and the second into the Leitner box.
 constexpr QRgb kPopupBar = qRgb(0xF4, 0x8F, 0xB1);
+// The Leitner page: a box card's review button (#880E4F as the style draws it) and its green eye.
+constexpr QRgb kReviewPink = qRgb(0xA2, 0x35, 0x6F);
+constexpr QRgb kBoxEye = qRgb(0x4C, 0xAF, 0x50);
+const QRect kBoxRow(0, 60, 900, 300);
+// A dialog's white card.
+constexpr QRgb kDialogCard = qRgb(0xFF, 0xFF, 0xFF);
 
 QRect regionOfAny(const QImage &image, const Looks &looks, QRect within)
 {
@@ -246,23 +282,36 @@ public:
         return true;
     }
 
-    std::optional<RunFigures> walk()
+    std::optional<RunFigures> walk() { return walkRoad(false); }
+    // The Leitner road of --learner-year.
+    std::optional<RunFigures> walkYear() { return walkRoad(true); }
+
+    std::optional<RunFigures> walkRoad(bool year)
     {
+        const QStringList &steps = year ? kYearSteps : kSteps;
         const QRegularExpression searchable(QStringLiteral("Dictionary searchable: [1-9]"));
         if (!start() || !waitUntil([&] { return searchable.match(_app.read()).hasMatch(); }, 60000)
             || !waitToSay(QStringLiteral("currentPath : /cinema"), 60000))
             return fail("the warm start did not reach the catalogue"), std::nullopt;
         settle();
-        bool ok = step(kSteps[1], [&] { return goTo(1, QStringLiteral("/videoPlay")); })
-            && step(kSteps[2], [&] { return openFilm(); })
-            && step(kSteps[3], [&] { return lookUp(); })
-            && step(kSteps[4], [&] { return saveWord(); })
-            && step(kSteps[5], [&] { return openVoiceList(); })
-            && step(kSteps[6], [&] { return goTo(3, QStringLiteral("/leitner")); })
-            && step(kSteps[7], [&] { return openCatalogueItem(); })
-            && step(kSteps[8], [&] { return playCatalogueFilm(); });
+        bool ok = true;
+        if (year)
+            ok = step(steps[1], [&] { return openLeitnerPage(); }) && step(steps[2], [&] { return startBoxReview(); })
+                && step(steps[3], [&] { return comeBack(); })
+                && step(steps[4], [&] { return goTo(1, QStringLiteral("/videoPlay")); })
+                && step(steps[5], [&] { return openFilm(); }) && step(steps[6], [&] { return lookUp(); })
+                && step(steps[7], [&] { return openCategoryDialog(); });
+        else
+            ok = step(steps[1], [&] { return goTo(1, QStringLiteral("/videoPlay")); })
+                && step(steps[2], [&] { return openFilm(); })
+                && step(steps[3], [&] { return lookUp(); })
+                && step(steps[4], [&] { return saveWord(); })
+                && step(steps[5], [&] { return openVoiceList(); })
+                && step(steps[6], [&] { return goTo(3, QStringLiteral("/leitner")); })
+                && step(steps[7], [&] { return openCatalogueItem(); })
+                && step(steps[8], [&] { return playCatalogueFilm(); });
         mark(QStringLiteral("end"));
-        RunFigures figures = readFigures();
+        RunFigures figures = readFigures(int(steps.size()));
         for (auto &[name, figure] : figures) {
             const StepFigure &looked = _looks[name];
             figure.looks = looked.looks;
@@ -275,7 +324,7 @@ public:
             for (const QString &l : _app.read().split(QLatin1Char('\n')))
                 if (l.contains(QStringLiteral("stall-probe gap ")))
                     std::printf("%s\n", qPrintable(l.mid(l.indexOf(QStringLiteral("stall-probe gap ")))));
-        if (!ok || figures.size() != size_t(kSteps.size())) {
+        if (!ok || figures.size() != size_t(steps.size())) {
             QStringList seen;
             for (const auto &[name, figure] : figures)
                 seen << name;
@@ -283,6 +332,14 @@ public:
             return fail("the road was not walked to its end"), std::nullopt;
         }
         return figures;
+    }
+
+    // The folder of the home's box files, as the program's log names it.
+    QString boxFolder()
+    {
+        const QRegularExpressionMatch where =
+            QRegularExpression(QStringLiteral("getApplicationSupportDirectory : (\\S+)")).match(_app.read());
+        return where.hasMatch() ? where.captured(1) : QString();
     }
 
     void stop()
@@ -463,12 +520,64 @@ private:
                          60000);
     }
 
-    RunFigures readFigures()
+    // The page is there once its view model has counted the words (it logs the counts) and the
+    // box cards stand.
+    bool openLeitnerPage()
+    {
+        const QString counted = QStringLiteral("leitner boxes : ");
+        const int before = count(counted);
+        return goTo(3, QStringLiteral("/leitner")) && waitUntil([&] { return count(counted) > before; }, 30000)
+            && !settledRegion(_window, kBoxEye, kBoxRow, 20000, 20, 10).isNull();
+    }
+    // The box with the review button (or, with none, the first card) opens its review, which is
+    // there once the first due word's entry has been asked for and answered.
+    bool startBoxReview()
+    {
+        const QString picked = QStringLiteral("setReviwingLeitnerWord");
+        const QString answered = QStringLiteral("dictionaryEntry res ");
+        const int pickedBefore = count(picked), answeredBefore = count(answered);
+        QRect target = settledRegion(_window, kReviewPink, kBoxRow, 5000, 20, 40);
+        if (target.isNull())
+            target = settledRegion(_window, kBoxEye, kBoxRow, 5000, 20, 10);
+        if (target.isNull() || !clickUntil(_window, target.center(), [&] { return count(picked) > pickedBefore; }, 20000))
+            return false;
+        // A box with nothing due asks for no entry.
+        return waitUntil([&] { return count(answered) > answeredBefore; }, 20000) || count(picked) > pickedBefore;
+    }
+    // Escape goes back one page; the Leitner page reads its words again.
+    bool comeBack()
+    {
+        const QString counted = QStringLiteral("leitner boxes : ");
+        const int before = count(counted);
+        return waitUntil([&] {
+            key(_window, {QStringLiteral("Escape")});
+            return waitUntil([&] { return count(counted) > before; }, 5000);
+        }, 30000) && !settledRegion(_window, kBoxEye, kBoxRow, 20000, 20, 10).isNull();
+    }
+    // The entries popup's first button opens the dialog of categories; it is there once its white
+    // card stands.
+    bool openCategoryDialog()
+    {
+        const QRect whole(0, 0, 900, 680);
+        const auto card = [&](const QImage &image) { return regionOf(image, kDialogCard, whole, 8, 4000); };
+        const bool opened = waitUntil([&] {
+            const QImage now = shot(_window);
+            const QRect popup = regionOfAny(now, kPopupHeader, whole);
+            const QRect pink = popup.isNull() ? QRect() : regionOf(now, kPopupBar, popup.adjusted(0, 0, 0, 120));
+            if (pink.isNull())
+                return false;
+            click(_window, QPoint(pink.left() + 18, pink.center().y()));
+            return waitUntil([&] { return !card(shot(_window)).isNull(); }, 5000);
+        }, 20000);
+        return opened && !settled(_window, card, 20000).isNull();
+    }
+
+    RunFigures readFigures(int steps)
     {
         static const QRegularExpression line(
             QStringLiteral("stall-probe step (.+): longest ([0-9.]+) ms, p99 ([0-9.]+) ms"));
         RunFigures out;
-        waitUntil([&] { return _app.read().count(QStringLiteral("stall-probe step")) >= kSteps.size(); }, 10000);
+        waitUntil([&] { return _app.read().count(QStringLiteral("stall-probe step")) >= steps; }, 10000);
         for (auto it = line.globalMatch(_app.read()); it.hasNext();) {
             const auto m = it.next();
             out[m.captured(1)] = {m.captured(2).toDouble(), m.captured(3).toDouble()};
@@ -484,6 +593,61 @@ private:
     QRect _subtitleButton;
     std::map<QString, StepFigure> _looks;
 };
+
+// Fills a home's boxes, while the program is not running, through the program's own Leitner
+// repository: `words` words over the five boxes and the learned one, entered over 40 days (most
+// of them due), and saved-word categories up to `categories` of `perCategory` words each.
+bool fillHome(const QString &boxDir, int words, int categories, int perCategory)
+{
+    const QtMessageHandler was = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    const auto restore = qScopeGuard([was] { qInstallMessageHandler(was); });
+    KestoImpl kesto;
+    const LocalDbSettings settings = LocalDbSettings::fromConfig(TestConfig());
+    auto collection = LocalDatabase::getDatabase(boxDir, kesto);
+    if (!waitFor(collection, 30000) || collection.resultCount() == 0)
+        return false;
+    auto leitnerBox = LocalDatabase::getLiteDatabaseLeitnerWord(settings, kesto);
+    auto categoryBox = LocalDatabase::getLiteDatabaseSavedWordCategory(settings, kesto);
+    if (!waitFor(leitnerBox, 30000) || !waitFor(categoryBox, 30000) || leitnerBox.resultCount() == 0
+        || categoryBox.resultCount() == 0)
+        return false;
+    bool ok = true;
+    {
+        LeitnerRepositoryImpl repository(std::make_shared<SavedWordCategoryDbServiceImpl>(categoryBox.result()),
+                                         std::make_shared<LeitnerWordDbServiceImpl>(leitnerBox.result()),
+                                         [](const char *key) { return QString::fromLatin1(key); });
+        const auto entry = [](int i) { return DictionaryEntry(1000 + i, QStringLiteral("word%1").arg(i)); };
+        QList<QFuture<void>> writes;
+        for (int i = 0; i < words; ++i)
+            writes << repository.addWordToLeitner(entry(i));
+        for (const auto &w : writes)
+            ok = waitFor(w, 60000) && ok;
+        writes.clear();
+        // Spread over the boxes and the 40 days, as answers through the year left them.
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const auto &word : leitnerBox.result()->values()) {
+            const int i = int(word->entryId - 1000);
+            LeitnerWord moved = *word;
+            moved.step = 1 + i % 6;
+            moved.dateEnterStep = now.addMSecs(-qint64(40) * 86'400'000 * (words - i) / std::max(words, 1));
+            writes << repository.updateLeitnerWord(word->key().toInt(), moved);
+        }
+        for (const auto &w : writes)
+            ok = waitFor(w, 60000) && ok;
+        while (ok && repository.getSavedWordCategories().size() < categories)
+            ok = waitFor(repository.addSavedWordCategory(
+                             QStringLiteral("category %1").arg(repository.getSavedWordCategories().size() + 1)),
+                         30000);
+        int next = 0;
+        for (const auto &category : repository.getSavedWordCategories())
+            for (int j = 0; ok && j < perCategory; ++j)
+                ok = waitFor(repository.addWordToSavedWords({category->key().toInt()}, entry(next++ % std::max(words, 1))),
+                             30000);
+        ok = ok && repository.getLeitnerWords().size() == words;
+    }
+    ok = waitFor(kesto.close(), 30000) && ok;
+    return ok;
+}
 
 bool makeFiles(const QString &dir)
 {
@@ -503,6 +667,96 @@ bool makeFiles(const QString &dir)
         && write("clip.fa.srt", "1\n00:00:00,000 --> 00:04:59,000\n\xd8\xaf\xd9\x88\xdb\x8c\xd8\xaf\xd9\x86\n\n");
 }
 
+// --learner-year: the Leitner road with a learner's year in the home beside a home of 10 words
+// (one category of 10), run for run in turn in the same sitting; per step the longest stall of
+// each and their ratio. Goal on two cores: at most 50 ms each, and the year at most 1.5 times
+// the small home.
+int runLearnerYear(const QString &program, const QStringList &cpuSets, bool warmCaches, int runs, int words,
+                   int categories, const QString &files)
+{
+    constexpr int kPerCategory = 100;
+    Driver first(program, QString(), QString(), files);
+    if (!first.firstStart())
+        return 1;
+    const QString boxFolder = first.boxFolder();
+    first.stop();
+    const QString relative = QDir(first.run().dir.path()).relativeFilePath(boxFolder);
+    if (boxFolder.isEmpty() || relative.startsWith(QLatin1String("..")))
+        return std::fprintf(stderr, "the program named no box folder in its home\n"), 1;
+    struct Home
+    {
+        const char *label;
+        int words, categories, perCategory;
+    };
+    const Home homes[] = {{"year", words, categories, kPerCategory}, {"10 words", 10, 1, 10}};
+    std::map<std::pair<QString, QString>, std::unique_ptr<RunEnv>> filled; // (label, cores)
+    for (const QString &set : cpuSets)
+        for (const Home &h : homes) {
+            auto home = std::make_unique<RunEnv>();
+            copyTree(first.run().dir.path(), home->dir.path());
+            dropShaderCaches(home->dir.path());
+            QElapsedTimer t;
+            t.start();
+            if (!fillHome(QDir(home->dir.path()).filePath(relative), h.words, h.categories, h.perCategory))
+                return std::fprintf(stderr, "the home \"%s\" could not be filled\n", h.label), 1;
+            std::printf("home \"%s\": %d Leitner words, %d categories of %d words, filled in %.1f s\n", h.label,
+                        h.words, h.categories, h.perCategory, t.elapsed() / 1000.0);
+            // Warmed on the cores it is measured on (the walks' words are not kept: only the caches).
+            for (int w = 1; warmCaches && w <= 2; ++w) {
+                Driver earlier(program, set, home->dir.path(), files);
+                if (!earlier.walkYear())
+                    return 1;
+                std::printf("warm-up walk %d, %s, %s: the driver compiled %d shaders\n", w,
+                            set.isEmpty() ? "all cores" : qPrintable("cores " + set), h.label,
+                            earlier.driverEntriesWritten());
+                copyTree(earlier.run().dir.filePath(QStringLiteral("cache")), home->dir.filePath(QStringLiteral("cache")));
+            }
+            filled[{QString::fromLatin1(h.label), set}] = std::move(home);
+        }
+    bool goalMet = true;
+    for (const QString &set : cpuSets) {
+        std::map<QString, std::vector<RunFigures>> all;
+        for (int r = 0; r < runs; ++r)
+            for (const Home &h : homes) {
+                Driver driver(program, set, filled[{QString::fromLatin1(h.label), set}]->dir.path(), files);
+                const auto figures = driver.walkYear();
+                if (!figures)
+                    return 1;
+                all[QString::fromLatin1(h.label)].push_back(*figures);
+                std::printf("run %d, %s, %s: done; the driver compiled %d shaders it had not cached\n", r + 1,
+                            set.isEmpty() ? "all cores" : qPrintable("cores " + set), h.label,
+                            driver.driverEntriesWritten());
+                std::fflush(stdout);
+            }
+        const auto longest = [&all](const char *label, const QString &s) {
+            std::vector<StepFigure> figures;
+            for (const RunFigures &run : all[QString::fromLatin1(label)])
+                figures.push_back(run.count(s) ? run.at(s) : StepFigure{});
+            return bench::medianOf(figures, &StepFigure::longest);
+        };
+        std::printf("\nlongest UI-thread stall per step (median of %d runs), %d words and %d categories beside 10 "
+                    "words, %s:\n",
+                    runs, words, categories,
+                    set.isEmpty() ? qPrintable(QStringLiteral("all %1 cores").arg(QThread::idealThreadCount()))
+                                  : qPrintable("cores " + set + " (taskset)"));
+        std::printf("%-40s  %10s  %10s  %6s\n", "step", "year", "10 words", "ratio");
+        for (const QString &s : kYearSteps) {
+            const double year = longest("year", s), small = longest("10 words", s);
+            const double ratio = small > 0 ? year / small : 0;
+            std::printf("%-40s  %7.0f ms  %7.0f ms  %5.2fx\n", qPrintable(s), year, small, ratio);
+            const bool measured = s == kYearSteps[1] || s == kYearSteps[2] || s == kYearSteps[3] || s == kYearSteps[7];
+            if (measured && set.split(QLatin1Char(',')).size() == 2 && (year > 50 || year > 1.5 * small))
+                goalMet = false;
+        }
+    }
+    std::printf("program: %s\n", qPrintable(program));
+    if (std::any_of(cpuSets.cbegin(), cpuSets.cend(), [](const QString &set) { return set.split(QLatin1Char(',')).size() == 2; }))
+        std::printf("the Leitner page, a box's review, coming back and the category dialog at most 50 ms and at most "
+                    "1.5x the small home's on 2 cores: %s\n",
+                    goalMet ? "met" : "NOT met");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -514,6 +768,7 @@ int main(int argc, char **argv)
     QString cpus = QStringLiteral("both");
     const QStringList args = app.arguments();
     const bool warmCaches = args.contains(QStringLiteral("--warm-caches"));
+    QStringList learnerYear;
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs"))
             runs = std::max(1, args[++i].toInt());
@@ -523,6 +778,8 @@ int main(int argc, char **argv)
             peer = args[++i];
         else if (args[i] == QLatin1String("--cpus"))
             cpus = args[++i];
+        else if (args[i] == QLatin1String("--learner-year"))
+            learnerYear = args[++i].split(QLatin1Char(','));
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fprintf(stderr, "bench_stall needs a display: run it under scripts/test-env.sh\n");
@@ -544,6 +801,9 @@ int main(int argc, char **argv)
         cpuSets << QStringLiteral("0,1");
     else if (cpus != QLatin1String("all"))
         cpuSets << cpus;
+    if (!learnerYear.isEmpty())
+        return runLearnerYear(program, cpuSets, warmCaches, runs, learnerYear.value(0).toInt(),
+                              std::max(1, learnerYear.value(1).toInt()), files.path());
 
     // A home per program: its own first start imports the dictionary. The caches of compiled
     // shaders that start gathered go, so that without --warm-caches every walk compiles them.

@@ -1,6 +1,7 @@
 #include "core/util/leitner_helper.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace LeitnerHelper {
 
@@ -28,6 +29,53 @@ bool isDue(const QDateTime &lastReview, int step, const QDateTime &now)
     if (!lastReview.isValid())
         return true;
     return getLeitnerWordEnableToReviewDate(lastReview, step) < now;
+}
+
+namespace {
+// A local date and time as milliseconds, read from the value itself, with no zone lookup.
+qint64 localMs(const QDateTime &t)
+{
+    return t.date().toJulianDay() * kDayMs + t.time().msecsSinceStartOfDay();
+}
+} // namespace
+
+DueTest::DueTest(const QDateTime &now) : _now(now), _nowMs(now.toMSecsSinceEpoch()) {}
+
+const DueTest::Edge &DueTest::edgeOf(int step) const
+{
+    Edge &edge = _edges[std::clamp(step, 0, int(std::size(_edges)) - 1)];
+    if (edge.known)
+        return edge;
+    edge.known = true;
+    qint64 span = 0;
+    if (__builtin_mul_overflow(intervalDays(step), kDayMs, &span) || __builtin_sub_overflow(_nowMs, span - kEarlyMs, &edge.instantMs)) {
+        edge.never = true;
+        return edge;
+    }
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(edge.instantMs, Qt::LocalTime);
+    if (!local.isValid())
+        edge.never = true;
+    else
+        edge.localMs = localMs(local);
+    return edge;
+}
+
+bool DueTest::isDue(const QDateTime &lastReview, int step) const
+{
+    if (!lastReview.isValid())
+        return true;
+    const Edge &edge = edgeOf(step);
+    if (edge.never)
+        return LeitnerHelper::isDue(lastReview, step, _now);
+    if (lastReview.timeSpec() != Qt::LocalTime)
+        return lastReview.toMSecsSinceEpoch() < edge.instantMs; // no zone to ask
+    const qint64 local = localMs(lastReview);
+    // A zone's offset moves by less than a day, so further from the edge the local times decide.
+    if (local < edge.localMs - kDayMs)
+        return true;
+    if (local > edge.localMs + kDayMs)
+        return false;
+    return LeitnerHelper::isDue(lastReview, step, _now);
 }
 
 } // namespace LeitnerHelper

@@ -23,14 +23,6 @@ QFuture<T> failedFuture(std::exception_ptr error)
     return p.future();
 }
 
-QString listText(const QList<std::shared_ptr<LeitnerWord>> &words)
-{
-    QStringList parts;
-    for (const auto &w : words)
-        parts << w->toString();
-    return QStringLiteral("[") + parts.join(QStringLiteral(", ")) + QStringLiteral("]");
-}
-
 } // namespace
 
 LeitnerRepositoryImpl::LeitnerRepositoryImpl(std::shared_ptr<SavedWordCategoryDbService> savedWordCategoryDbService,
@@ -46,7 +38,8 @@ QList<std::shared_ptr<LeitnerWord>> LeitnerRepositoryImpl::getLeitnerWords()
 {
     try {
         auto words = _leitnerWordDbService->getAll();
-        Log::i(QStringLiteral("getLeitnerWords ") + listText(words));
+        // The count, not the records: a learner's year holds thousands.
+        Log::i(QStringLiteral("getLeitnerWords ") + QString::number(words.size()));
         return words;
     } catch (...) {
         reportError(std::current_exception());

@@ -576,7 +576,9 @@ TEST_F(WordStudyScreens, LeitnerCardsAddDialogAndDelete)
     EXPECT_TRUE(textOf(QStringLiteral("dueCount"), box2).endsWith(QLatin1String(" 1")));
     shoot(QStringLiteral("leitner_boxes"));
 
-    // The add dialog: no 21st character, and an empty name keeps it open.
+    // The add dialog: no 21st character, and an empty name keeps it open. The category cards
+    // come a few frames after the page.
+    ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("addCategoryButton")) != nullptr; }));
     click(named(QStringLiteral("addCategoryButton")));
     ASSERT_TRUE(waitDialog());
     ArtDialogState *dialog = openDialog();
@@ -779,6 +781,52 @@ TEST_F(WordStudyScreens, CategoryDialogWithTwentyCategoriesKeepsItsButtonInSight
             return category && category->words.size() == 1;
         }));
     }
+}
+
+// The box cards are counted once for each change of the words: not for each card that reads
+// them, nor for each change of the screen's record (a box chosen, loading), nor on the review
+// page, which shows none.
+TEST_F(WordStudyScreens, BoxCardsAreCountedOncePerChangeOfTheWords)
+{
+    addWord(1, 2, 12, 3 * kDay);
+    addWord(2, 4, 13, 9 * kDay);
+    show(QStringLiteral("/leitner"));
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *b4 = named(QStringLiteral("leitnerBox_4"));
+        return b4 && textOf(QStringLiteral("wordCount"), b4).endsWith(QLatin1String(" 1"));
+    }));
+    auto *screen = viewModelOf<LeitnerViewModel>(topPage());
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitForFrame());
+    const int shown = screen->boxCardsCounted();
+
+    // One change of the words: a word added and the words read again.
+    addWord(3, 1, 12, 2 * kDay);
+    screen->updateLeitnerWords();
+    ASSERT_TRUE(waitUntil([&] {
+        return textOf(QStringLiteral("wordCount"), named(QStringLiteral("leitnerBox_1"))).endsWith(QLatin1String(" 1"));
+    }));
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_EQ(screen->boxCardsCounted(), shown + 1);
+    EXPECT_EQ(screen->boxCards().value(0).dueCount, 1);
+
+    // A box chosen: the record changes, the words do not.
+    const int beforeReview = screen->boxCardsCounted();
+    click(named(QStringLiteral("reviewButton"), named(QStringLiteral("leitnerBox_4"))));
+    ASSERT_TRUE(waitUntil([&] { return router->location().startsWith(QLatin1String("/leitner/leitner_review")); }));
+    ASSERT_TRUE(waitForPage());
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("knownButton")) != nullptr; }, 15000));
+    auto *page = viewModelOf<LeitnerViewModel>(topPage());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(screen->boxCardsCounted(), beforeReview) << "choosing a box counted the cards again";
+    EXPECT_EQ(page->boxCardsCounted(), 0) << "the review page counted cards it does not show";
+
+    // Back: the words are read again, and counted once.
+    router->pop();
+    ASSERT_TRUE(waitUntil([&] { return topPage() && viewModelOf<LeitnerViewModel>(topPage()) == screen; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->boxCardsCounted() > beforeReview; }));
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_EQ(screen->boxCardsCounted(), beforeReview + 1);
 }
 
 } // namespace

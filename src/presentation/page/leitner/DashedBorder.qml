@@ -1,9 +1,12 @@
 import QtQuick
 import Vesk
 
-// A dashed rounded outline over its parent's area.
+// A dashed rounded outline over its parent's area. Painted on the canvas's own thread: a page of
+// a learner's twenty categories has a card (and an outline) for each, and painting them all on
+// the UI thread held the page's opening.
 Canvas {
     id: root
+    renderStrategy: Canvas.Threaded
     property real radius: 12
     property color color: AppTheme.outline
     onWidthChanged: requestPaint()

@@ -10,9 +10,9 @@ Screen {
     viewModelType: "LeitnerViewModel"
 
     readonly property var record: viewModel ? viewModel.state : null
-    // Every change of the screen's state gives new lists: the repeaters below are given their
-    // lengths, and their cards read their rows here, so a change of counts changes the cards
-    // instead of making (and painting) all of them anew.
+    // A change of the words (the box cards) or of the state (the categories) gives new lists: the
+    // repeaters below are given their lengths, and their cards read their rows here, so a change of
+    // counts changes the cards instead of making (and painting) all of them anew.
     readonly property var boxCards: viewModel ? viewModel.boxCards : []
     readonly property var categoryCards: viewModel ? viewModel.categoryCards : []
 
@@ -62,7 +62,8 @@ Screen {
                 horizontalAlignment: Text.AlignLeft
                 text: Strings.leitner_box; color: AppTheme.onSurface; font.pixelSize: 16; font.bold: true
             }
-            // Every card is made (no lazy list): six boxes, and the learner's few categories.
+            // Every card is made (no lazy list): six boxes; the categories' cards below as well,
+            // made over a few frames.
             MirroredRowFlickable {
                 objectName: "leitnerBoxRow"
                 width: parent.width - 32
@@ -92,46 +93,56 @@ Screen {
                 objectName: "categoryRow"
                 width: parent.width - 32
                 height: 200
-                row: categoryRow
-                Row {
-                    id: categoryRow
-                    spacing: 12
-                    Repeater {
-                        model: screen.categoryCards.length
-                        SavedWordsCategoryItemWidget {
-                            required property int index
-                            category: screen.categoryCards[index] || ({})
-                            onOpen: screen.viewModel.selectWordCategory(category.key)
-                            onRemove: screen.viewModel.deleteCategory(category.key)
+                row: categoryLoader.item
+                // A learner may keep many categories: their cards are made over the frames after
+                // the page shows, not all in the frame that opens it.
+                Loader {
+                    id: categoryLoader
+                    asynchronous: true
+                    sourceComponent: categoryRowComponent
+                }
+            }
+        }
+    }
+
+    Component {
+        id: categoryRowComponent
+        Row {
+            spacing: 12
+            Repeater {
+                model: screen.categoryCards.length
+                SavedWordsCategoryItemWidget {
+                    required property int index
+                    category: screen.categoryCards[index] || ({})
+                    onOpen: screen.viewModel.selectWordCategory(category.key)
+                    onRemove: screen.viewModel.deleteCategory(category.key)
+                }
+            }
+            // The add card.
+            Item {
+                width: 90; height: 200
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 90
+                    spacing: 6
+                    RoundButton {
+                        objectName: "addCategoryButton"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 64; height: 64
+                        background: Rectangle {
+                            radius: 32; color: "transparent"
+                            border.color: AppTheme.outline; border.width: 2
                         }
+                        contentItem: VeskIcon { glyph: "\ue145"; size: 36; color: AppTheme.onSurface }
+                        onClicked: screen.askAddCategory()
                     }
-                    // The add card.
-                    Item {
-                        width: 90; height: 200
-                        Column {
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 90
-                            spacing: 6
-                            RoundButton {
-                                objectName: "addCategoryButton"
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                width: 64; height: 64
-                                background: Rectangle {
-                                    radius: 32; color: "transparent"
-                                    border.color: AppTheme.outline; border.width: 2
-                                }
-                                contentItem: VeskIcon { glyph: "\ue145"; size: 36; color: AppTheme.onSurface }
-                                onClicked: screen.askAddCategory()
-                            }
-                            Text {
-                                width: parent.width
-                                horizontalAlignment: Text.AlignHCenter
-                                text: Strings.add_category
-                                color: AppTheme.onSurface
-                                font.pixelSize: 11
-                                wrapMode: Text.Wrap
-                            }
-                        }
+                    Text {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: Strings.add_category
+                        color: AppTheme.onSurface
+                        font.pixelSize: 11
+                        wrapMode: Text.Wrap
                     }
                 }
             }

@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QPromise>
 
+#include <algorithm>
+
 namespace {
 
 QVariant entryOrNull(const std::optional<DictionaryEntry> &entry)
@@ -38,6 +40,46 @@ LeitnerViewModel::LeitnerViewModel(std::shared_ptr<LeitnerRepository> leitnerRep
       _dictionaryRepository(std::move(dictionaryRepository)),
       _now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTime(); }))
 {
+    connect(this, &ViewModelBase::stateDataChanged, this, &LeitnerViewModel::_refreshBoxCards);
+}
+
+void LeitnerViewModel::_refreshBoxCards()
+{
+    const auto &words = value().leitnerWords;
+    if (!_boxCardsStale && words.size() == _boxCardsWords.size()
+        && std::equal(words.cbegin(), words.cend(), _boxCardsWords.cbegin()))
+        return;
+    _boxCardsStale = false;
+    _boxCardsWords = words;
+    _boxCardsDirty = true;
+    emit boxCardsChanged();
+}
+
+void LeitnerViewModel::_countBoxCards() const
+{
+    if (!_boxCardsDirty)
+        return;
+    _boxCardsDirty = false;
+    ++_boxCardsCounted;
+    _boxCards = boxCards(_boxCardsWords, _now());
+    _boxCardsVariant.clear();
+    for (const LeitnerBoxCard &card : std::as_const(_boxCards))
+        _boxCardsVariant.append(QVariantMap{{QStringLiteral("step"), card.step},
+                                            {QStringLiteral("wordCount"), card.wordCount},
+                                            {QStringLiteral("dueCount"), card.dueCount},
+                                            {QStringLiteral("canReview"), card.canReview}});
+}
+
+QList<LeitnerBoxCard> LeitnerViewModel::boxCards() const
+{
+    _countBoxCards();
+    return _boxCards;
+}
+
+QVariantList LeitnerViewModel::boxCardsVariant() const
+{
+    _countBoxCards();
+    return _boxCardsVariant;
 }
 
 void LeitnerViewModel::_updateState(const Update &u)
@@ -79,15 +121,18 @@ void LeitnerViewModel::updateLeitnerWords()
     qDebug().noquote() << "updateLeitnerWords " + QString::number(words.size());
     for (const auto &word : words)
         _keyOf(word);
-    // What the box cards will show, for a learner's report of a wrong count.
+    // Read again, the same words may have come due since they were counted.
+    _boxCardsStale = true;
+    _updateState({.leitnerWords = words});
+    _refreshBoxCards();
+    // What the box cards show, for a learner's report of a wrong count.
     QStringList counts, due;
-    for (const LeitnerBoxCard &card : boxCards(words, _now())) {
+    for (const LeitnerBoxCard &card : boxCards()) {
         counts << QString::number(card.wordCount);
         due << QString::number(card.dueCount);
     }
     Log::i(QStringLiteral("leitner boxes : words ") + counts.join(QLatin1Char(',')) + QStringLiteral(" due ")
            + due.join(QLatin1Char(',')));
-    _updateState({.leitnerWords = words});
 }
 
 void LeitnerViewModel::updateSaveWordCategories()
@@ -179,12 +224,13 @@ QList<LeitnerBoxCard> LeitnerViewModel::boxCards(const QList<std::shared_ptr<Lei
     for (int step = 1; step <= 6; ++step)
         cards.append(LeitnerBoxCard{step});
     int top = -1;
+    const LeitnerHelper::DueTest due(now);
     for (const auto &word : words) {
         if (!word || word->step < 1 || word->step > 6)
             continue; // step 7 and beyond belong to no card
         LeitnerBoxCard &card = cards[word->step - 1];
         ++card.wordCount;
-        if (LeitnerHelper::isDue(word->dateEnterStep, word->step, now)) {
+        if (due.isDue(word->dateEnterStep, int(word->step))) {
             ++card.dueCount;
             if (word->step <= 5)
                 top = std::max(top, int(word->step));
@@ -193,17 +239,6 @@ QList<LeitnerBoxCard> LeitnerViewModel::boxCards(const QList<std::shared_ptr<Lei
     if (top >= 1)
         cards[top - 1].canReview = true;
     return cards;
-}
-
-QVariantList LeitnerViewModel::boxCardsVariant() const
-{
-    QVariantList out;
-    for (const LeitnerBoxCard &card : boxCards())
-        out.append(QVariantMap{{QStringLiteral("step"), card.step},
-                               {QStringLiteral("wordCount"), card.wordCount},
-                               {QStringLiteral("dueCount"), card.dueCount},
-                               {QStringLiteral("canReview"), card.canReview}});
-    return out;
 }
 
 QVariantList LeitnerViewModel::categoryCardsVariant() const
@@ -273,11 +308,11 @@ QFuture<void> LeitnerViewModel::setReviwingLeitnerWord()
 {
     const quint64 serial = ++_entrySerial;
     _updateState({.isLoading = true});
-    const QDateTime now = _now();
+    const LeitnerHelper::DueTest due(_now());
     std::shared_ptr<LeitnerWord> word;
     for (const auto &candidate : value().leitnerWords) {
         if (candidate && candidate->step == value().reviewingLeitnerBoxStepNumber
-            && LeitnerHelper::isDue(candidate->dateEnterStep, candidate->step, now)) {
+            && due.isDue(candidate->dateEnterStep, int(candidate->step))) {
             word = candidate;
             break;
         }

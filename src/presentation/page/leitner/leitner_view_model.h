@@ -35,8 +35,9 @@ class LeitnerViewModel : public ViewModel<LeitnerData>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the view-model factory")
-    // Box cards as {step, wordCount, dueCount, canReview}, boxes 1..5 then the learned box.
-    Q_PROPERTY(QVariantList boxCards READ boxCardsVariant NOTIFY stateDataChanged)
+    // Box cards as {step, wordCount, dueCount, canReview}, boxes 1..5 then the learned box;
+    // counted once per change of the words, not on each change of the record.
+    Q_PROPERTY(QVariantList boxCards READ boxCardsVariant NOTIFY boxCardsChanged)
     // Category cards as {key, name, wordCount}, in store order.
     Q_PROPERTY(QVariantList categoryCards READ categoryCardsVariant NOTIFY stateDataChanged)
     // The review page's strip as {id, text}; computed once when the review starts.
@@ -82,8 +83,11 @@ public:
     Q_INVOKABLE void answer(bool known) { onAnswerLeitnerWord(value().reviewingLeitnerWord, known); }
 
     static QList<LeitnerBoxCard> boxCards(const QList<std::shared_ptr<LeitnerWord>> &words, const QDateTime &now);
-    QList<LeitnerBoxCard> boxCards() const { return boxCards(value().leitnerWords, _now()); }
+    // The cards of the listed words, counted at the first read after the words changed.
+    QList<LeitnerBoxCard> boxCards() const;
     QVariantList boxCardsVariant() const;
+    // How many times the cards have been counted.
+    int boxCardsCounted() const { return _boxCardsCounted; }
     QVariantList categoryCardsVariant() const;
     QVariantList reviewItems() const { return _reviewItems; }
     QVariant reviewingEntryVariant() const;
@@ -99,6 +103,7 @@ public:
 
 signals:
     void reviewItemsChanged();
+    void boxCardsChanged();
 
 private:
     struct Update
@@ -115,6 +120,10 @@ private:
     };
     void _updateState(const Update &update);
     void _pushReview(LeitnerReviewType type);
+    // Marks the cards for counting again when the listed words are others than before, or
+    // when `_boxCardsStale` says the moment has moved on.
+    void _refreshBoxCards();
+    void _countBoxCards() const;
     std::optional<qint64> _keyOf(const std::shared_ptr<LeitnerWord> &word);
     std::shared_ptr<SavedWordCategory> _reviewedCategory() const;
 
@@ -123,6 +132,13 @@ private:
     Clock _now;
     std::optional<LeitnerReviewType> _reviewType;
     QVariantList _reviewItems;
+    // The cards are counted only when read: a review page, which shows none, never counts them.
+    QList<std::shared_ptr<LeitnerWord>> _boxCardsWords;
+    mutable QList<LeitnerBoxCard> _boxCards;
+    mutable QVariantList _boxCardsVariant;
+    mutable bool _boxCardsDirty = true;
+    bool _boxCardsStale = false;
+    mutable int _boxCardsCounted = 0;
     // Box keys of the listed words: a word's object loses its key once a
     // changed copy is stored in its place.
     QHash<const LeitnerWord *, qint64> _wordKeys;
