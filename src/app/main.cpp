@@ -96,7 +96,7 @@ int runProgram(QGuiApplication &app, QElapsedTimer sinceLaunch, bool &storeClose
             exitCode = 1;
             if (QWindow *w = startUp.window())
                 w->hide();
-            if (!StartUp::showFailure(reason))
+            if (!StartUp::showFailure(std::current_exception()))
                 QCoreApplication::exit(1);
         }
     });
