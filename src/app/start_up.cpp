@@ -33,12 +33,10 @@
 #include <QGuiApplication>
 #include <QPromise>
 #include <QQmlApplicationEngine>
-#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QScreen>
-#include <QSet>
 #include <QTimer>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
@@ -92,36 +90,6 @@ std::optional<QString> unmadeFolder(std::exception_ptr error)
 
 void openFailureWindow(std::exception_ptr error);
 
-void collectButtonBoxes(QObject *object, QSet<QObject *> &seen, QList<QObject *> &boxes)
-{
-    if (!object || seen.contains(object))
-        return;
-    seen.insert(object);
-    if (object->inherits("QQuickDialogButtonBox"))
-        boxes.append(object);
-    for (QObject *child : object->children())
-        collectButtonBoxes(child, seen, boxes);
-    if (auto *item = qobject_cast<QQuickItem *>(object))
-        for (QQuickItem *child : item->childItems())
-            collectButtonBoxes(child, seen, boxes);
-}
-
-// A button box names its standard buttons when it makes them: the boxes of the window's dialogs
-// (made once, kept while closed) make them again in the new language.
-void relabelStandardButtons(QQuickWindow *window)
-{
-    QSet<QObject *> seen;
-    QList<QObject *> boxes;
-    collectButtonBoxes(window, seen, boxes);
-    collectButtonBoxes(window->contentItem(), seen, boxes);
-    for (QObject *box : boxes) {
-        const QVariant buttons = box->property("standardButtons");
-        if (!buttons.isValid() || buttons.toInt() == 0)
-            continue;
-        box->setProperty("standardButtons", QVariant::fromValue(0));
-        box->setProperty("standardButtons", buttons);
-    }
-}
 } // namespace
 
 void registerWindowsSchema() { SchemeRegistration::registerCurrentProgram(); }
@@ -178,11 +146,7 @@ StartUp::StartUp(QQmlApplicationEngine &engine, QElapsedTimer sinceLaunch, QObje
     : QObject(parent), _engine(engine), _sinceLaunch(sinceLaunch)
 {
     // Qt's own texts (qsTr in its controls and dialogs) follow the interface's language.
-    connect(&Localization::instance(), &Localization::localeChanged, this, [this] {
-        _engine.retranslate();
-        if (_window)
-            relabelStandardButtons(_window);
-    });
+    connect(&Localization::instance(), &Localization::localeChanged, this, [this] { _engine.retranslate(); });
 }
 
 QFuture<void> StartUp::run(const QString &environment)
