@@ -16,7 +16,7 @@
 namespace {
 
 // The labels of Qt's file dialog that its Persian catalogue lacks, answered from the program's
-// own translation file.
+// own translation file; and the application's direction, which the interface sets itself.
 class ProgramQtTexts : public QTranslator
 {
 public:
@@ -33,6 +33,10 @@ public:
         };
         if (!context || !sourceText)
             return {};
+        // The interface mirrors itself for a right-to-left language; Qt's catalogue would turn the
+        // whole application's direction as well, and every control would be mirrored twice.
+        if (qstrcmp(context, "QGuiApplication") == 0 && qstrcmp(sourceText, "QT_LAYOUT_DIRECTION") == 0)
+            return QStringLiteral("LTR");
         for (const auto &row : table)
             if (qstrcmp(context, row.context) == 0 && qstrcmp(sourceText, row.source) == 0) {
                 const QString key = QString::fromLatin1(row.key);
