@@ -9,6 +9,7 @@
 #include "core/navigation/app_router.h"
 #include "core/util/localization.h"
 #include "data/datasource/local/local_db_settings.h"
+#include "data/datasource/local/entries_db_service.h"
 #include "data/local/lite_db_zip_fixture.h"
 #include "data/shared_preference/preferences_store.h"
 #include "data/shared_preference/secure_storage_helper.h"
@@ -228,10 +229,14 @@ struct StartRun
     QQuickItem *content() const { return startUp && startUp->window() ? startUp->window()->contentItem() : nullptr; }
     ~StartRun()
     {
-        // The keyring answers in order: once a read asked now is answered, the start's own are,
-        // and none is left to land on a store that is gone.
-        if (ServiceLocator::instance().isRegistered<SecureStorageHelper>())
-            waitFor(ServiceLocator::instance().get<SecureStorageHelper>()->read(QStringLiteral("vesk-test-settled")), 20000);
+        // The keyring answers in order: once a read asked now is answered, the start's own are (the
+        // speech engine reads its voice once the dictionary's box is open), and none is left to land
+        // on a store that is gone.
+        ServiceLocator &locator = ServiceLocator::instance();
+        if (shown && locator.isRegistered<EntriesDbService>())
+            waitFor(locator.get<EntriesDbService>()->opened(), 60000);
+        if (locator.isRegistered<SecureStorageHelper>())
+            waitFor(locator.get<SecureStorageHelper>()->read(QStringLiteral("vesk-test-settled")), 20000);
         startUp.reset();
         engine.reset();
         ServiceLocator::instance().reset();
