@@ -141,7 +141,7 @@ int runProgram(QGuiApplication &app, QElapsedTimer sinceLaunch, bool &storeClose
             std::fflush(stderr);
             if (QWindow *w = startUp.window())
                 w->hide();
-            if (!StartUp::showFailure(reason))
+            if (!StartUp::showFailure(std::current_exception()))
                 QCoreApplication::exit(1);
         }
     });

@@ -7,6 +7,7 @@
 #include "core/navigation/app_router.h"
 #include "core/util/analytics/ambilytics_session.h"
 #include "core/util/app_paths.h"
+#include "core/util/error_text.h"
 #include "core/util/localization.h"
 #include "core/util/log.h"
 #include "core/util/dialog_helper.h"
@@ -16,12 +17,14 @@
 #include "data/datasource/local/local_db_settings.h"
 #include "presentation/resource/app_icons.h"
 #include "presentation/resource/strings.h"
+#include "data/shared_preference/preferences_store.h"
 #include "data/shared_preference/secure_storage_helper.h"
 #include "data/shared_preference/settings_record_readers.h"
 #include "data/shared_preference/shared_preferences_helper.h"
 
 #include <QCursor>
 #include <QDir>
+#include <QException>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -37,6 +40,9 @@
 #include <QTimer>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <optional>
+#include <utility>
 
 #include "presentation/widget/dictionary/text_to_speech_engine.h"
 #include "presentation/widget/player/mpv_library.h"
@@ -59,6 +65,31 @@ struct FontFile
     QByteArray data;
     bool icons = false;
 };
+
+// A path inside a sentence of either direction reads left to right, whole: an isolate keeps the
+// right-to-left paragraph from reordering its slashes and numbers.
+QString leftToRight(const QString &text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
+// The data folder that could not be made, when that is what ended the start.
+std::optional<QString> unmadeFolder(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const QUnhandledException &wrapped) {
+        return unmadeFolder(wrapped.exception());
+    } catch (const ApplicationSupportDirectoryError &e) {
+        return e.path();
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+void openFailureWindow(std::exception_ptr error);
+
 } // namespace
 
 void registerWindowsSchema() { SchemeRegistration::registerCurrentProgram(); }
@@ -114,6 +145,8 @@ QFuture<void> startAnalytics(const QString &appInstanceId)
 StartUp::StartUp(QQmlApplicationEngine &engine, QElapsedTimer sinceLaunch, QObject *parent)
     : QObject(parent), _engine(engine), _sinceLaunch(sinceLaunch)
 {
+    // Qt's own texts (qsTr in its controls and dialogs) follow the interface's language.
+    connect(&Localization::instance(), &Localization::localeChanged, this, [this] { _engine.retranslate(); });
 }
 
 QFuture<void> StartUp::run(const QString &environment)
@@ -262,11 +295,24 @@ void StartUp::_runRootView()
         }, Qt::QueuedConnection);
     });
 
+    // The start-up screen gives the interface its language on its first frame: what the learner is
+    // told before waits for it.
+    _languageSettled = Localization::instance().currentLocale() == Localization::persianLocale();
+    auto settle = [this] {
+        _languageSettled = true;
+        const auto waiting = std::exchange(_untilLanguageSettled, {});
+        for (const auto &tell : waiting)
+            tell();
+    };
+    connect(&Localization::instance(), &Localization::localeChanged, this, settle);
+    connect(&Localization::instance(), &Localization::switchFailed, this, settle);
+
     auto secure = locator().get<SecureStorageHelper>();
-    connect(secure.get(), &SecureStorageHelper::storeUnavailable, _window, [w = _window] {
-        QMetaObject::invokeMethod(w, "showNotice",
-                                  Q_ARG(QVariant, QStringLiteral("The system keyring cannot be reached: sign-in data "
-                                                                 "is kept only until the application closes.")));
+    connect(secure.get(), &SecureStorageHelper::storeUnavailable, _window, [this, w = QPointer<QQuickWindow>(_window)] {
+        _inSettledLanguage([w] {
+            if (w)
+                QMetaObject::invokeMethod(w, "showNotice", Q_ARG(QVariant, Strings::snack_keyring_unreachable()));
+        });
     });
 
     connect(_window, &QQuickWindow::frameSwapped, this, [this] {
@@ -346,8 +392,21 @@ void StartUp::_tellMovedAside()
     if (moved.isEmpty())
         return;
     _movedAsideTold += moved.size();
-    DialogHelper::showError(Strings::dialog_box_moved_aside_message().arg(moved.join(QStringLiteral("\n"))));
-    Log::e(QStringLiteral("Told the learner of the box files moved aside: ") + moved.join(QStringLiteral(", ")));
+    _inSettledLanguage([moved] {
+        QStringList paths;
+        for (const QString &path : moved)
+            paths.append(leftToRight(path));
+        DialogHelper::showError(Strings::dialog_box_moved_aside_message().arg(paths.join(QStringLiteral("\n"))));
+        Log::e(QStringLiteral("Told the learner of the box files moved aside: ") + moved.join(QStringLiteral(", ")));
+    });
+}
+
+void StartUp::_inSettledLanguage(std::function<void()> tell)
+{
+    if (_languageSettled)
+        tell();
+    else
+        _untilLanguageSettled.append(std::move(tell));
 }
 
 void StartUp::readyToShow(QWindow *window)
@@ -380,27 +439,108 @@ QRect StartUp::firstGeometry(QSize wanted, QSize minimum, const QRect &area)
     return QRect(QPoint(x, y), size);
 }
 
-QWindow *StartUp::showFailure(const QString &reason)
+bool StartUp::showFailure(std::exception_ptr error)
 {
     if (QGuiApplication::primaryScreen() == nullptr)
-        return nullptr;
+        return false;
+    Localization &localization = Localization::instance();
+    if (localization.isLoaded()) {
+        openFailureWindow(error);
+        return true;
+    }
+    // The start ended before the interface's language was read: the saved locale, read off the UI
+    // thread like every file of the start; the window waits for it.
+    PreferencesStore::open(PreferencesStore::defaultPath())
+        .then(qApp, [](std::shared_ptr<PreferencesStore> prefs) { return prefs->getString(SharedPreferencesHelper::kLocale); })
+        .onFailed([] { return std::optional<QString>(); })
+        .then(qApp,
+              [&localization](const std::optional<QString> &locale) {
+                  return localization.init(assetPath(QStringLiteral("translations")), locale, {});
+              })
+        .unwrap()
+        .then(qApp, [error](QFuture<void> loaded) {
+            try {
+                loaded.waitForFinished();
+            } catch (...) {
+                Log::e(QStringLiteral("The failed start is told in English: ") + errorText(std::current_exception()));
+            }
+            openFailureWindow(error);
+        });
+    return true;
+}
+
+namespace {
+void openFailureWindow(std::exception_ptr error)
+{
+    Localization &localization = Localization::instance();
+    const bool translated = localization.isLoaded();
+    const std::optional<QString> folder = unmadeFolder(error);
+    QString title = QStringLiteral("Start failed");
+    QString heading = QStringLiteral("V E S K Player could not start");
+    QString body = errorText(error);
+    if (translated) {
+        title = Strings::start_failed_title();
+        heading = Strings::start_failed_heading();
+    }
+    if (folder)
+        body = translated ? Strings::start_failed_folder().arg(leftToRight(*folder))
+                          : QStringLiteral("The folder for the application's data could not be made. Check that you "
+                                           "can write to this place:\n")
+                                + leftToRight(*folder);
     auto *engine = new QQmlEngine(qApp);
     auto *component = new QQmlComponent(engine, engine);
     component->setData(R"QML(
 import QtQuick
 import QtQuick.Window
 Window {
-    property string reason
-    width: 640; height: 240; visible: true
-    title: "Start failed"
+    property string heading
+    property string body
+    property bool rtl
+    width: 640; height: Math.max(240, column.implicitHeight + 48)
     color: "#1A1C18"
     Column {
-        anchors.fill: parent; anchors.margins: 24; spacing: 16
-        Text { text: "V E S K Player could not start"; color: "#FFB4AB"; font.pixelSize: 22; font.bold: true }
-        Text { width: parent.width; text: reason; color: "#E3E3DC"; wrapMode: Text.Wrap }
+        id: column
+        objectName: "failureColumn"
+        LayoutMirroring.enabled: rtl
+        LayoutMirroring.childrenInherit: true
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 24 }
+        spacing: 16
+        Text {
+            objectName: "failureHeading"
+            width: parent.width
+            text: heading
+            horizontalAlignment: Text.AlignLeft
+            color: "#FFB4AB"; font.pixelSize: 22; font.bold: true; wrapMode: Text.Wrap
+        }
+        Text {
+            objectName: "failureBody"
+            width: parent.width
+            text: body
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignLeft
+            color: "#E3E3DC"; font.pixelSize: 16; wrapMode: Text.Wrap
+        }
     }
 }
 )QML", QUrl());
-    QObject *object = component->createWithInitialProperties({{QStringLiteral("reason"), reason}});
-    return qobject_cast<QWindow *>(object);
+    QObject *object = component->createWithInitialProperties(
+        {{QStringLiteral("heading"), heading}, {QStringLiteral("body"), body},
+         {QStringLiteral("rtl"), translated && localization.isRtl()}, {QStringLiteral("title"), title}});
+    auto *window = qobject_cast<QWindow *>(object);
+    if (!window) {
+        Log::e(QStringLiteral("The failed start's window could not be made: ") + component->errorString());
+        QCoreApplication::exit(1);
+        return;
+    }
+    // Centred on the screen under the pointer, as the main window would have been.
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        window->setScreen(screen);
+        window->setGeometry(StartUp::firstGeometry(window->size(), window->minimumSize(), screen->availableGeometry()));
+    }
+    window->show();
+    Log::i(QStringLiteral("The failed start is told in its own window"));
 }
+} // namespace

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+#include <functional>
+
 class QQmlApplicationEngine;
 class QQuickWindow;
 class QWindow;
@@ -29,8 +32,11 @@ public:
     // area (never below the window's minimum), centred; a window larger than the
     // area keeps its top left corner, and so its title bar, in the area.
     static QRect firstGeometry(QSize wanted, QSize minimum, const QRect &area);
-    // Shows the reason of a failed start in a window of its own, when one can be shown.
-    static QWindow *showFailure(const QString &reason);
+    // Tells of a failed start in a window of its own, centred, in the interface's language (the
+    // saved locale, else the start locale), naming the folder when the data folder could not be
+    // made. False when no window can be shown; otherwise the window follows once its texts are
+    // read.
+    static bool showFailure(std::exception_ptr error);
 
     QQuickWindow *window() const { return _window; }
 
@@ -43,6 +49,9 @@ private:
     void _runRootView();
     // Tells the learner of the box files moved aside since the last time.
     void _tellMovedAside();
+    // Runs `tell` once the interface has its language for the run: at once when it is Persian,
+    // else after the start-up screen's switch (or its failure).
+    void _inSettledLanguage(std::function<void()> tell);
     void _loadMediaLibrary();
     // The speech engine, made on its own thread once the dictionary's box is open, with the
     // learner's stored voice.
@@ -51,6 +60,8 @@ private:
     QQmlApplicationEngine &_engine;
     QElapsedTimer _sinceLaunch;
     qsizetype _movedAsideTold = 0;
+    bool _languageSettled = false;
+    QList<std::function<void()>> _untilLanguageSettled;
     // Step 7 has been reached / the window has shown its first frame: the media library loads once
     // both hold.
     bool _mediaLibraryDue = false;

@@ -1,3 +1,4 @@
+#include "app/app_run_env.h"
 #include "app/scheme_registration.h"
 #include "support/future_wait.h"
 
@@ -5,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -215,6 +217,57 @@ TEST(SchemeRegistration, ExecLineStartsTheProgramWhateverItsPath)
             qunsetenv("VESK_ARGS_OUT");
         }
     }
+}
+
+// The program itself installed in a folder whose name has a space: the entry it writes at start
+// quotes its path, and a link launched through the entry reaches the running program.
+TEST(SchemeRegistration, TheProgramInAFolderWithASpaceIsStartedByItsEntry)
+{
+    ASSERT_TRUE(QFile::exists(kProgram)) << kProgram.toStdString();
+    RunEnv env;
+    const QDir built = QFileInfo(kProgram).absoluteDir();
+    const QString folder = env.dir.filePath(QStringLiteral("my programs/vesk player"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString program = folder + QStringLiteral("/vesk");
+    ASSERT_TRUE(QFile::copy(kProgram, program));
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Its assets and keys lie beside it, as an installation has them.
+    for (const QString &name : built.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        if (name != QLatin1String("vesk"))
+            ASSERT_TRUE(QFile::link(built.filePath(name), QDir(folder).filePath(name))) << name.toStdString();
+
+    QProcess running;
+    running.setProcessEnvironment(env.env);
+    running.setProcessChannelMode(QProcess::MergedChannels);
+    running.start(program, {QStringLiteral("--env"), QStringLiteral("test")});
+    ASSERT_TRUE(running.waitForStarted(10000));
+    QString said;
+    auto hears = [&](const QString &text) {
+        said += QString::fromUtf8(running.readAll());
+        return said.contains(text);
+    };
+    const QString entryPath = env.dir.filePath(QStringLiteral("data/applications/")) + SchemeRegistration::kEntryName;
+    ASSERT_TRUE(waitUntil([&] { return hears(QStringLiteral("Window shown")) && execArguments(readText(entryPath)).size() == 2; }, 90000))
+        << said.toStdString();
+    EXPECT_EQ(execArguments(readText(entryPath)), (QStringList{program, "%u"})) << readText(entryPath).toStdString();
+    QProcess validate;
+    validate.start(QStringLiteral("desktop-file-validate"), {entryPath});
+    ASSERT_TRUE(validate.waitForFinished(20000));
+    EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().toStdString();
+
+    if (QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty())
+        GTEST_SKIP() << "no gio to launch the entry";
+    const QString link = QStringLiteral("vesklink://code?ABC");
+    QProcess launch;
+    launch.setProcessEnvironment(env.env);
+    launch.setProcessChannelMode(QProcess::MergedChannels);
+    launch.start(QStringLiteral("gio"), {QStringLiteral("launch"), entryPath, link});
+    ASSERT_TRUE(launch.waitForFinished(30000));
+    EXPECT_EQ(launch.exitCode(), 0) << launch.readAll().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return hears(QStringLiteral("Argument from another launch: ") + link); }, 30000))
+        << said.toStdString();
+    running.kill();
+    running.waitForFinished(5000);
 }
 
 TEST(SchemeRegistration, UnwritableFolderIsReportedNotThrown)

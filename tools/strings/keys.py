@@ -29,7 +29,7 @@ KEYS = [
     ("attention", "Attention", "توجه"),
     ("or", "or", "یا"),
     ("drag_file_here", "Drag your file here", "فایل خود را اینجا رها کنید"),
-    ("about_app", "V E S K Player helps you learn English while you watch films with English and Persian subtitles.", "وسک پلیر به شما کمک می‌کند هنگام تماشای فیلم با زیرنویس انگلیسی و فارسی، انگلیسی یاد بگیرید."),
+    ("about_app", "About V E S K Player", "دربارهٔ وسک پلیر"),
     ("online_chat", "Online chat", "گفتگوی آنلاین"),
     ("telegram_channel", "Telegram channel", "کانال تلگرام"),
     ("telegram_group", "Telegram group", "گروه تلگرام"),
@@ -151,6 +151,19 @@ KEYS = [
     ("dialog_box_moved_aside_message",
      "Some of your saved data could not be read. The damaged file was kept as %1 and an empty one was started in its place.",
      "بخشی از داده‌های ذخیره‌شدهٔ شما خوانده نشد. پروندهٔ آسیب‌دیده با نام %1 نگه داشته شد و پرونده‌ای خالی به جای آن آغاز شد."),
+    # The system keyring did not answer at start: sign-in data lives in memory only
+    ("snack_keyring_unreachable",
+     "The system keyring cannot be reached: sign-in data is kept only until the application closes.",
+     "جاکلیدی سیستم در دسترس نیست: اطلاعات ورود فقط تا بسته شدن برنامه نگه داشته می‌شود."),
+    # A start that failed before the window: its own window's title, heading, and the data folder
+    ("start_failed_title", "Start failed", "اجرای برنامه ناموفق بود"),
+    ("start_failed_heading", "V E S K Player could not start", "وسک پلیر اجرا نشد"),
+    ("start_failed_folder",
+     "The folder for the application's data could not be made. Check that you can write to this place:\n%1",
+     "پوشهٔ داده‌های برنامه ساخته نشد. بررسی کنید که اجازهٔ نوشتن در این مسیر را دارید:\n%1"),
+    # Qt's file dialog: the labels its own Persian catalogue lacks
+    ("qt_file_dialog_file_name", "File name", "نام فایل"),
+    ("qt_file_dialog_filter", "Filter", "فیلتر"),
     # The disk filled up while the saved data was being tidied
     ("error_message_disk_full",
      "The disk is full. Your changes are saved, but free some space so that the application can keep saving them.",

@@ -1,5 +1,6 @@
 #include "core/util/localization.h"
 
+#include "core/util/error_text.h"
 #include "core/util/log.h"
 
 #include <QCoreApplication>
@@ -7,8 +8,49 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QPromise>
+#include <QTranslator>
 #include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// The labels of Qt's file dialog that its Persian catalogue lacks, answered from the program's
+// own translation file; and the application's direction, which the interface sets itself.
+class ProgramQtTexts : public QTranslator
+{
+public:
+    explicit ProgramQtTexts(const Localization &facility) : _facility(facility) {}
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        static const struct
+        {
+            const char *context, *source, *key;
+        } table[] = {
+            {"FileDialog", "File name", "qt_file_dialog_file_name"},
+            {"FileDialog", "Filter", "qt_file_dialog_filter"},
+        };
+        if (!context || !sourceText)
+            return {};
+        // The interface mirrors itself for a right-to-left language; Qt's catalogue would turn the
+        // whole application's direction as well, and every control would be mirrored twice.
+        if (qstrcmp(context, "QGuiApplication") == 0 && qstrcmp(sourceText, "QT_LAYOUT_DIRECTION") == 0)
+            return QStringLiteral("LTR");
+        for (const auto &row : table)
+            if (qstrcmp(context, row.context) == 0 && qstrcmp(sourceText, row.source) == 0) {
+                const QString key = QString::fromLatin1(row.key);
+                const QString text = _facility.translate(key);
+                return text == key ? QString() : text;
+            }
+        return {};
+    }
+
+private:
+    const Localization &_facility;
+};
+
+} // namespace
 
 Localization &Localization::instance()
 {
@@ -17,6 +59,14 @@ Localization &Localization::instance()
 }
 
 Localization::Localization(QObject *parent) : QObject(parent) {}
+
+Localization::~Localization()
+{
+    for (auto &[translator, bytes] : _qtTranslators)
+        QCoreApplication::removeTranslator(translator.get());
+    if (_programQtTexts)
+        QCoreApplication::removeTranslator(_programQtTexts.get());
+}
 
 QStringList Localization::supportedLocales() { return {startLocale(), persianLocale()}; }
 
@@ -54,6 +104,76 @@ QHash<QString, QString> Localization::readTranslationFile(const QString &path)
     return texts;
 }
 
+QString Localization::_qtCataloguesDir() const
+{
+    // Only the process-wide facility installs Qt's catalogues.
+    return this == &instance() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : QString();
+}
+
+QList<QByteArray> Localization::readQtCatalogues(const QString &dir, const QString &localeText)
+{
+    QList<QByteArray> catalogues;
+    const QString language = localeText.section(QLatin1Char('_'), 0, 0);
+    if (dir.isEmpty() || language.isEmpty() || language == QLatin1String("en"))
+        return catalogues;
+    for (const char *name : {"qtbase", "qtdeclarative"}) {
+        // The country's own catalogue first, then the language's.
+        for (const QString &suffix : {localeText, language}) {
+            QFile file(QDir(dir).filePath(QString::fromLatin1(name) + QLatin1Char('_') + suffix + QStringLiteral(".qm")));
+            if (file.open(QIODevice::ReadOnly)) {
+                catalogues.append(file.readAll());
+                break;
+            }
+        }
+    }
+    return catalogues;
+}
+
+Localization::Loaded Localization::_load(const QString &path, const QString &qtDir, const QString &localeText)
+{
+    Loaded loaded;
+    loaded.texts = readTranslationFile(path);
+    if (!qtDir.isEmpty())
+        loaded.qtCatalogues = readQtCatalogues(qtDir, localeText);
+    return loaded;
+}
+
+void Localization::_apply(const QString &localeText, Loaded loaded)
+{
+    _texts = std::move(loaded.texts);
+    _locale = localeText;
+    _loaded = true;
+    _applyNumberLocale();
+    if (this == &instance() && QCoreApplication::instance())
+        _installQtCatalogues(loaded.qtCatalogues);
+    emit localeChanged();
+}
+
+void Localization::_installQtCatalogues(const QList<QByteArray> &catalogues)
+{
+    for (auto &[translator, bytes] : _qtTranslators)
+        QCoreApplication::removeTranslator(translator.get());
+    _qtTranslators.clear();
+    for (const QByteArray &bytes : catalogues) {
+        auto translator = std::make_unique<QTranslator>();
+        // The translator reads the bytes where they lie: they stay with it.
+        _qtTranslators.emplace_back(std::move(translator), bytes);
+        auto &[installed, kept] = _qtTranslators.back();
+        if (!installed->load(reinterpret_cast<const uchar *>(kept.constData()), int(kept.size()))) {
+            Log::e(QStringLiteral("Localization: one of Qt's catalogues of %1 could not be read").arg(_locale));
+            _qtTranslators.pop_back();
+            continue;
+        }
+        QCoreApplication::installTranslator(installed.get());
+    }
+    // Installed last, so it is asked first; it answers only the labels it knows.
+    if (_programQtTexts)
+        QCoreApplication::removeTranslator(_programQtTexts.get());
+    else
+        _programQtTexts = std::make_unique<ProgramQtTexts>(*this);
+    QCoreApplication::installTranslator(_programQtTexts.get());
+}
+
 void Localization::_applyNumberLocale()
 {
     // The application's numbers (presenter amounts) are written in the
@@ -74,14 +194,9 @@ QFuture<void> Localization::init(const QString &translationsDir, const std::opti
     Log::d(QStringLiteral("Localization: saved locale %1, system locale %2, using %3")
                .arg(savedLocale.value_or(QStringLiteral("none")), QLocale::system().name(), locale));
     const QString path = QDir(_dir).filePath(fileNameFor(locale));
-    return QtConcurrent::run([path] { return readTranslationFile(path); })
-        .then(this, [this, locale](const QHash<QString, QString> &texts) {
-            _texts = texts;
-            _locale = locale;
-            _loaded = true;
-            _applyNumberLocale();
-            emit localeChanged();
-        });
+    const QString qtDir = _qtCataloguesDir();
+    return QtConcurrent::run([path, qtDir, locale] { return _load(path, qtDir, locale); })
+        .then(this, [this, locale](Loaded loaded) { _apply(locale, std::move(loaded)); });
 }
 
 QFuture<void> Localization::setLocale(const QString &localeText)
@@ -100,13 +215,17 @@ QFuture<void> Localization::setLocale(const QString &localeText)
         return failed.future();
     }
     const QString path = QDir(_dir).filePath(fileNameFor(localeText));
-    return QtConcurrent::run([path] { return readTranslationFile(path); })
-        .then(this, [this, localeText](const QHash<QString, QString> &texts) {
-            _texts = texts;
-            _locale = localeText;
-            _loaded = true;
-            _applyNumberLocale();
-            emit localeChanged();
+    const QString qtDir = _qtCataloguesDir();
+    return QtConcurrent::run([path, qtDir, localeText] { return _load(path, qtDir, localeText); })
+        .then(this, [this, localeText](QFuture<Loaded> read) {
+            Loaded loaded;
+            try {
+                loaded = read.result();
+            } catch (...) {
+                emit switchFailed(errorText(std::current_exception()));
+                throw;
+            }
+            _apply(localeText, std::move(loaded));
             if (_save)
                 return _save(localeText);
             QPromise<void> done;

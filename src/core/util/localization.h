@@ -7,8 +7,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
+
+class QTranslator;
 
 // A translation file that is missing or not a JSON object of texts.
 class LocalizationError : public std::runtime_error
@@ -20,6 +24,9 @@ public:
 // The localisation facility: the translation files of "assets/translations"
 // (en-US.json, fa-IR.json), the current locale and the switch to Persian (Iran).
 // Only the current locale's file is loaded; there is no fallback locale.
+// The process-wide facility also installs Qt's own catalogues of the current
+// locale (qtbase, qtdeclarative), so the texts Qt draws (the file dialog's
+// buttons, standard buttons) are in the interface's language too.
 class Localization : public QObject
 {
     Q_OBJECT
@@ -29,6 +36,7 @@ public:
 
     static Localization &instance();
     explicit Localization(QObject *parent = nullptr);
+    ~Localization() override;
 
     // Supported locales as text forms, in order: "en_US", then "fa_IR".
     static QStringList supportedLocales();
@@ -57,15 +65,33 @@ public:
     // The key's text in the current locale; the key itself when it has none.
     QString translate(const QString &key) const;
 
+    // Qt's catalogues of a locale ("fa_IR": qtbase_fa.qm, qtdeclarative_fa.qm) in `dir`, read
+    // whole; none for English, Qt's own language. Reads the disk: call it off the UI thread.
+    static QList<QByteArray> readQtCatalogues(const QString &dir, const QString &localeText);
+
 signals:
     void localeChanged();
+    // A switch that could not load its file: the locale stays as it was.
+    void switchFailed(const QString &reason);
 
 private:
+    struct Loaded
+    {
+        QHash<QString, QString> texts;
+        QList<QByteArray> qtCatalogues;
+    };
+    static Loaded _load(const QString &path, const QString &qtDir, const QString &localeText);
+    void _apply(const QString &localeText, Loaded loaded);
     void _applyNumberLocale();
+    void _installQtCatalogues(const QList<QByteArray> &catalogues);
+    QString _qtCataloguesDir() const;
 
     QString _dir;
     QString _locale = startLocale();
     QHash<QString, QString> _texts;
     SaveLocale _save;
     bool _loaded = false;
+    // Installed in the application while current; each keeps its catalogue's bytes.
+    std::vector<std::pair<std::unique_ptr<QTranslator>, QByteArray>> _qtTranslators;
+    std::unique_ptr<QTranslator> _programQtTexts;
 };

@@ -15,7 +15,7 @@ public:
     static QString get(const char *key);
     static QString get(const QString &key);
 
-    static constexpr int kKeyCount = 140;
+    static constexpr int kKeyCount = 146;
     // Every key, in table order.
     static const char *const kKeys[kKeyCount];
 
@@ -155,6 +155,12 @@ public:
     static QString try_again() { return get("try_again"); }
     static QString error_message_makhzan_address_invalid() { return get("error_message_makhzan_address_invalid"); }
     static QString dialog_box_moved_aside_message() { return get("dialog_box_moved_aside_message"); }
+    static QString snack_keyring_unreachable() { return get("snack_keyring_unreachable"); }
+    static QString start_failed_title() { return get("start_failed_title"); }
+    static QString start_failed_heading() { return get("start_failed_heading"); }
+    static QString start_failed_folder() { return get("start_failed_folder"); }
+    static QString qt_file_dialog_file_name() { return get("qt_file_dialog_file_name"); }
+    static QString qt_file_dialog_filter() { return get("qt_file_dialog_filter"); }
     static QString error_message_disk_full() { return get("error_message_disk_full"); }
     static QString build_number() { return get("build_number"); }
     static QString snack_handed_over_not_opened() { return get("snack_handed_over_not_opened"); }

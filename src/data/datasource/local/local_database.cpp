@@ -21,7 +21,7 @@ QString LocalDatabase::applicationSupportDirectory()
     if (dir.isEmpty())
         throw std::runtime_error("no application-support directory");
     if (!QDir().mkpath(dir))
-        throw std::runtime_error("cannot make the application-support directory");
+        throw ApplicationSupportDirectoryError(dir);
     return dir;
 }
 

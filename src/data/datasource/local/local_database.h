@@ -10,11 +10,28 @@
 
 #include <QStringList>
 
+#include <stdexcept>
+
+// The application-support directory could not be made; the learner is told which it is.
+class ApplicationSupportDirectoryError : public std::runtime_error
+{
+public:
+    explicit ApplicationSupportDirectoryError(const QString &path)
+        : std::runtime_error("cannot make the application-support directory " + path.toStdString()), _path(path)
+    {
+    }
+    QString path() const { return _path; }
+
+private:
+    QString _path;
+};
+
 // Places the box store and opens the application's four encrypted boxes.
 class LocalDatabase
 {
 public:
-    // The platform's application-support directory (made when missing).
+    // The platform's application-support directory (made when missing; an
+    // ApplicationSupportDirectoryError when it cannot be).
     static QString applicationSupportDirectory();
 
     // Gives the store its home (`directory`, or the application-support directory when

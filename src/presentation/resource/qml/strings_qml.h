@@ -152,6 +152,12 @@ class StringsQml : public QObject
     Q_PROPERTY(QString try_again READ try_again NOTIFY changed)
     Q_PROPERTY(QString error_message_makhzan_address_invalid READ error_message_makhzan_address_invalid NOTIFY changed)
     Q_PROPERTY(QString dialog_box_moved_aside_message READ dialog_box_moved_aside_message NOTIFY changed)
+    Q_PROPERTY(QString snack_keyring_unreachable READ snack_keyring_unreachable NOTIFY changed)
+    Q_PROPERTY(QString start_failed_title READ start_failed_title NOTIFY changed)
+    Q_PROPERTY(QString start_failed_heading READ start_failed_heading NOTIFY changed)
+    Q_PROPERTY(QString start_failed_folder READ start_failed_folder NOTIFY changed)
+    Q_PROPERTY(QString qt_file_dialog_file_name READ qt_file_dialog_file_name NOTIFY changed)
+    Q_PROPERTY(QString qt_file_dialog_filter READ qt_file_dialog_filter NOTIFY changed)
     Q_PROPERTY(QString error_message_disk_full READ error_message_disk_full NOTIFY changed)
     Q_PROPERTY(QString build_number READ build_number NOTIFY changed)
     Q_PROPERTY(QString snack_handed_over_not_opened READ snack_handed_over_not_opened NOTIFY changed)
@@ -297,6 +303,12 @@ public:
     static QString try_again() { return Strings::try_again(); }
     static QString error_message_makhzan_address_invalid() { return Strings::error_message_makhzan_address_invalid(); }
     static QString dialog_box_moved_aside_message() { return Strings::dialog_box_moved_aside_message(); }
+    static QString snack_keyring_unreachable() { return Strings::snack_keyring_unreachable(); }
+    static QString start_failed_title() { return Strings::start_failed_title(); }
+    static QString start_failed_heading() { return Strings::start_failed_heading(); }
+    static QString start_failed_folder() { return Strings::start_failed_folder(); }
+    static QString qt_file_dialog_file_name() { return Strings::qt_file_dialog_file_name(); }
+    static QString qt_file_dialog_filter() { return Strings::qt_file_dialog_filter(); }
     static QString error_message_disk_full() { return Strings::error_message_disk_full(); }
     static QString build_number() { return Strings::build_number(); }
     static QString snack_handed_over_not_opened() { return Strings::snack_handed_over_not_opened(); }
