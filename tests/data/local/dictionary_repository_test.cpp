@@ -173,7 +173,7 @@ TEST_F(DictionaryRepositoryTest, AFailedImportLogsItsReason)
     const Case cases[] = {
         {"missing asset", std::nullopt, "cannot open the dictionary asset"},
         {"damaged asset", aesZipOf(R"([{"i":1,"t":"a"}])").left(60), "dictionary archive"},
-        {"wrong password", lite_db_fixture::aesZip("[]", "not the password"), "dictionary"},
+        {"wrong password", lite_db_fixture::aesZip("[]", "not the password"), "the dictionary file"},
         {"malformed entries", aesZipOf(R"([{"i":1,"t":)"), "Malformed dictionary JSON"},
     };
     for (const Case &c : cases) {

@@ -296,6 +296,8 @@ TEST(SecureStorageHelper, DISABLED_SilentStoreChild)
     ASSERT_TRUE(waitFor(unheld, 20000));
     EXPECT_TRUE(failsUnavailable(unheld));
     EXPECT_EQ(unavailable.count(), 1) << "told once";
+    bus.unregisterService(QStringLiteral("org.freedesktop.secrets"));
+    bus.unregisterObject(QStringLiteral("/"), QDBusConnection::UnregisterTree);
 }
 
 TEST(SecureStorageHelper, AKeyringThatNeverAnswersCountsAsUnreachable)
