@@ -553,3 +553,60 @@ TEST_F(BoxFaults, TheStoreWaitsForABoxStillClosing)
         EXPECT_EQ(open<QString>("closing")->get(1).value(), "kept");
     }
 }
+
+// Another program cuts the box file while the box is open (here to half its length, through the
+// file system as `truncate` does). A later write must not be told it was written and then be
+// missing at the next opening: it fails where the caller sees it, and the reopened box holds
+// exactly the whole frames before the cut and takes writes again.
+TEST_F(BoxFaults, AWriteAfterAnotherProgramCutTheFileIsNeverAcknowledgedAndLost)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<QList<QFuture<void>>(Box<QString> &)> write; // writes keys 10 to 12
+    };
+    const Case cases[] = {
+        {"three puts",
+         [](Box<QString> &box) {
+             QList<QFuture<void>> puts;
+             for (int k = 10; k < 13; ++k)
+                 puts << box.put(k, QStringLiteral("after the cut %1").arg(k));
+             return puts;
+         }},
+        {"one batch",
+         [](Box<QString> &box) {
+             QList<std::pair<KestoKey, std::optional<QString>>> batch;
+             for (int k = 10; k < 13; ++k)
+                 batch.append({KestoKey(k), QStringLiteral("after the cut %1").arg(k)});
+             return QList<QFuture<void>>{box.putAll(batch)};
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("cut") + QString::number(&c - cases);
+        const QList<qint64> ends = writeFrames(name, {"v0", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8", "v9"});
+        const QString path = file(name + ".kesto");
+        const qint64 half = QFileInfo(path).size() / 2;
+        const int whole = int(std::count_if(ends.begin(), ends.end(), [&](qint64 end) { return end <= half; }));
+        {
+            auto box = open<QString>(name);
+            ASSERT_EQ(box->length(), 10);
+            ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), half), 0);
+            QStringList errors;
+            for (const QFuture<void> &write : c.write(*box))
+                errors << futureError(write);
+            for (const QString &error : errors)
+                EXPECT_TRUE(error.contains(QStringLiteral("cut"))) << "acknowledged, or failed for another reason: "
+                                                                     << error.toStdString();
+            EXPECT_FALSE(box->containsKey(10)) << "memory keeps no value the file refused";
+            kestoAwait(box->close());
+        }
+        auto again = open<QString>(name);
+        EXPECT_EQ(again->length(), whole);
+        for (int k = 0; k < 13; ++k)
+            EXPECT_EQ(again->containsKey(k), k < whole) << k;
+        kestoAwait(again->put(20, QString("after the reopen")));
+        kestoAwait(again->close());
+        EXPECT_EQ(open<QString>(name)->get(20).value(), "after the reopen");
+    }
+}

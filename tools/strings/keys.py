@@ -15,6 +15,7 @@ KEYS = [
     ("update", "Update", "به‌روزرسانی"),
     ("dialog_database_error_message", "The dictionary could not be prepared. Please restart the application.", "آماده‌سازی دیکشنری انجام نشد. لطفاً برنامه را دوباره اجرا کنید."),
     ("error_loading_database", "Error loading the dictionary", "خطا در بارگذاری دیکشنری"),
+    ("dictionary_restored_message", "Part of the offline dictionary was lost; it has been imported again.", "بخشی از دیکشنری آفلاین از دست رفته بود؛ دیکشنری دوباره وارد شد."),
     ("loading", "Loading…", "در حال بارگذاری…"),
     ("snack_on_exit_app", "Press back again to exit", "برای خروج دوباره دکمهٔ بازگشت را بزنید"),
     ("cinema", "Cinema", "سینما"),

@@ -26,6 +26,11 @@ public:
     // while the box is empty (its file removed or set aside) would otherwise leave
     // the learner without a dictionary for good. Synchronous and cheap (the box's count).
     virtual bool hasLiteDbEntries() const = 0;
+    // How many entries the box of entries holds (0 when it cannot say). Synchronous and cheap.
+    virtual qsizetype liteDbEntryCount() const = 0;
+    // How many entries an import of the asset stores (each id once), read off the UI thread;
+    // fails as the import would.
+    virtual QFuture<qsizetype> liteDbAssetEntryCount() = 0;
     // Finishes when the box of entries is open (the window does not wait for it), with
     // the box's error when it could not be opened. The other offline calls need it open.
     virtual QFuture<void> liteDbOpened() const { return QtFuture::makeReadyFuture(); }

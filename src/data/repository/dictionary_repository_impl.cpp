@@ -10,6 +10,7 @@
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QPromise>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace repository_support;
@@ -104,15 +105,12 @@ namespace {
 template <class T>
 QFuture<QList<T>> emptyOnError(QObject *context, const std::function<QFuture<QList<T>>()> &search)
 {
-    const auto failed = [] {
-        report(std::current_exception(), OnError::Standard);
-        return QList<T>();
-    };
-    try {
-        return search().onFailed(context, failed);
-    } catch (...) {
-        return QtFuture::makeReadyFuture(failed());
-    }
+    return vesk_future::thenOrElse<QList<T>>(
+        vesk_future::guarded<QList<T>>(search), context, [](const QList<T> &found) { return found; },
+        [](const std::exception_ptr &error) {
+            report(error, OnError::Standard);
+            return QList<T>();
+        });
 }
 } // namespace
 
@@ -128,11 +126,30 @@ QFuture<QList<DictionarySteam>> DictionaryRepositoryImpl::searchSteam(const QStr
 
 bool DictionaryRepositoryImpl::hasLiteDbEntries() const
 {
+    return liteDbEntryCount() > 0;
+}
+
+qsizetype DictionaryRepositoryImpl::liteDbEntryCount() const
+{
     try {
-        return _entriesDbService->length() > 0;
+        return _entriesDbService->length();
     } catch (...) {
-        return false;
+        return 0;
     }
+}
+
+QFuture<qsizetype> DictionaryRepositoryImpl::liteDbAssetEntryCount()
+{
+    const QString path = _settings.resolvedDictionaryAssetPath();
+    const QByteArray password = getLiteDbPassword(_settings).toUtf8();
+    return QtConcurrent::run([path, password] {
+        const EntryList list = readAsset(path, password, [](int) {});
+        QSet<qint64> ids;
+        ids.reserve(list.size());
+        for (const auto &[id, entry] : list)
+            ids.insert(id);
+        return qsizetype(ids.size());
+    });
 }
 
 QFuture<void> DictionaryRepositoryImpl::liteDbOpened() const
@@ -172,17 +189,18 @@ QFuture<Result<Empty>> DictionaryRepositoryImpl::initLiteDb()
     const QString path = _settings.resolvedDictionaryAssetPath();
     const QByteArray password = getLiteDbPassword(_settings).toUtf8();
     // Each step takes the previous future whole, so a failure reaches `fail` as surely as a success goes on.
-    QtConcurrent::run([path, password, progress, entries = _entriesDbService] {
+    auto read = QtConcurrent::run([path, password, progress, entries = _entriesDbService] {
         Imported imported;
         EntryList list = readAsset(path, password, progress);
         imported.count = list.size();
         // The store encodes a write on the calling thread: this one, not the UI thread.
         imported.write = entries->insertOrUpdateListAsync(list);
         return imported;
-    }).then(this, [this, promise, progress, fail](QFuture<Imported> read) {
+    });
+    vesk_future::whenDone(read, this, [this, promise, progress, fail](QFuture<Imported> read) {
         Imported imported;
         try {
-            imported = read.result();
+            imported = vesk_future::takeResult(read);
         } catch (...) {
             fail(std::current_exception());
             return;
@@ -197,10 +215,10 @@ QFuture<Result<Empty>> DictionaryRepositoryImpl::initLiteDb()
         watcher->setFuture(imported.write);
         const qsizetype count = imported.count;
         // "Done" only once the box has every entry on disk.
-        imported.write.then(this, [watcher, promise, progress, fail, count](QFuture<void> written) {
+        vesk_future::whenDone(imported.write, this, [watcher, promise, progress, fail, count](QFuture<void> written) {
             watcher->deleteLater();
             try {
-                written.waitForFinished();
+                vesk_future::takeResult(written);
             } catch (...) {
                 fail(std::current_exception());
                 return;

@@ -23,6 +23,8 @@ public:
     QFuture<QList<DictionarySteam>> searchSteam(const QString &text) override;
     QFuture<Result<Empty>> initLiteDb() override;
     bool hasLiteDbEntries() const override;
+    qsizetype liteDbEntryCount() const override;
+    QFuture<qsizetype> liteDbAssetEntryCount() override;
     QFuture<void> liteDbOpened() const override;
 
 signals:

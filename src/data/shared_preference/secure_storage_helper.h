@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -18,7 +19,8 @@
 // are still read from the store, so one failed call loses nothing that is
 // stored. A read the store cannot answer fails with SecureStoreUnavailable
 // (it is not an absent value) and the next read asks the store again.
-// storeUnavailable is emitted once so the user can be told.
+// storeUnavailable is emitted once so the user can be told. A store that has
+// not answered within the bound counts as unreachable for the rest of the run.
 class SecureStorageHelper : public QObject
 {
     Q_OBJECT
@@ -30,7 +32,11 @@ public:
     static inline const QString kNativeLanguage = QStringLiteral("native_language");
     static inline const QString kLearnLanguage = QStringLiteral("learn_language");
 
-    explicit SecureStorageHelper(std::shared_ptr<SecureCredentialStore> store, QObject *parent = nullptr);
+    // How long a call may go unanswered before it counts as failed.
+    static constexpr std::chrono::milliseconds kAnswerBound{5000};
+
+    explicit SecureStorageHelper(std::shared_ptr<SecureCredentialStore> store, QObject *parent = nullptr,
+                                 std::chrono::milliseconds answerBound = kAnswerBound);
 
     QFuture<std::optional<QString>> jwtToken() { return read(kJwt); }
     QFuture<void> setJwtToken(const std::optional<QString> &token) { return write(kJwt, token); }
@@ -65,10 +71,14 @@ signals:
 private:
     void _fallBack(const QString &reason);
     QFuture<void> _save(const QString &key);
+    template <class T, class F>
+    QFuture<T> _bounded(F ask);
 
     std::shared_ptr<SecureCredentialStore> _store;
     QHash<QString, std::optional<QString>> _cache;
     QHash<QString, quint64> _generation;
     QSet<QString> _unsaved;
+    std::chrono::milliseconds _answerBound;
     bool _told = false;
+    bool _silent = false; // a call went unanswered past the bound
 };

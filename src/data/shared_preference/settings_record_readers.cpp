@@ -1,6 +1,8 @@
 #include "data/shared_preference/settings_record_readers.h"
 
+#include "core/util/error_text.h"
 #include "core/util/log.h"
+#include "data/service/http/future_support.h"
 #include "data/shared_preference/secure_storage_helper.h"
 #include "data/shared_preference/shared_preferences_helper.h"
 
@@ -73,11 +75,13 @@ QFuture<void> setTTSVoice(SecureStorageHelper &storage, const TextToSpeechVoiceM
 namespace {
 // A language the store cannot answer for is the default for now; nothing is
 // written, so the stored choice comes back once the store answers again.
-QFuture<Language> languageOr(QFuture<std::optional<QString>> code, Language (*languageFor)(const std::optional<QString> &))
+QFuture<Language> languageOr(SecureStorageHelper &storage, QFuture<std::optional<QString>> code,
+                             Language (*languageFor)(const std::optional<QString> &))
 {
-    return code.then(QtFuture::Launch::Sync, [languageFor](const std::optional<QString> &stored) { return languageFor(stored); })
-        .onFailed([languageFor](const std::exception &error) {
-            Log::e(QStringLiteral("The stored language could not be read: ") + QString::fromUtf8(error.what()));
+    return vesk_future::thenOrElse<Language>(
+        code, &storage, [languageFor](const std::optional<QString> &stored) { return languageFor(stored); },
+        [languageFor](const std::exception_ptr &error) {
+            Log::e(QStringLiteral("The stored language could not be read: ") + errorText(error));
             return languageFor(std::nullopt);
         });
 }
@@ -85,10 +89,10 @@ QFuture<Language> languageOr(QFuture<std::optional<QString>> code, Language (*la
 
 QFuture<Language> nativeLanguage(SecureStorageHelper &storage)
 {
-    return languageOr(storage.nativeLanguageCode(), &Languages::nativeLanguageFor);
+    return languageOr(storage, storage.nativeLanguageCode(), &Languages::nativeLanguageFor);
 }
 
 QFuture<Language> learnLanguage(SecureStorageHelper &storage)
 {
-    return languageOr(storage.learnLanguageCode(), &Languages::learnLanguageFor);
+    return languageOr(storage, storage.learnLanguageCode(), &Languages::learnLanguageFor);
 }

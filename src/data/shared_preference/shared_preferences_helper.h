@@ -16,6 +16,7 @@ class SharedPreferencesHelper
 {
 public:
     static inline const QString kIsInitializeLiteDatabase = QStringLiteral("IS_INITIALIZE_LITE_DATABASE");
+    static inline const QString kLiteDatabaseEntryCount = QStringLiteral("LITE_DATABASE_ENTRY_COUNT");
     static inline const QString kNewInstall = QStringLiteral("NEW_INSTALL");
     static inline const QString kAppVersionAnalytics = QStringLiteral("APP_VERSION_ANALYTICS");
     static inline const QString kAnalyticsAppInstanceId = QStringLiteral("_ANALYTICS_APP_INSTANCE_ID");
@@ -32,6 +33,10 @@ public:
 
     bool isInitializedLiteDatabase() const { return _store->getBool(kIsInitializeLiteDatabase).value_or(false); }
     QFuture<void> setIsInitializedLiteDatabase() { return _store->setBool(kIsInitializeLiteDatabase, true); }
+    // How many entries the last whole import left in the box of entries; none when no import of
+    // this build has run (earlier builds did not keep it).
+    std::optional<qint64> liteDatabaseEntryCount() const { return _store->getInt(kLiteDatabaseEntryCount); }
+    QFuture<void> setLiteDatabaseEntryCount(qint64 count) { return _store->setInt(kLiteDatabaseEntryCount, count); }
 
     bool isNewInstall() const { return _store->getBool(kNewInstall).value_or(true); }
     QFuture<void> setIsNewInstall() { return _store->setBool(kNewInstall, false); }

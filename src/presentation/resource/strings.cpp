@@ -17,6 +17,7 @@ const char *const Strings::kKeys[Strings::kKeyCount] = {
     "update",
     "dialog_database_error_message",
     "error_loading_database",
+    "dictionary_restored_message",
     "loading",
     "snack_on_exit_app",
     "cinema",

@@ -15,7 +15,7 @@ public:
     static QString get(const char *key);
     static QString get(const QString &key);
 
-    static constexpr int kKeyCount = 146;
+    static constexpr int kKeyCount = 147;
     // Every key, in table order.
     static const char *const kKeys[kKeyCount];
 
@@ -31,6 +31,7 @@ public:
     static QString update() { return get("update"); }
     static QString dialog_database_error_message() { return get("dialog_database_error_message"); }
     static QString error_loading_database() { return get("error_loading_database"); }
+    static QString dictionary_restored_message() { return get("dictionary_restored_message"); }
     static QString loading() { return get("loading"); }
     static QString snack_on_exit_app() { return get("snack_on_exit_app"); }
     static QString cinema() { return get("cinema"); }

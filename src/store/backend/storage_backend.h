@@ -75,7 +75,8 @@ private:
     int _replacedFd = -1; // the file a compaction replaced, while reads still go to it
     int _lockFd = -1; // holds the exclusive lock while the box is open
     qint64 _writeOffset = 0;
-    bool _broken = false; // a failed append could not be undone; writes are refused
+    bool _broken = false; // the file no longer ends where memory says; writes are refused
+    QString _brokenReason;
     QString _recoveredTail;
     const TypeRegistry *_registry = nullptr;
 };

@@ -331,17 +331,30 @@ void StorageBackendVm::initialize(std::shared_ptr<const FrameDecoding> decoding,
 qint64 StorageBackendVm::writeFrames(QByteArrayView bytes)
 {
     if (_broken)
-        throw KestoError(QStringLiteral("The box file \"") + _path +
-                         QStringLiteral("\" could not be restored after a failed write; reopen the box."));
+        throw KestoError(QStringLiteral("The box file \"") + _path + QStringLiteral("\" ") + _brokenReason +
+                         QStringLiteral("; reopen the box."));
     if (_fd < 0)
         throw KestoError(QStringLiteral("Box has already been closed."));
     const qint64 start = _writeOffset;
+    // Another program may have cut the file while the box was open. Appending where the file
+    // ended before would leave a hole that the next opening stops at, and this batch, told it
+    // was written, would be lost with it: the write fails instead, as do all later ones.
+    const qint64 size = _ops->fileSize(_fd);
+    if (size >= 0 && size < start) {
+        _broken = true;
+        _brokenReason = QStringLiteral("was cut to %1 of its %2 bytes by another program").arg(size).arg(start);
+        throw KestoError(QStringLiteral("Could not write to box file \"") + _path + QStringLiteral("\": it ") +
+                             _brokenReason + QStringLiteral("; reopen the box."),
+                         KestoError::Kind::Io, EIO);
+    }
     try {
         writeAll(*_ops, _fd, bytes.data(), bytes.size(), start);
     } catch (const KestoError &e) {
         // Cut off whatever part of the batch reached the file, so a reopen sees what memory sees.
-        if (_ops->ftruncate(_fd, start) != 0)
+        if (_ops->ftruncate(_fd, start) != 0) {
             _broken = true;
+            _brokenReason = QStringLiteral("could not be restored after a failed write");
+        }
         throw KestoError(QStringLiteral("Could not write to box file \"") + _path + QStringLiteral("\": ") + e.message(),
                          KestoError::Kind::Io, e.osError());
     }
@@ -353,8 +366,12 @@ void StorageBackendVm::truncateTo(qint64 offset)
 {
     if (_fd < 0 || offset >= _writeOffset)
         return;
-    if (_ops->ftruncate(_fd, offset) != 0) {
+    // A file cut shorter still by another program is not grown back with zeros.
+    const qint64 size = _ops->fileSize(_fd);
+    if ((size >= 0 && size < offset) || _ops->ftruncate(_fd, offset) != 0) {
         _broken = true;
+        if (_brokenReason.isEmpty())
+            _brokenReason = QStringLiteral("could not be restored after a failed write");
         return;
     }
     _writeOffset = offset;

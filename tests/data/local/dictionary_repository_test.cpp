@@ -5,6 +5,10 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -141,6 +145,53 @@ TEST_F(DictionaryRepositoryTest, MissingAssetFailsAndEmptyBoxAsksForImport)
     ASSERT_EQ(snackBars.shown.size(), 1);
     EXPECT_EQ(snackBars.shown[0].message, QStringLiteral("error"));
     EXPECT_FALSE(repo.hasLiteDbEntries());
+}
+
+// What the console log (stderr) received while `body` ran.
+template <class F>
+QString consoleOf(F body)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return {};
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(file.handle(), STDERR_FILENO);
+    body();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    QFile written(file.fileName());
+    written.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(written.readAll());
+}
+
+// The import reads the asset on a worker thread; its error still reaches the log by its reason.
+TEST_F(DictionaryRepositoryTest, AFailedImportLogsItsReason)
+{
+    struct Case { const char *name; std::optional<QByteArray> zip; const char *reason; };
+    const Case cases[] = {
+        {"missing asset", std::nullopt, "cannot open the dictionary asset"},
+        {"damaged asset", aesZipOf(R"([{"i":1,"t":"a"}])").left(60), "dictionary archive"},
+        {"wrong password", lite_db_fixture::aesZip("[]", "not the password"), "the dictionary file"},
+        {"malformed entries", aesZipOf(R"([{"i":1,"t":)"), "Malformed dictionary JSON"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<DictionaryRepositoryImpl> repo;
+        if (c.zip) {
+            repo = repositoryWith(*c.zip);
+        } else {
+            LocalDbSettings s = settings;
+            s.dictionaryAssetPath = dir.filePath("missing.ttf");
+            repo = std::make_unique<DictionaryRepositoryImpl>(nullptr, entries, s);
+        }
+        Result<Empty> r;
+        const QString console = consoleOf([&] { r = awaitFuture(repo->initLiteDb()); });
+        EXPECT_EQ(r.code, 601);
+        EXPECT_TRUE(console.contains(QLatin1String(c.reason))) << console.toStdString();
+        EXPECT_FALSE(console.contains(QLatin1String("std::exception"))) << console.toStdString();
+    }
 }
 
 TEST_F(DictionaryRepositoryTest, FailedWriteFailsTheImportAndTheNextImportStoresAll)

@@ -218,7 +218,7 @@ TEST_F(MakhzanRepositoryTest, DownloadLinksAreDecryptedAndJoinedExactly)
     ASSERT_TRUE(result.isSuccess);
     ASSERT_EQ(result.value->size(), 2) << "a link without its base address is left out";
     EXPECT_EQ(result.value->at(0).link, base + QStringLiteral("/movie.mp4")) << "first base address of the code, joined as is";
-    EXPECT_EQ(result.value->at(1).link, base + QStringLiteral("x y.mkv"));
+    EXPECT_EQ(result.value->at(1).link, base + QStringLiteral("x%20y.mkv")) << "encoded where an address must be";
     EXPECT_EQ(server.requestsTo("/makhzan/content/5").size(), 1);
 
     struct Broken

@@ -67,8 +67,13 @@ TEST(RsaEncrypterTest, MovieAddressTakesOnlyAPlainAddressOnTheBaseHost)
     };
     const Case cases[] = {
         {"joined as is", base, QStringLiteral("/movie.mp4"), base + QStringLiteral("/movie.mp4")},
-        {"a space in the name", base, QStringLiteral("x y.mkv"), base + QStringLiteral("x y.mkv")},
-        {"a Persian name", base, QStringLiteral("فیلم.mp4"), base + QStringLiteral("فیلم.mp4")},
+        {"a space in the name", base, QStringLiteral("x y.mkv"), base + QStringLiteral("x%20y.mkv")},
+        {"a space in the base", QStringLiteral("https://cdn.example.org/My Films/"), QStringLiteral("a.mp4"),
+         QStringLiteral("https://cdn.example.org/My%20Films/a.mp4")},
+        {"brackets", base, QStringLiteral("a [720p] (2020).mkv"), base + QStringLiteral("a%20%5B720p%5D%20(2020).mkv")},
+        {"already encoded", base, QStringLiteral("a%20%5B1%5D.mkv"), base + QStringLiteral("a%20%5B1%5D.mkv")},
+        {"a lone percent sign", base, QStringLiteral("100%.mp4"), base + QStringLiteral("100%25.mp4")},
+        {"a Persian name", base, QStringLiteral("فیلم.mp4"), base + QStringLiteral("%D9%81%DB%8C%D9%84%D9%85.mp4")},
         {"http", QStringLiteral("http://10.0.0.1:8080/"), QStringLiteral("a.mp4"), QStringLiteral("http://10.0.0.1:8080/a.mp4")},
         {"bytes that were no UTF-8", base, QString::fromUtf8("\xc3\x28\xa0\xa1"), std::nullopt},
         {"control characters", base, QStringLiteral("a\x01\x02.mp4"), std::nullopt},

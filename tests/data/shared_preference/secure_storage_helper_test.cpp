@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "data/shared_preference/settings_record_readers.h"
+
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
+#include <QProcess>
 #include <QPromise>
 #include <QSet>
 #include <QSignalSpy>
@@ -44,6 +49,50 @@ public:
         return SecureCredentialStore::write(key, value);
     }
 };
+
+// A store whose reads are held: each read's promise waits in `held` until the test settles it, or
+// is let go unanswered (the read is then cancelled, as when its job is dropped).
+class HeldStore : public SecureCredentialStore
+{
+public:
+    using SecureCredentialStore::SecureCredentialStore;
+    QList<std::shared_ptr<QPromise<std::optional<QString>>>> held;
+
+    QFuture<std::optional<QString>> read(const QString &) override
+    {
+        auto promise = std::make_shared<QPromise<std::optional<QString>>>();
+        promise->start();
+        held.append(promise);
+        return promise->future();
+    }
+};
+
+// Takes every call on the bus and never answers it.
+class Swallow : public QDBusVirtualObject
+{
+public:
+    int calls = 0;
+    QString introspect(const QString &) const override { return {}; }
+    bool handleMessage(const QDBusMessage &, const QDBusConnection &) override
+    {
+        ++calls;
+        return true;
+    }
+};
+
+template <class T>
+bool failsUnavailable(QFuture<T> f)
+{
+    try {
+        f.waitForFinished();
+        if constexpr (!std::is_void_v<T>)
+            f.result();
+    } catch (const SecureStoreUnavailable &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
 
 template <class T>
 T resultOf(QFuture<T> f)
@@ -169,4 +218,107 @@ TEST(SecureStorageHelper, OneFailedWriteLosesNothingStored)
     ASSERT_TRUE(waitFor(after.clearAuthToken(), 20000));
     ASSERT_TRUE(waitFor(after.setUserId(std::nullopt), 20000));
     ASSERT_TRUE(waitFor(after.write(SecureStorageHelper::kNativeLanguage, std::nullopt), 20000));
+}
+
+// A read whose job is dropped is cancelled: it fails as an unreachable store does, for every
+// reader over it, and nothing reads the result that is not there.
+TEST(SecureStorageHelper, ACancelledReadFailsAsAnUnreachableStore)
+{
+    auto store = std::make_shared<HeldStore>(QStringLiteral("vesk-test-cancelled"));
+    SecureStorageHelper secure(store);
+    QSignalSpy unavailable(&secure, &SecureStorageHelper::storeUnavailable);
+    auto token = secure.jwtToken();
+    auto native = nativeLanguage(secure);
+    auto voice = ttsVoice(secure);
+    ASSERT_EQ(store->held.size(), 3);
+    store->held.clear(); // the promises end unanswered
+    ASSERT_TRUE(waitFor(token, 20000));
+    EXPECT_TRUE(failsUnavailable(token));
+    ASSERT_TRUE(waitFor(native, 20000));
+    EXPECT_EQ(native.result().code, Languages::nativeLanguageFor(std::nullopt).code) << "the default for now";
+    ASSERT_TRUE(waitFor(voice, 20000));
+    EXPECT_TRUE(failsUnavailable(voice));
+    EXPECT_EQ(unavailable.count(), 1) << "the user is told once";
+}
+
+// An answer that comes after the bound changes nothing: the store counts as unreachable for the
+// run, and what is written lives in memory.
+TEST(SecureStorageHelper, AnAnswerAfterTheBoundChangesNothing)
+{
+    auto store = std::make_shared<HeldStore>(QStringLiteral("vesk-test-late"));
+    SecureStorageHelper secure(store, nullptr, std::chrono::milliseconds(200));
+    QSignalSpy unavailable(&secure, &SecureStorageHelper::storeUnavailable);
+    auto token = secure.jwtToken();
+    ASSERT_TRUE(waitFor(token, 20000));
+    EXPECT_TRUE(failsUnavailable(token));
+    EXPECT_EQ(unavailable.count(), 1);
+
+    ASSERT_EQ(store->held.size(), 1);
+    store->held[0]->addResult(std::optional<QString>(QStringLiteral("late-token")));
+    store->held[0]->finish();
+    QCoreApplication::processEvents();
+    auto again = secure.jwtToken();
+    ASSERT_TRUE(waitFor(again, 20000));
+    EXPECT_TRUE(failsUnavailable(again)) << "the late answer was not taken";
+    EXPECT_EQ(store->held.size(), 1) << "the store is not asked again this run";
+
+    ASSERT_TRUE(waitFor(secure.setJwtToken(QStringLiteral("kept")), 20000));
+    EXPECT_TRUE(secure.isMemoryOnly());
+    EXPECT_EQ(resultOf(secure.jwtToken()), QStringLiteral("kept"));
+    EXPECT_EQ(unavailable.count(), 1) << "told once";
+}
+
+// Runs in a child process on a bus of its own, where a service that never answers holds the
+// Secret Service's name (see below).
+TEST(SecureStorageHelper, DISABLED_SilentStoreChild)
+{
+    ASSERT_EQ(qEnvironmentVariable("VESK_SILENT_STORE_CHILD"), QLatin1String("1"))
+        << "runs only as the child of AKeyringThatNeverAnswersCountsAsUnreachable";
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected());
+    Swallow silent;
+    ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/"), &silent, QDBusConnection::SubPath));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.secrets")));
+
+    SecureStorageHelper secure(freshStore(QStringLiteral("vesk-test-silent")), nullptr, std::chrono::milliseconds(1500));
+    QSignalSpy unavailable(&secure, &SecureStorageHelper::storeUnavailable);
+    auto token = secure.jwtToken();
+    ASSERT_TRUE(waitFor(token, 20000)) << "the read waits no longer than its bound";
+    EXPECT_TRUE(failsUnavailable(token));
+    EXPECT_GT(silent.calls, 0) << "the request reached the silent service";
+    EXPECT_EQ(unavailable.count(), 1);
+
+    // The run goes on in memory, without waiting on the store again.
+    ASSERT_TRUE(waitFor(secure.setJwtToken(QStringLiteral("kept-in-memory")), 20000));
+    EXPECT_TRUE(secure.isMemoryOnly());
+    EXPECT_EQ(resultOf(secure.jwtToken()), QStringLiteral("kept-in-memory"));
+    auto unheld = secure.userId();
+    ASSERT_TRUE(waitFor(unheld, 20000));
+    EXPECT_TRUE(failsUnavailable(unheld));
+    EXPECT_EQ(unavailable.count(), 1) << "told once";
+    bus.unregisterService(QStringLiteral("org.freedesktop.secrets"));
+    bus.unregisterObject(QStringLiteral("/"), QDBusConnection::UnregisterTree);
+}
+
+TEST(SecureStorageHelper, AKeyringThatNeverAnswersCountsAsUnreachable)
+{
+    QProcess bus;
+    bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                              QStringLiteral("--print-address=1")});
+    ASSERT_TRUE(bus.waitForStarted(20000));
+    ASSERT_TRUE(waitUntil([&] { return bus.canReadLine() || bus.state() != QProcess::Running; }, 20000));
+    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+    ASSERT_FALSE(address.isEmpty());
+    const ChildTestRun child = runChildTest(
+        QStringLiteral("SecureStorageHelper.DISABLED_SilentStoreChild"),
+        {{QStringLiteral("VESK_SILENT_STORE_CHILD"), QStringLiteral("1")},
+         {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address}},
+        60000);
+    bus.kill();
+    bus.waitForFinished(20000);
+    ASSERT_TRUE(child.finished) << child.output.toStdString();
+    const std::string output = child.output.toStdString();
+    EXPECT_EQ(child.exitCode, 0) << output;
+    EXPECT_TRUE(child.passed()) << output;
+    EXPECT_FALSE(child.output.contains(QStringLiteral("kept-in-memory"))) << "no secret is logged";
 }

@@ -1,6 +1,7 @@
 #include "cinema_test_support.h"
 
 #include "core/navigation/route_table.h"
+#include "presentation/page/cinema/cinema_format.h"
 
 #include <QPromise>
 
@@ -99,6 +100,46 @@ TEST(CinemaChoice, AMatchingLinkIsChosenAfterTheDialogCloses)
     EXPECT_EQ(PlayerRouteArgs::fromQuery(RouteTable::match(s.opened[0]).query).videoUrl, address);
     EXPECT_FALSE(log.all().contains(QStringLiteral("movie-42.mp4"))) << "no decrypted address in the log";
     EXPECT_TRUE(log.all().contains(QStringLiteral("showSelectVideoDialog : 720p")));
+}
+
+// Servers name their folders and films as people do: such a link is offered and reaches the
+// player as a valid address, and one already encoded is not encoded again.
+TEST(CinemaChoice, LinksNamedWithSpacesAndBracketsReachThePlayerEncoded)
+{
+    struct Case
+    {
+        const char *name;
+        QString base;
+        QString tail;
+        QString address;
+    };
+    const QList<Case> cases = {
+        {"plain", "https://cdn.example.org/films/", "movie-42.mp4", "https://cdn.example.org/films/movie-42.mp4"},
+        {"spaces in the folder and the name", "https://cdn.example.org/My Films/", "The Quiet Harbour.mp4",
+         "https://cdn.example.org/My%20Films/The%20Quiet%20Harbour.mp4"},
+        {"parentheses and brackets", "https://cdn.example.org/films/", "My Movie (2020) [720p].mkv",
+         "https://cdn.example.org/films/My%20Movie%20(2020)%20%5B720p%5D.mkv"},
+        {"already encoded", "https://cdn.example.org/My%20Films/", "My%20Movie%20%5B720p%5D.mkv",
+         "https://cdn.example.org/My%20Films/My%20Movie%20%5B720p%5D.mkv"},
+        {"a port and a query", "http://10.0.0.1:8080/a b/", "c.mp4?name=c d", "http://10.0.0.1:8080/a%20b/c.mp4?name=c%20d"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CinemaStack s;
+        s.server.baseAddresses = {{1, c.base}};
+        s.saveMovieSource();
+        serveLinks(s, {{1, 1, "720p", c.tail}});
+        auto vm = s.viewModel(seeded());
+        auto done = vm->onSubtitleSelect(sub(7, 1, 1));
+        ASSERT_TRUE(waitUntil([&] { return s.dialogs.count() == 1 || done.isFinished(); }));
+        ASSERT_EQ(s.dialogs.count(), 1) << "the link was left out";
+        EXPECT_TRUE(s.snacks.shown.isEmpty());
+        vm->chooseVideo(0);
+        ASSERT_TRUE(waitFor(done));
+        ASSERT_EQ(s.opened.size(), 1);
+        EXPECT_EQ(PlayerRouteArgs::fromQuery(RouteTable::match(s.opened[0]).query).videoUrl, c.address);
+        EXPECT_TRUE(CinemaFormat::isPlayableAddress(c.address));
+    }
 }
 
 TEST(CinemaChoice, DialogWaysOut)

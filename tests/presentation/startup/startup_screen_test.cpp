@@ -35,6 +35,7 @@
 #include "widget/common/dialog/dialog_presenter.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <QElapsedTimer>
 #include <QTest>
@@ -44,6 +45,8 @@
 #include <QJsonObject>
 #include <QPromise>
 #include <QQmlComponent>
+
+#include <unistd.h>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -222,6 +225,7 @@ protected:
         await(prefs->setLastRemteConfigCheckDateTime(QDateTime::currentDateTime().addSecs(-3600)));
         await(prefs->setIsInitializedLiteDatabase());
         await(entries->insertAsync(DictionaryEntry(1, QStringLiteral("word1"))));
+        await(prefs->setLiteDatabaseEntryCount(1));
     }
 
     // A colour of the application's theme, as the screens read it.
@@ -379,6 +383,69 @@ TEST_F(StartupScreenTest, SecondRunWithinADayNeitherFetchesNorImportsNorReportsA
     await(entriesBox->deleteAll(entriesBox->keys()));
     ASSERT_TRUE(runStart());
     EXPECT_EQ(entriesBox->length(), 5);
+}
+
+// A dictionary box cut to a quarter by a damaged disk is imported again at the next start and the
+// learner is told; the learner's own boxes keep what they hold. An install of an earlier build,
+// which kept no count of the import, is measured against the asset.
+TEST_F(StartupScreenTest, ADictionaryBoxThatLostPartOfItsFileIsImportedAgain)
+{
+    const int count = 60;
+    struct Case
+    {
+        const char *name;
+        bool earlierBuild;
+    };
+    for (const Case c : {Case{"counted by this build", false}, Case{"imported by an earlier build", true}}) {
+        SCOPED_TRACE(c.name);
+        closeWindow();
+        await(entriesBox->deleteAll(entriesBox->keys()));
+        await(prefsStore->remove(SharedPreferencesHelper::kLiteDatabaseEntryCount));
+        snacks.infos.clear();
+        writeAsset(dictionaryJson(count));
+        ASSERT_TRUE(runStart());
+        ASSERT_EQ(entriesBox->length(), count);
+        ASSERT_TRUE(prefs->isInitializedLiteDatabase());
+        await(leitner->insertAsync(LeitnerWord(0, 1, 0, QStringLiteral("word7"), QDateTime::currentDateTime(), 7)));
+        const int categoryCount = categoryBox->length(), words = leitnerBox->length();
+        EXPECT_TRUE(snacks.infos.isEmpty());
+        if (c.earlierBuild)
+            await(prefsStore->remove(SharedPreferencesHelper::kLiteDatabaseEntryCount));
+
+        // The box's file loses three quarters of its bytes while the program is not running.
+        closeWindow();
+        await(entriesBox->compact());
+        entries.reset();
+        leitner.reset();
+        categories.reset();
+        await(entriesBox->close());
+        await(leitnerBox->close());
+        await(categoryBox->close());
+        const QString file = dir.filePath(QStringLiteral("entries.kesto"));
+        const qint64 size = QFileInfo(file).size();
+        ASSERT_GT(size, 0) << file.toStdString();
+        ASSERT_EQ(::truncate(QFile::encodeName(file).constData(), size / 4), 0);
+        open();
+        ASSERT_GT(entriesBox->length(), 0) << "the whole frames before the cut are read";
+        ASSERT_LT(entriesBox->length(), count);
+
+        ASSERT_TRUE(runStart());
+        ASSERT_TRUE(waitUntil([this] { return router->location() == QLatin1String("/cinema"); }));
+        EXPECT_EQ(entriesBox->length(), count);
+        EXPECT_EQ(snacks.infos, QStringList{Strings::dictionary_restored_message()}) << "the learner is told";
+        EXPECT_EQ(categoryBox->length(), categoryCount);
+        EXPECT_EQ(leitnerBox->length(), words);
+        EXPECT_EQ(prefs->liteDatabaseEntryCount().value_or(-1), count);
+
+        // Whole again, the next start imports nothing.
+        closeWindow();
+        snacks.infos.clear();
+        writeAsset(dictionaryJson(count + 5));
+        ASSERT_TRUE(runStart());
+        EXPECT_EQ(entriesBox->length(), count);
+        EXPECT_TRUE(snacks.infos.isEmpty());
+        await(leitnerBox->deleteAll(leitnerBox->keys()));
+    }
 }
 
 TEST_F(StartupScreenTest, RemoteConfigurationIsFetchedOnlyWhenDue)

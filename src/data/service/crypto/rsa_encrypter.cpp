@@ -72,20 +72,41 @@ bool isPlainText(const QString &text)
     return true;
 }
 
+namespace {
+bool isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+           && !url.host().isEmpty();
+}
+
+// Brackets are left as they stand by QUrl, but a path or query may not hold them raw.
+QString withBracketsEncoded(QString part)
+{
+    return part.replace(QLatin1Char('['), QLatin1String("%5B")).replace(QLatin1Char(']'), QLatin1String("%5D"));
+}
+} // namespace
+
 std::optional<QString> movieAddress(const QString &baseAddress, const QString &tail)
 {
     if (!isPlainText(baseAddress) || !isPlainText(tail))
         return std::nullopt;
-    const QUrl base(baseAddress, QUrl::StrictMode);
-    const QString scheme = base.scheme().toLower();
-    if (!base.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || base.host().isEmpty())
+    // Servers name their folders and films as people do (spaces, brackets): the address is read
+    // tolerantly and handed on encoded, and what is already encoded stays as it is.
+    const QUrl base(baseAddress, QUrl::TolerantMode);
+    if (!isWebAddress(base))
         return std::nullopt;
-    const QString joined = baseAddress + tail;
-    const QUrl whole(joined, QUrl::TolerantMode);
-    if (!whole.isValid() || whole.host() != base.host() || whole.scheme().toLower() != scheme)
+    QUrl whole(baseAddress + tail, QUrl::TolerantMode);
+    if (!isWebAddress(whole) || whole.host() != base.host() || whole.scheme().toLower() != base.scheme().toLower())
         return std::nullopt;
-    return joined;
+    whole.setPath(withBracketsEncoded(whole.path(QUrl::FullyEncoded)), QUrl::StrictMode);
+    if (whole.hasQuery())
+        whole.setQuery(withBracketsEncoded(whole.query(QUrl::FullyEncoded)), QUrl::StrictMode);
+    if (whole.hasFragment())
+        whole.setFragment(withBracketsEncoded(whole.fragment(QUrl::FullyEncoded)), QUrl::StrictMode);
+    if (!isWebAddress(whole))
+        return std::nullopt;
+    return whole.toString(QUrl::FullyEncoded);
 }
 
 QFuture<std::shared_ptr<const RsaEncrypter>> RsaEncrypter::loadFromFile(const QString &pemPath)

@@ -47,9 +47,10 @@ private:
     std::unique_ptr<evp_pkey_st, KeyFree> _key;
 };
 
-// The movie source's address from its decrypted base address and link tail, or
-// none when either is not a plain http(s) address on the base's host: a wrong
-// key may decrypt to bytes that only look like text.
+// The movie source's address from its decrypted base address and link tail,
+// joined as they are and percent-encoded where an address must be, or none when
+// either is not a plain http(s) address on the base's host: a wrong key may
+// decrypt to bytes that only look like text.
 std::optional<QString> movieAddress(const QString &baseAddress, const QString &tail);
 
 // Whether a decrypted text is text at all (no control, replacement or

@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Small helpers over QFuture/QPromise shared by the clients, services and repositories.
 namespace vesk_future {
@@ -138,6 +139,38 @@ QFuture<U> thenAsync(QFuture<T> future, QObject *context, F step)
         whenDone(next, context, [promise](QFuture<U> finished) {
             settle(promise, [&] { return takeResult(finished); });
         });
+    });
+    return result;
+}
+
+// Continues `future` on `context`'s thread with `onValue` (given its value, nothing for void) or,
+// when it failed, with `onError` (given the error; a cancelled future fails with
+// FutureCancelled), and completes with what either returns or throws. Unlike then().onFailed(),
+// which in this Qt reads the result of a cancelled future, no missing result is ever read.
+template<typename U, typename T, typename V, typename E>
+QFuture<U> thenOrElse(QFuture<T> future, QObject *context, V onValue, E onError)
+{
+    auto promise = startedPromise<U>();
+    QFuture<U> result = promise->future();
+    whenDone(future, context, [promise, onValue, onError](QFuture<T> done) mutable {
+        if constexpr (std::is_void_v<T>) {
+            std::exception_ptr error;
+            try {
+                takeResult(done);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            settle(promise, [&] { return error ? onError(error) : onValue(); });
+        } else {
+            std::optional<T> value;
+            std::exception_ptr error;
+            try {
+                value.emplace(takeResult(done));
+            } catch (...) {
+                error = std::current_exception();
+            }
+            settle(promise, [&] { return error ? onError(error) : onValue(std::move(*value)); });
+        }
     });
     return result;
 }

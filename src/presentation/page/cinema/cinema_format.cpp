@@ -109,6 +109,7 @@ QString linkButtonText(const DownloadLink &link) { return link.quality + QString
 
 bool isPlayableAddress(const QString &address)
 {
+    // As strict as the player: the movie source's links reach here already encoded.
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid())
         return false;

@@ -3,6 +3,7 @@
 #include "cinema_format.h"
 #include "core/util/error_text.h"
 #include "core/util/log.h"
+#include "data/service/http/future_support.h"
 
 QVariant CinemaCardListModel::data(const QModelIndex &index, int role) const
 {
@@ -73,8 +74,8 @@ void CinemaPagingController::request(int key)
         setStatus(first ? FirstPageError : NextPageError);
         return;
     }
-    answer
-        .then(this,
+    vesk_future::thenOrElse<void>(
+        answer, this,
               [this, key, first](const std::optional<QList<MediaPost>> &page) {
                   if (_stopped)
                       return;
@@ -89,8 +90,8 @@ void CinemaPagingController::request(int key)
                       _nextKey = key + 1;
                   setStatus(more ? Ongoing : (first && page->isEmpty() ? NoItems : Completed));
                   _items.append(*page);
-              })
-        .onFailed(this, [this, first](const std::exception_ptr &e) {
+              },
+        [this, first](const std::exception_ptr &e) {
             if (_stopped)
                 return;
             Log::e(errorText(e));

@@ -6,6 +6,7 @@
 #include "core/util/variant_id.h"
 #include "data/repository/dictionary_repository.h"
 #include "data/repository/leitner_repository.h"
+#include "data/service/http/future_support.h"
 #include "widget/video_play/lookup/player_english_subtitle_view_model.h"
 
 #include <QDebug>
@@ -13,9 +14,9 @@
 #include <algorithm>
 
 namespace {
-bool reportFailure(const char *what)
+bool reportFailure(const char *what, const std::exception_ptr &error)
 {
-    Log::e(QString::fromLatin1(what) + QStringLiteral(" failed: ") + errorText(std::current_exception()));
+    Log::e(QString::fromLatin1(what) + QStringLiteral(" failed: ") + errorText(error));
     SnackBarHelper::showErrorSnackbar(SnackBarHelper::text("error"));
     return false;
 }
@@ -76,8 +77,8 @@ void DictionaryViewModel::search(const QString &text)
         publish({}, errorText(std::current_exception()));
         return;
     }
-    found
-        .then(this,
+    vesk_future::thenOrElse<void>(
+        found, this,
               [this, serial, publish](const QList<DictionarySteam> &steams) {
                   if (serial != _searchSerial)
                       return;
@@ -87,10 +88,10 @@ void DictionaryViewModel::search(const QString &text)
                                               {QStringLiteral("entryId"), steam.entryIdValue()},
                                               {QStringLiteral("entryText"), steam.entryTextValue()}});
                   publish(rows, {});
-              })
-        .onFailed(this, [this, serial, publish] {
+              },
+        [this, serial, publish](const std::exception_ptr &error) {
             if (serial == _searchSerial)
-                publish({}, errorText(std::current_exception()));
+                publish({}, errorText(error));
         });
 }
 
@@ -122,15 +123,15 @@ QFuture<void> DictionaryViewModel::getWord(qint64 entryId)
     const quint64 serial = ++_wordSerial;
     _updateState(true);
     qDebug().noquote() << "getWord " + QString::number(entryId);
-    return _dictionaryRepository->getEntry(entryId)
-        .then(this,
+    return vesk_future::thenOrElse<void>(
+        _dictionaryRepository->getEntry(entryId), this,
               [this, serial](const Result<DictionaryEntry> &result) {
                   if (serial != _wordSerial)
                       return;
                   qDebug().noquote() << "dictionaryEntry " + (result.value ? result.value->toString() : QString());
                   _updateState(false, result.isSuccess ? result.value : std::nullopt);
-              })
-        .onFailed(this, [this, serial] {
+              },
+        [this, serial](const std::exception_ptr &) {
             if (serial == _wordSerial)
                 _updateState(false);
         });
@@ -146,9 +147,9 @@ void DictionaryViewModel::pick(const QVariant &entryId, const QString &text)
 
 QFuture<bool> DictionaryViewModel::addWordToLeitner(const DictionaryEntry &entry)
 {
-    return _leitnerRepository->addWordToLeitner(entry)
-        .then(this, [] { return true; })
-        .onFailed(this, [] { return reportFailure("addWordToLeitner"); });
+    return vesk_future::thenOrElse<bool>(
+        vesk_future::guarded<void>([&] { return _leitnerRepository->addWordToLeitner(entry); }), this,
+        [] { return true; }, [](const std::exception_ptr &error) { return reportFailure("addWordToLeitner", error); });
 }
 
 QFuture<bool> DictionaryViewModel::addWordToSavedWords(const QList<qint64> &categoryKeys,
@@ -158,9 +159,10 @@ QFuture<bool> DictionaryViewModel::addWordToSavedWords(const QList<qint64> &cate
     for (qint64 key : categoryKeys)
         keys << QString::number(key);
     qDebug().noquote() << "savedWordCategoryKeys : [" + keys.join(QStringLiteral(", ")) + "]";
-    return _leitnerRepository->addWordToSavedWords(categoryKeys, entry)
-        .then(this, [] { return true; })
-        .onFailed(this, [] { return reportFailure("addWordToSavedWords"); });
+    return vesk_future::thenOrElse<bool>(
+        vesk_future::guarded<void>([&] { return _leitnerRepository->addWordToSavedWords(categoryKeys, entry); }),
+        this, [] { return true; },
+        [](const std::exception_ptr &error) { return reportFailure("addWordToSavedWords", error); });
 }
 
 QList<std::shared_ptr<SavedWordCategory>> DictionaryViewModel::getSavedWordCategories()

@@ -7,6 +7,7 @@
 #include "core/util/log.h"
 #include "core/util/snack_bar_helper.h"
 #include "core/util/variant_id.h"
+#include "data/service/http/future_support.h"
 #include "data/repository/dictionary_repository.h"
 #include "data/repository/leitner_repository.h"
 #include "presentation/base/global_provider.h"
@@ -202,14 +203,15 @@ QFuture<bool> LeitnerViewModel::deleteSavedWordCategory(qint64 key)
                 return finish(false);
             qDebug().noquote() << "confirm delete";
             // Awaited: a refused delete keeps the category listed, as it stays on disk.
-            self->_leitnerRepository->deleteSavedWordCategory(key)
-                .then(self.data(),
-                      [self, finish] {
-                          self->updateSaveWordCategories();
-                          finish(true);
-                      })
-                .onFailed(self.data(), [finish] {
-                    Log::e(QStringLiteral("deleteSavedWordCategory failed: ") + errorText(std::current_exception()));
+            vesk_future::thenOrElse<void>(
+                vesk_future::guarded<void>([&] { return self->_leitnerRepository->deleteSavedWordCategory(key); }),
+                self.data(),
+                [self, finish] {
+                    self->updateSaveWordCategories();
+                    finish(true);
+                },
+                [finish](const std::exception_ptr &error) {
+                    Log::e(QStringLiteral("deleteSavedWordCategory failed: ") + errorText(error));
                     showError();
                     finish(false);
                 });
@@ -322,8 +324,8 @@ QFuture<void> LeitnerViewModel::setReviwingLeitnerWord()
         _updateState({.isLoading = false, .isReviewingLeitnerWordNull = true, .isReviewingDictionaryEntryNull = true});
         return QtFuture::makeReadyFuture();
     }
-    return _dictionaryRepository->getEntry(word->entryId)
-        .then(this,
+    return vesk_future::thenOrElse<void>(
+        _dictionaryRepository->getEntry(word->entryId), this,
               [this, serial, word](const Result<DictionaryEntry> &result) {
                   if (serial != _entrySerial)
                       return;
@@ -337,8 +339,8 @@ QFuture<void> LeitnerViewModel::setReviwingLeitnerWord()
                   else
                       _updateState({.isLoading = false, .reviewingLeitnerWord = word,
                                     .isReviewingDictionaryEntryNull = true});
-              })
-        .onFailed(this, [this, serial, word] {
+              },
+        [this, serial, word](const std::exception_ptr &) {
             if (serial == _entrySerial)
                 _updateState({.isLoading = false, .reviewingLeitnerWord = word, .isReviewingDictionaryEntryNull = true});
         });
@@ -355,8 +357,8 @@ QFuture<void> LeitnerViewModel::setReviewingCategoryWord()
     }
     const SavedWord first = category->words.first();
     qDebug().noquote() << "savedCategory.words.first " + first.toString();
-    return _dictionaryRepository->getEntry(first.entryId)
-        .then(this,
+    return vesk_future::thenOrElse<void>(
+        _dictionaryRepository->getEntry(first.entryId), this,
               [this, serial](const Result<DictionaryEntry> &result) {
                   if (serial != _entrySerial)
                       return;
@@ -365,8 +367,8 @@ QFuture<void> LeitnerViewModel::setReviewingCategoryWord()
                       _updateState({.isLoading = false, .reviewingDictionaryEntry = *result.value});
                   else
                       _updateState({.isLoading = false});
-              })
-        .onFailed(this, [this, serial] {
+              },
+        [this, serial](const std::exception_ptr &) {
             if (serial == _entrySerial)
                 _updateState({.isLoading = false});
         });
@@ -376,8 +378,8 @@ QFuture<void> LeitnerViewModel::setReviewDictionaryWord(qint64 entryId)
 {
     const quint64 serial = ++_entrySerial;
     _updateState({.isLoading = true});
-    return _dictionaryRepository->getEntry(entryId)
-        .then(this,
+    return vesk_future::thenOrElse<void>(
+        _dictionaryRepository->getEntry(entryId), this,
               [this, serial](const Result<DictionaryEntry> &result) {
                   if (serial != _entrySerial)
                       return;
@@ -386,8 +388,8 @@ QFuture<void> LeitnerViewModel::setReviewDictionaryWord(qint64 entryId)
                       _updateState({.isLoading = false, .reviewingDictionaryEntry = *result.value});
                   else
                       _updateState({.isLoading = false});
-              })
-        .onFailed(this, [this, serial] {
+              },
+        [this, serial](const std::exception_ptr &) {
             if (serial == _entrySerial)
                 _updateState({.isLoading = false});
         });
@@ -419,8 +421,8 @@ QFuture<bool> LeitnerViewModel::onAnswerLeitnerWord(const std::shared_ptr<Leitne
     changed.step = known ? word->step + 1 : 1;
     changed.dateEnterStep = _now();
     _updateState({.isLoading = true});
-    return _leitnerRepository->updateLeitnerWord(*key, changed)
-        .then(this,
+    return vesk_future::thenOrElse<bool>(
+        vesk_future::guarded<void>([&] { return _leitnerRepository->updateLeitnerWord(*key, changed); }), this,
               [this, word, changed] {
                   Log::i(QStringLiteral("leitner answer stored : step ") + QString::number(changed.step));
                   word->step = changed.step;
@@ -429,9 +431,9 @@ QFuture<bool> LeitnerViewModel::onAnswerLeitnerWord(const std::shared_ptr<Leitne
                   _answering = false;
                   setReviwingLeitnerWord();
                   return true;
-              })
-        .onFailed(this, [this] {
-            Log::e(QStringLiteral("onAnswerLeitnerWord failed: ") + errorText(std::current_exception()));
+              },
+        [this](const std::exception_ptr &error) {
+            Log::e(QStringLiteral("onAnswerLeitnerWord failed: ") + errorText(error));
             showError();
             _answering = false;
             // The word stays under review with its card, unchanged.

@@ -3,7 +3,9 @@
 #include "core/util/dialog_helper.h"
 #include "core/util/log.h"
 #include "core/util/snack_bar_helper.h"
+#include "core/util/error_text.h"
 #include "data/repository/makhzan_repository.h"
+#include "data/service/http/future_support.h"
 #include "data/shared_preference/secure_storage_helper.h"
 #include "data/shared_preference/settings_record_readers.h"
 #include "presentation/resource/strings.h"
@@ -60,12 +62,14 @@ QFuture<Language> SettingViewModel::getSelectedNativeLanguage()
 
 QFuture<std::optional<TextToSpeechVoiceModel>> SettingViewModel::getSelectedTTSVoice()
 {
-    return ttsVoice(*_secureStorageHelper)
-        .onFailed(this, [](const std::exception &error) -> std::optional<TextToSpeechVoiceModel> {
-            Log::e(QStringLiteral("stored text-to-speech voice is not readable: ") + QString::fromUtf8(error.what()));
+    using Voice = std::optional<TextToSpeechVoiceModel>;
+    return vesk_future::thenOrElse<Voice>(
+        vesk_future::guarded<Voice>([&] { return ttsVoice(*_secureStorageHelper); }), this,
+        [](const Voice &voice) { return voice; },
+        [](const std::exception_ptr &error) -> Voice {
+            Log::e(QStringLiteral("stored text-to-speech voice is not readable: ") + errorText(error));
             return std::nullopt;
-        })
-        .onFailed(this, []() -> std::optional<TextToSpeechVoiceModel> { return std::nullopt; });
+        });
 }
 
 QFuture<void> SettingViewModel::init()
@@ -196,12 +200,16 @@ QFuture<void> SettingViewModel::checkMakhzan(const QString &text)
     const quint64 check = ++_latestCheck;
     ++_checksRunning;
     _updateState({.checkingMakhzan = true});
-    return _makhzanRepository->checkMakhzan(address)
-        .then(this,
-              [this, check](const Result<MakhzanBaseInfo> &result) {
+    auto ended = [this] {
+        if (--_checksRunning == 0)
+            _updateState({.checkingMakhzan = false});
+    };
+    return vesk_future::thenOrElse<void>(
+        vesk_future::guarded<Result<MakhzanBaseInfo>>([&] { return _makhzanRepository->checkMakhzan(address); }), this,
+              [this, check, ended](const Result<MakhzanBaseInfo> &result) {
                   // An earlier check that ends later shows nothing.
                   if (check != _latestCheck)
-                      return;
+                      return ended();
                   if (result.isSuccess && result.value) {
                       _updateState({.makhzanBaseInfo = *result.value});
                       SnackBarHelper::showSuccessSnackbar(Strings::success_message_set_makhzan());
@@ -209,14 +217,12 @@ QFuture<void> SettingViewModel::checkMakhzan(const QString &text)
                       const QString message = result.message.value_or(QString());
                       DialogHelper::showError(message.isEmpty() ? Strings::error_message_network_error() : message);
                   }
-              })
-        .onFailed(this, [this, check] {
+                  ended();
+              },
+        [this, check, ended](const std::exception_ptr &) {
             if (check == _latestCheck)
                 DialogHelper::showError(Strings::error_message_network_error());
-        })
-        .then(this, [this] {
-            if (--_checksRunning == 0)
-                _updateState({.checkingMakhzan = false});
+            ended();
         });
 }
 

@@ -3,10 +3,12 @@
 #include "core/util/dialog_helper.h"
 #include "core/util/error_text.h"
 #include "core/util/log.h"
+#include "core/util/snack_bar_helper.h"
 #include "data/repository/api_repositories.h"
 #include "data/repository/dictionary_repository.h"
 #include "data/repository/leitner_repository.h"
 #include "data/repository/makhzan_repository.h"
+#include "data/service/http/future_support.h"
 #include "data/shared_preference/settings_record_readers.h"
 #include "data/shared_preference/shared_preferences_helper.h"
 #include "presentation/resource/strings.h"
@@ -151,9 +153,30 @@ QFuture<bool> StartupViewModel::initDataBase()
                       return ready(false);
                   }
                   // A set flag over an empty box (its file removed or set aside) imports again.
-                  const bool imported = _sharedPreferencesHelper->isInitializedLiteDatabase()
-                                        && _dictionaryRepository->hasLiteDbEntries();
-                  return imported ? ready(true) : _importDictionary();
+                  const qsizetype held = _dictionaryRepository->liteDbEntryCount();
+                  if (!_sharedPreferencesHelper->isInitializedLiteDatabase() || held == 0)
+                      return _importDictionary();
+                  // So does a box that lost part of its file: it holds fewer entries than the
+                  // import left there.
+                  if (const auto expected = _sharedPreferencesHelper->liteDatabaseEntryCount())
+                      return _importWhenShort(held, qsizetype(*expected));
+                  // Imported by an earlier build, which kept no count: the asset tells it, once.
+                  auto prefs = _sharedPreferencesHelper;
+                  return vesk_future::thenOrElse<QFuture<bool>>(
+                             vesk_future::guarded<qsizetype>([this] { return _dictionaryRepository->liteDbAssetEntryCount(); }),
+                             this,
+                             [this, prefs, held](qsizetype expected) {
+                                 // Only a whole box is a count to go by later.
+                                 if (held >= expected)
+                                     prefs->setLiteDatabaseEntryCount(expected);
+                                 return _importWhenShort(held, expected);
+                             },
+                             [](const std::exception_ptr &error) {
+                                 // The dictionary that is there serves; the next start asks again.
+                                 Log::e(QStringLiteral("counting the dictionary asset: ") + errorText(error));
+                                 return ready(true);
+                             })
+                      .unwrap();
               })
         .unwrap()
         .then(this,
@@ -180,7 +203,15 @@ QFuture<bool> StartupViewModel::initDataBase()
         });
 }
 
-QFuture<bool> StartupViewModel::_importDictionary()
+QFuture<bool> StartupViewModel::_importWhenShort(qsizetype held, qsizetype expected)
+{
+    if (held >= expected)
+        return ready(true);
+    Log::e(QStringLiteral("The dictionary's box holds %1 of its %2 entries; importing it again").arg(held).arg(expected));
+    return _importDictionary(true);
+}
+
+QFuture<bool> StartupViewModel::_importDictionary(bool restoring)
 {
     _updateState(std::nullopt, 0);
     QFuture<Result<Empty>> import;
@@ -201,7 +232,7 @@ QFuture<bool> StartupViewModel::_importDictionary()
     auto prefs = _sharedPreferencesHelper;
     return import
         .then(this,
-              [this, prefs, watcher](QFuture<Result<Empty>> done) -> QFuture<bool> {
+              [this, prefs, watcher, restoring](QFuture<Result<Empty>> done) -> QFuture<bool> {
                   watcher->deleteLater();
                   bool ok = false;
                   try {
@@ -214,6 +245,12 @@ QFuture<bool> StartupViewModel::_importDictionary()
                       return ready(false);
                   }
                   _updateState(std::nullopt, 100);
+                  if (restoring) {
+                      SnackBarHelper::showInfoSnackbar(Strings::dictionary_restored_message());
+                      Log::i(QStringLiteral("Told the learner the dictionary was imported again"));
+                  }
+                  // What a later start compares the box with; not awaited, the mark below is.
+                  prefs->setLiteDatabaseEntryCount(_dictionaryRepository->liteDbEntryCount());
                   return prefs->setIsInitializedLiteDatabase().then(this, [](QFuture<void> written) {
                       try {
                           written.waitForFinished();

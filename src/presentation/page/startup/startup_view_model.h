@@ -51,7 +51,9 @@ public:
 
 private:
     void _updateState(std::optional<bool> isLoading, std::optional<int> importProgress = std::nullopt);
-    QFuture<bool> _importDictionary();
+    // `restoring`: the box held fewer entries than an import leaves, and the learner is told.
+    QFuture<bool> _importDictionary(bool restoring = false);
+    QFuture<bool> _importWhenShort(qsizetype held, qsizetype expected);
 
     std::shared_ptr<DictionaryRepository> _dictionaryRepository;
     std::shared_ptr<AppRepository> _appRepository;

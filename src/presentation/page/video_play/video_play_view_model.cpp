@@ -1,6 +1,7 @@
 #include "page/video_play/video_play_view_model.h"
 
 #include "core/util/subtitle_parser.h"
+#include "data/service/http/future_support.h"
 #include "data/shared_preference/secure_storage_helper.h"
 #include "data/shared_preference/settings_record_readers.h"
 #include "page/video_play/sentence_navigation.h"
@@ -121,8 +122,8 @@ QFuture<bool> VideoPlayViewModel::_readSubtitle(const QString &path, bool fromUr
         qDebug() << "subtitle could not be read:" << e.what();
         return QtFuture::makeReadyFuture(false);
     }
-    return read
-        .then(this,
+    return vesk_future::thenOrElse<bool>(
+        read, this,
               [this, path, english](const std::optional<VeskSubtitle> &subtitle) {
                   if (!english)
                       qDebug() << "fa subtitle parsed res " << subtitle.has_value();
@@ -140,8 +141,8 @@ QFuture<bool> VideoPlayViewModel::_readSubtitle(const QString &path, bool fromUr
                       }
                   });
                   return true;
-              })
-        .onFailed(this, [] {
+              },
+        [](const std::exception_ptr &) {
             qDebug() << "subtitle could not be read";
             return false;
         });

@@ -28,6 +28,7 @@ class StringsQml : public QObject
     Q_PROPERTY(QString update READ update NOTIFY changed)
     Q_PROPERTY(QString dialog_database_error_message READ dialog_database_error_message NOTIFY changed)
     Q_PROPERTY(QString error_loading_database READ error_loading_database NOTIFY changed)
+    Q_PROPERTY(QString dictionary_restored_message READ dictionary_restored_message NOTIFY changed)
     Q_PROPERTY(QString loading READ loading NOTIFY changed)
     Q_PROPERTY(QString snack_on_exit_app READ snack_on_exit_app NOTIFY changed)
     Q_PROPERTY(QString cinema READ cinema NOTIFY changed)
@@ -179,6 +180,7 @@ public:
     static QString update() { return Strings::update(); }
     static QString dialog_database_error_message() { return Strings::dialog_database_error_message(); }
     static QString error_loading_database() { return Strings::error_loading_database(); }
+    static QString dictionary_restored_message() { return Strings::dictionary_restored_message(); }
     static QString loading() { return Strings::loading(); }
     static QString snack_on_exit_app() { return Strings::snack_on_exit_app(); }
     static QString cinema() { return Strings::cinema(); }

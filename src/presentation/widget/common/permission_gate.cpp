@@ -2,6 +2,7 @@
 
 #include "core/authorize/permission_provider.h"
 #include "core/di/service_locator.h"
+#include "data/service/http/future_support.h"
 
 #include <QTimer>
 
@@ -35,17 +36,20 @@ void PermissionGate::check()
         emit answerChanged();
         return;
     }
-    c.get<PermissionProvider>()->guarantees(_permission).then(this, [this, serial](bool granted) {
-        if (serial != _serial)
-            return;
-        _granted = granted;
-        _pending = false;
-        emit answerChanged();
-    }).onFailed(this, [this, serial] {
-        // No answer (the store could not be read) shows nothing.
-        if (serial != _serial)
-            return;
-        _pending = false;
-        emit answerChanged();
-    });
+    vesk_future::thenOrElse<void>(
+        vesk_future::guarded<bool>([&] { return c.get<PermissionProvider>()->guarantees(_permission); }), this,
+        [this, serial](bool granted) {
+            if (serial != _serial)
+                return;
+            _granted = granted;
+            _pending = false;
+            emit answerChanged();
+        },
+        [this, serial](const std::exception_ptr &) {
+            // No answer (the store could not be read) shows nothing.
+            if (serial != _serial)
+                return;
+            _pending = false;
+            emit answerChanged();
+        });
 }

@@ -5,6 +5,7 @@
 #include "core/util/log.h"
 #include "core/util/snack_bar_helper.h"
 #include "core/util/variant_id.h"
+#include "data/service/http/future_support.h"
 
 #include <QDebug>
 #include <QJsonValue>
@@ -99,15 +100,21 @@ QFuture<void> PlayerEnglishSubtitleViewModel::_translate(const QString &text, qu
         }
         qDebug().noquote() << "translation text: " + text + QLatin1Char(' ');
     };
-    return _translator->translate(text, QStringLiteral("en"), QStringLiteral("fa"))
-        .then(this, onAnswer)
-        .onFailed(this, [this, serial](const std::exception &error) {
-            if (serial == _selectionSerial)
-                _updateState({.translationError = QString::fromUtf8(error.what())});
-        })
-        .onFailed(this, [this, serial] {
-            if (serial == _selectionSerial)
+    return vesk_future::thenOrElse<void>(
+        vesk_future::guarded<Result<Translation>>(
+            [&] { return _translator->translate(text, QStringLiteral("en"), QStringLiteral("fa")); }),
+        this, onAnswer, [this, serial](const std::exception_ptr &error) {
+            if (serial != _selectionSerial)
+                return;
+            try {
+                std::rethrow_exception(error);
+            } catch (const vesk_future::FutureCancelled &) {
                 _updateState({.translationError = SnackBarHelper::text("error")});
+            } catch (const std::exception &e) {
+                _updateState({.translationError = QString::fromUtf8(e.what())});
+            } catch (...) {
+                _updateState({.translationError = SnackBarHelper::text("error")});
+            }
         });
 }
 
@@ -124,8 +131,8 @@ QFuture<void> PlayerEnglishSubtitleViewModel::getDictionaryEntry(qint64 entryId)
     }
     // A newer details request, or a newer selection, makes this answer stale.
     auto current = [this, serial, selection] { return serial == _entrySerial && selection == _selectionSerial; };
-    return _dictionaryRepository->getEntry(entryId)
-        .then(this,
+    return vesk_future::thenOrElse<void>(
+        _dictionaryRepository->getEntry(entryId), this,
               [this, current](const Result<DictionaryEntry> &result) {
                   if (!current())
                       return;
@@ -136,8 +143,8 @@ QFuture<void> PlayerEnglishSubtitleViewModel::getDictionaryEntry(qint64 entryId)
                       qDebug().noquote() << "getDictionaryEntry failed  ";
                       _updateState({});
                   }
-              })
-        .onFailed(this, [this, current] {
+              },
+        [this, current](const std::exception_ptr &) {
             qDebug().noquote() << "getDictionaryEntry failed  ";
             if (current())
                 _updateState({});
@@ -148,10 +155,11 @@ QFuture<bool> PlayerEnglishSubtitleViewModel::addWordToLeitner(const DictionaryE
 {
     if (!_leitnerRepository)
         return QtFuture::makeReadyFuture(false);
-    return _leitnerRepository->addWordToLeitner(entry)
-        .then(this, [] { return true; })
-        .onFailed(this, [] {
-            Log::e(QStringLiteral("addWordToLeitner failed: ") + errorText(std::current_exception()));
+    return vesk_future::thenOrElse<bool>(
+        vesk_future::guarded<void>([&] { return _leitnerRepository->addWordToLeitner(entry); }), this,
+        [] { return true; },
+        [](const std::exception_ptr &error) {
+            Log::e(QStringLiteral("addWordToLeitner failed: ") + errorText(error));
             SnackBarHelper::showErrorSnackbar(SnackBarHelper::text("error"));
             return false;
         });
@@ -162,10 +170,13 @@ void PlayerEnglishSubtitleViewModel::addWordToSavedWords(const QList<qint64> &ca
 {
     if (!_leitnerRepository)
         return;
-    _leitnerRepository->addWordToSavedWords(categoryKeys, entry).onFailed(this, [] {
-        Log::e(QStringLiteral("addWordToSavedWords failed: ") + errorText(std::current_exception()));
-        SnackBarHelper::showErrorSnackbar(SnackBarHelper::text("error"));
-    });
+    vesk_future::thenOrElse<void>(
+        vesk_future::guarded<void>([&] { return _leitnerRepository->addWordToSavedWords(categoryKeys, entry); }),
+        this, [] {},
+        [](const std::exception_ptr &error) {
+            Log::e(QStringLiteral("addWordToSavedWords failed: ") + errorText(error));
+            SnackBarHelper::showErrorSnackbar(SnackBarHelper::text("error"));
+        });
 }
 
 QList<std::shared_ptr<SavedWordCategory>> PlayerEnglishSubtitleViewModel::getSavedWordCategories()
