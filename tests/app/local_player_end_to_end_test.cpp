@@ -432,28 +432,29 @@ TEST_F(LocalPlayerEndToEnd, TheTrackUnderTheEnglishLineSeeksAndASquareFilmStretc
     EXPECT_FALSE(app.said(QStringLiteral("selectedText :: "))) << "the drag looked a word up\n" << app.log();
     step("drag seeks");
 
-    // The display-mode button stands at one end of the panel's row across the
-    // middle of the page (which end follows the interface's direction; the row
-    // keeps 64 from the page's sides, where the file button stands): the film
-    // then fills the page's width, and again it keeps its own ratio.
-    // The row is as tall as the speed control (92) and centred on the page; the
-    // buttons stand in its upper half, the speed's label below them.
-    const int rowY = picture.center().y() - 22;
+    // The display-mode button stands at one end of the panel's row (which end follows the
+    // interface's direction; the row keeps 64 from the page's sides, where the file button
+    // stands): the film then fills the page's width, and again it keeps its own ratio. The row
+    // stands clear of the English line, above it: it is looked for as the first band over the
+    // line's letters that crosses four white icons or more.
     const auto ends = [&] {
         const QImage now = hoverShot(window, over);
-        QList<int> starts;
-        int lastWhite = -100;
-        for (int x = 8 + 64; x < 812 - 64; ++x) {
-            bool white = false;
-            for (int y = rowY - 10; y <= rowY + 10 && !white; ++y)
-                white = near(now.pixel(x, y), qRgb(0xFF, 0xFF, 0xFF), 30);
-            if (white && x - lastWhite > 10)
-                starts << x;
-            if (white)
-                lastWhite = x;
+        for (int rowY = picture.top() + 20; rowY < letters.top() - 20; rowY += 4) {
+            QList<int> starts;
+            int lastWhite = -100;
+            for (int x = 8 + 64; x < 812 - 64; ++x) {
+                bool white = false;
+                for (int y = rowY - 6; y <= rowY + 6 && !white; ++y)
+                    white = near(now.pixel(x, y), qRgb(0xFF, 0xFF, 0xFF), 30);
+                if (white && x - lastWhite > 10)
+                    starts << x;
+                if (white)
+                    lastWhite = x;
+            }
+            if (starts.size() >= 4)
+                return QList<QPoint>{QPoint(starts.first() + 10, rowY), QPoint(lastWhite - 10, rowY)};
         }
-        return starts.size() >= 4 ? QList<QPoint>{QPoint(starts.first() + 10, rowY), QPoint(lastWhite - 10, rowY)}
-                                  : QList<QPoint>{};
+        return QList<QPoint>{};
     };
     // Measured on a band across the page's upper part, clear of the file button, the
     // panel and the line.
