@@ -3,13 +3,22 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocale>
 #include <QPromise>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 // These run against the real speech-dispatcher the test environment starts
 // (espeak-ng on a null sound device).
@@ -222,6 +231,42 @@ TEST(TextToSpeechEngine, newTextEndsTheWaitOfThePrevious)
     auto second = engine.speak(text);
     EXPECT_TRUE(first.isFinished());
     EXPECT_TRUE(waitSpoken(engine, second, text));
+}
+
+// Run in a process of its own: an engine whose thread a speech daemon holds (it takes the
+// connection and never answers) goes, and the process ends. The thread is still in the platform
+// engine, which works with the globals of Qt, of its plugin and of the daemon's client library:
+// the process ends with its own status without tearing those down. The exit handler registered
+// first stands for that teardown.
+[[noreturn]] void endWithTheEngineHeldByTheDaemon()
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("held.sock")));
+    const int daemon = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+    if (daemon < 0 || bind(daemon, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0
+        || listen(daemon, 4) != 0)
+        std::_Exit(3);
+    qputenv("SPEECHD_ADDRESS", "unix_socket:" + path);
+    std::atexit([] { _exit(9); });
+
+    auto *engine = new TextToSpeechEngine;
+    engine->start();
+    // The engine's thread has reached the daemon (it waits in the backlog, never taken).
+    pollfd pending{daemon, POLLIN, 0};
+    if (poll(&pending, 1, kEngineReadyMs) != 1)
+        std::_Exit(4);
+    delete engine;
+    std::exit(7);
+}
+
+TEST(TextToSpeechEngineDeathTest, aThreadHeldByTheDaemonEndsTheProcessAroundIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(endWithTheEngineHeldByTheDaemon(), testing::ExitedWithCode(7),
+                "the engine's thread did not end");
 }
 
 // A speakable text selects the learner's stored voice once it starts; a

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QVoice>
 
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -32,13 +34,44 @@ constexpr unsigned long kStopWaitMs = 3000;
 constexpr int kEngineNice = 10;
 #endif
 
-// An engine thread still busy when its engine went (listing the daemon's voices, say), with its
-// worker: both are left to the end of the process.
-std::vector<std::pair<QThread *, QObject *>> &leftRunning()
+// An engine thread still busy when its engine went (held by a daemon that does not answer), with
+// its worker. The end of the process tears down the globals of Qt, of the platform engine's plugin
+// and of the daemon's client library, which that thread (and the client library's own thread,
+// bound to the connection the worker holds) still use: so the process ends around a thread still
+// running, without that teardown, and one that ended meanwhile goes with its worker first.
+struct LeftRunning
 {
-    static auto *list = new std::vector<std::pair<QThread *, QObject *>>;
+    QThread *thread;
+    QPointer<QObject> worker;
+};
+
+std::vector<LeftRunning> &leftRunning()
+{
+    static auto *list = new std::vector<LeftRunning>;
     return *list;
 }
+
+#if defined(Q_OS_LINUX)
+// Registered once the engine has gone, so it runs before every exit handler registered earlier
+// (those of the libraries' globals among them); it is told the exit status.
+void endAroundLeftThreads(int status, void *)
+{
+    for (LeftRunning &left : leftRunning()) {
+        if (!left.thread->isFinished()) {
+            qWarning() << "text to speech: the process ends around the engine's thread";
+            // Only the program's own streams: the daemon's client library reads its connection
+            // through a stream of its own, whose lock its thread holds while it waits.
+            std::fflush(stdout);
+            std::fflush(stderr);
+            _exit(status);
+        }
+        left.thread->wait();
+        delete left.worker.data();
+        delete left.thread;
+    }
+    leftRunning().clear();
+}
+#endif
 
 } // namespace
 
@@ -87,6 +120,10 @@ public:
             if (_sawSpeaking || state == QTextToSpeech::Error)
                 _endText();
         });
+        // An engine that went while its platform engine was made or its voices walked wants no
+        // voices: the walk stops, and the thread ends at once.
+        if (_engineGone())
+            return;
         // The engine lists voices per locale, and choosing a locale chooses its first voice: the
         // walk is made once, here.
         const QLocale locale = _tts->locale();
@@ -94,6 +131,8 @@ public:
         QList<TextToSpeechEngine::Shared::Voice> names;
         QStringList locales, voiceNames;
         for (const QLocale &l : _tts->availableLocales()) {
+            if (_engineGone())
+                return;
             _tts->setLocale(l);
             const QString localeText = TextToSpeechEngine::normaliseLocale(l.name());
             for (const QVoice &v : _tts->availableVoices()) {
@@ -185,6 +224,12 @@ private:
         _post([](TextToSpeechEngine &e) { emit e.currentVoiceChanged(); });
     }
 
+    bool _engineGone() const
+    {
+        std::lock_guard lock(_shared->mutex);
+        return !_shared->facade;
+    }
+
     // Posted under the lock, so it never reaches a UI side that has gone.
     void _post(std::function<void(TextToSpeechEngine &)> f)
     {
@@ -244,9 +289,11 @@ TextToSpeechEngine::~TextToSpeechEngine()
         delete _thread;
     } else {
         // Left running (a QThread destroyed while it runs ends the process): the process is ending.
-        // The thread and its worker are kept where the end of the process still finds them.
         qWarning() << "text to speech: the engine's thread did not end";
         leftRunning().push_back({_thread, worker.data()});
+#if defined(Q_OS_LINUX)
+        on_exit(endAroundLeftThreads, nullptr);
+#endif
     }
 }
 
