@@ -221,11 +221,17 @@ TEST_F(CannedEnvironmentEndToEnd, EveryRoadIsWalkedWithNoNetworkAndNothingIsSent
     // The account page, then the presenter panel behind its button (the
     // theme's green, under the pink exit button).
     const QRect page(0, 40, 810, 640);
+    // The login's success note may still lie over the presenter button: the button is looked
+    // for once the note has gone, and a click on the note would not reach it.
+    const bool noteGone = waitForNoteGone(window, kSuccessNote, page, 30000);
+    saveShot(shot(window), kShots, "account_note_gone.png");
+    ASSERT_TRUE(noteGone) << "the login's success note does not go";
     // Looked for until it stands still: the page slides in, and a click at where the button was
-    // during the slide finds nothing.
+    // during the slide finds nothing. The button is the one patch of its green, not the bounds
+    // of every pixel of that green under the exit button.
     const QRect presenterButton = settled(window, [&](const QImage &now) {
         const QRect exit = regionOf(now, qRgb(0xE9, 0x1E, 0x63), page, 24, 40);
-        return exit.isNull() ? QRect() : regionOf(now, kActiveEntry, QRect(0, exit.bottom(), 810, 120), 30, 40);
+        return exit.isNull() ? QRect() : patchOf(now, kActiveEntry, QRect(0, exit.bottom(), 810, 120), 30);
     }, 20000);
     saveShot(shot(window), kShots, "account.png");
     ASSERT_FALSE(presenterButton.isNull()) << "no exit and presenter buttons on the account page";

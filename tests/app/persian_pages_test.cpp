@@ -16,6 +16,7 @@
 #include "data/local/lite_db_zip_fixture.h"
 #include "data/repository/leitner_repository.h"
 #include "support/future_wait.h"
+#include "support/quick_items.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -393,12 +394,13 @@ protected:
         EXPECT_TRUE(faults.isEmpty()) << "hard to read:\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
     }
 
-    // The dialog on top (its barrier and card), once one shows and has grown in.
+    // The dialog on top (its barrier and card), once one shows and has grown in: its card at its
+    // whole size and opacity, laid out.
     QQuickItem *openDialog(int ms = 20000)
     {
         QQuickItem *route = nullptr;
         // One dialog, grown in, the one before it gone.
-        waitUntil([&] {
+        const bool grown = waitUntil([&] {
             QList<QQuickItem *> barriers, cards;
             collect(window()->contentItem(), QStringLiteral("dialogBarrier"), barriers);
             route = barriers.size() == 1 ? barriers.last()->parentItem() : nullptr;
@@ -406,11 +408,12 @@ protected:
                 collect(route, QStringLiteral("artDialog"), cards);
                 collect(route, QStringLiteral("plainDialog"), cards);
             }
-            return route && std::all_of(cards.cbegin(), cards.cend(), [](QQuickItem *card) {
+            return route && !cards.isEmpty() && std::all_of(cards.cbegin(), cards.cend(), [](QQuickItem *card) {
                 return card->scale() == 1.0 && card->opacity() == 1.0;
             });
         }, ms);
-        settle(700);
+        if (!grown || !waitForPolish(window()))
+            return nullptr;
         return route;
     }
     bool dialogGone()
