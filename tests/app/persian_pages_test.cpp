@@ -17,6 +17,7 @@
 #include "data/repository/leitner_repository.h"
 #include "support/future_wait.h"
 #include "support/quick_items.h"
+#include "support/speech_engine_wait.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -935,7 +936,7 @@ TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
         ASSERT_TRUE(waitUntil([&] {
             auto *rows = voiceList->property("contentItem").value<QQuickItem *>();
             return rows && rows->property("count").toInt() > 0;
-        }, 30000)) << "no voices listed";
+        }, kEngineReadyMs)) << "no voices listed";
         ASSERT_NO_FATAL_FAILURE(check("voice_list", openPopup(voiceList)));
         pressEscape();
         ASSERT_TRUE(waitUntil([&] { return !voiceList->property("visible").toBool(); }, 10000));
