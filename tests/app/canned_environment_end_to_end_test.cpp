@@ -138,17 +138,20 @@ protected:
 
     int countSaid(const QString &text) { return int(app.read().count(text)); }
 
-    // The home's first row once it is laid out: both posters drawn, the first
-    // item at the row's start (the right, in Persian), alike in two looks in a
-    // row. The row is laid out from the left for a moment before it turns.
-    bool homePosters(qulonglong window, QRect &first, QRect &second)
+    // The home's first row once it is laid out: both posters drawn, each a
+    // card's height (`minHeight`), the first item at the row's start (the
+    // right, in Persian), alike in two looks in a row. The row is laid out from
+    // the left for a moment before it turns, and on a busy machine the page may
+    // still stand lower than its place, the posters cut by the window's foot.
+    bool homePosters(qulonglong window, QRect &first, QRect &second, int minHeight)
     {
         QRect lastFirst, lastSecond;
         return waitUntil([&] {
             const QImage now = shot(window);
             first = patchOf(now, kFirstPoster, kWhole);
             second = patchOf(now, kSecondPoster, kWhole);
-            const bool placed = !first.isNull() && !second.isNull() && first.left() > second.right();
+            const bool placed = !first.isNull() && !second.isNull() && first.left() > second.right()
+                                && first.height() > minHeight && second.height() > minHeight;
             const bool same = first == lastFirst && second == lastSecond;
             lastFirst = first;
             lastSecond = second;
@@ -192,11 +195,13 @@ TEST_F(CannedEnvironmentEndToEnd, EveryRoadIsWalkedWithNoNetworkAndNothingIsSent
     // The home: the first row's posters drawn from the canned images, each a
     // card's height (an image that failed would show the error icon instead).
     QRect first, second;
-    const bool drawn = homePosters(window, first, second);
+    const int cardHeight = 150;
+    const bool drawn = homePosters(window, first, second, cardHeight);
     saveShot(shot(window), kShots, "home.png");
-    ASSERT_TRUE(drawn) << "the first row's posters are not drawn in their order\n" << app.log();
-    EXPECT_GT(first.height(), 150);
-    EXPECT_GT(second.height(), 150);
+    ASSERT_TRUE(drawn) << "the first row's posters are not drawn whole in their order (" << first.height() << ", "
+                       << second.height() << " high)\n" << app.log();
+    EXPECT_GT(first.height(), cardHeight);
+    EXPECT_GT(second.height(), cardHeight);
     step("posters drawn");
 
     // The canned login: any address and password.
@@ -249,7 +254,7 @@ TEST_F(CannedEnvironmentEndToEnd, EveryRoadIsWalkedWithNoNetworkAndNothingIsSent
     // Back on the home, the first film's details: its poster, its actors'
     // pictures and, further down, its subtitle.
     ASSERT_TRUE(openFromRail(window, Account, Cinema, QStringLiteral("destination : /cinema"))) << app.log();
-    ASSERT_TRUE(homePosters(window, first, second)) << "the posters are not back";
+    ASSERT_TRUE(homePosters(window, first, second, cardHeight)) << "the posters are not back";
     ASSERT_TRUE(clickUntil(window, first.center(),
                            [&] { return app.said(QStringLiteral("destination : /cinema/cinema_detailes")); }, 30000))
         << app.log();
