@@ -138,17 +138,20 @@ protected:
 
     int countSaid(const QString &text) { return int(app.read().count(text)); }
 
-    // The home's first row once it is laid out: both posters drawn, the first
-    // item at the row's start (the right, in Persian), alike in two looks in a
-    // row. The row is laid out from the left for a moment before it turns.
-    bool homePosters(qulonglong window, QRect &first, QRect &second)
+    // The home's first row once it is laid out: both posters drawn, each a
+    // card's height (`minHeight`), the first item at the row's start (the
+    // right, in Persian), alike in two looks in a row. The row is laid out from
+    // the left for a moment before it turns, and on a busy machine the page may
+    // still stand lower than its place, the posters cut by the window's foot.
+    bool homePosters(qulonglong window, QRect &first, QRect &second, int minHeight)
     {
         QRect lastFirst, lastSecond;
         return waitUntil([&] {
             const QImage now = shot(window);
             first = patchOf(now, kFirstPoster, kWhole);
             second = patchOf(now, kSecondPoster, kWhole);
-            const bool placed = !first.isNull() && !second.isNull() && first.left() > second.right();
+            const bool placed = !first.isNull() && !second.isNull() && first.left() > second.right()
+                                && first.height() > minHeight && second.height() > minHeight;
             const bool same = first == lastFirst && second == lastSecond;
             lastFirst = first;
             lastSecond = second;
@@ -192,11 +195,13 @@ TEST_F(CannedEnvironmentEndToEnd, EveryRoadIsWalkedWithNoNetworkAndNothingIsSent
     // The home: the first row's posters drawn from the canned images, each a
     // card's height (an image that failed would show the error icon instead).
     QRect first, second;
-    const bool drawn = homePosters(window, first, second);
+    const int cardHeight = 150;
+    const bool drawn = homePosters(window, first, second, cardHeight);
     saveShot(shot(window), kShots, "home.png");
-    ASSERT_TRUE(drawn) << "the first row's posters are not drawn in their order\n" << app.log();
-    EXPECT_GT(first.height(), 150);
-    EXPECT_GT(second.height(), 150);
+    ASSERT_TRUE(drawn) << "the first row's posters are not drawn whole in their order (" << first.height() << ", "
+                       << second.height() << " high)\n" << app.log();
+    EXPECT_GT(first.height(), cardHeight);
+    EXPECT_GT(second.height(), cardHeight);
     step("posters drawn");
 
     // The canned login: any address and password.
@@ -221,11 +226,17 @@ TEST_F(CannedEnvironmentEndToEnd, EveryRoadIsWalkedWithNoNetworkAndNothingIsSent
     // The account page, then the presenter panel behind its button (the
     // theme's green, under the pink exit button).
     const QRect page(0, 40, 810, 640);
+    // The login's success note may still lie over the presenter button: the button is looked
+    // for once the note has gone, and a click on the note would not reach it.
+    const bool noteGone = waitForNoteGone(window, kSuccessNote, page, 30000);
+    saveShot(shot(window), kShots, "account_note_gone.png");
+    ASSERT_TRUE(noteGone) << "the login's success note does not go";
     // Looked for until it stands still: the page slides in, and a click at where the button was
-    // during the slide finds nothing.
+    // during the slide finds nothing. The button is the one patch of its green, not the bounds
+    // of every pixel of that green under the exit button.
     const QRect presenterButton = settled(window, [&](const QImage &now) {
         const QRect exit = regionOf(now, qRgb(0xE9, 0x1E, 0x63), page, 24, 40);
-        return exit.isNull() ? QRect() : regionOf(now, kActiveEntry, QRect(0, exit.bottom(), 810, 120), 30, 40);
+        return exit.isNull() ? QRect() : patchOf(now, kActiveEntry, QRect(0, exit.bottom(), 810, 120), 30);
     }, 20000);
     saveShot(shot(window), kShots, "account.png");
     ASSERT_FALSE(presenterButton.isNull()) << "no exit and presenter buttons on the account page";
@@ -243,7 +254,7 @@ TEST_F(CannedEnvironmentEndToEnd, EveryRoadIsWalkedWithNoNetworkAndNothingIsSent
     // Back on the home, the first film's details: its poster, its actors'
     // pictures and, further down, its subtitle.
     ASSERT_TRUE(openFromRail(window, Account, Cinema, QStringLiteral("destination : /cinema"))) << app.log();
-    ASSERT_TRUE(homePosters(window, first, second)) << "the posters are not back";
+    ASSERT_TRUE(homePosters(window, first, second, cardHeight)) << "the posters are not back";
     ASSERT_TRUE(clickUntil(window, first.center(),
                            [&] { return app.said(QStringLiteral("destination : /cinema/cinema_detailes")); }, 30000))
         << app.log();

@@ -25,6 +25,8 @@ namespace {
 
 const QString kTitle = QStringLiteral("^V E S K Player$");
 const char *const kShots = "handed_over";
+// The player page's logo, which shows while no picture covers it.
+const QRgb kPlayerLogo = qRgb(0x1E, 0x29, 0x3B);
 
 class HandedOverFilmEndToEnd : public ::testing::Test
 {
@@ -52,6 +54,16 @@ protected:
     bool waitForMore(const QString &text, int before, int timeoutMs = 30000)
     {
         return waitUntil([&] { return count(text) > before; }, timeoutMs);
+    }
+
+    // The film's pattern in the middle of its picture: light pixels over the black.
+    static bool patternDrawn(const QImage &image, const QRect &middle)
+    {
+        int light = 0;
+        for (int y = middle.top(); y <= middle.bottom(); y += 2)
+            for (int x = middle.left(); x <= middle.right(); x += 2)
+                light += qGray(image.pixel(x, y)) > 60;
+        return light > 200;
     }
 
     // The film's black picture as it stands now, and its moving middle.
@@ -120,8 +132,16 @@ TEST_F(HandedOverFilmEndToEnd, AFilmFromAnyPagePlaysAndALinkOverItLeavesItPaused
     const int stillPlaying = count(QStringLiteral("_isPlaying =  true"));
     key(window, {QStringLiteral("Escape")});
     ASSERT_TRUE(waitForMore(QStringLiteral("currentPath : /videoPlay"), players + 1, 10000)) << app.log();
-    ASSERT_TRUE(waitUntil([&] { return !(middle = middleOfPicture()).isNull(); }, 20000)) << "no picture";
-    const QImage back = shot(window);
+    // The page comes back into its frame, its logo shown until the kept film's picture covers it:
+    // the film is looked at once the picture stands in its place with its pattern drawn.
+    QImage back;
+    ASSERT_TRUE(waitUntil([&] {
+        const QRect last = middle;
+        middle = middleOfPicture();
+        back = shot(window);
+        return !middle.isNull() && middle == last && regionOf(back, kPlayerLogo, middle, 6, 40).isNull()
+               && patternDrawn(back, middle);
+    }, 20000)) << "the kept film's picture is not back";
     saveShot(back, kShots, "4_film_still_paused.png");
     QElapsedTimer rest;
     rest.start();

@@ -16,6 +16,8 @@
 #include "data/local/lite_db_zip_fixture.h"
 #include "data/repository/leitner_repository.h"
 #include "support/future_wait.h"
+#include "support/quick_items.h"
+#include "support/speech_engine_wait.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -393,12 +395,13 @@ protected:
         EXPECT_TRUE(faults.isEmpty()) << "hard to read:\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
     }
 
-    // The dialog on top (its barrier and card), once one shows and has grown in.
+    // The dialog on top (its barrier and card), once one shows and has grown in: its card at its
+    // whole size and opacity, laid out.
     QQuickItem *openDialog(int ms = 20000)
     {
         QQuickItem *route = nullptr;
         // One dialog, grown in, the one before it gone.
-        waitUntil([&] {
+        const bool grown = waitUntil([&] {
             QList<QQuickItem *> barriers, cards;
             collect(window()->contentItem(), QStringLiteral("dialogBarrier"), barriers);
             route = barriers.size() == 1 ? barriers.last()->parentItem() : nullptr;
@@ -406,11 +409,12 @@ protected:
                 collect(route, QStringLiteral("artDialog"), cards);
                 collect(route, QStringLiteral("plainDialog"), cards);
             }
-            return route && std::all_of(cards.cbegin(), cards.cend(), [](QQuickItem *card) {
+            return route && !cards.isEmpty() && std::all_of(cards.cbegin(), cards.cend(), [](QQuickItem *card) {
                 return card->scale() == 1.0 && card->opacity() == 1.0;
             });
         }, ms);
-        settle(700);
+        if (!grown || !waitForPolish(window()))
+            return nullptr;
         return route;
     }
     bool dialogGone()
@@ -932,7 +936,7 @@ TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
         ASSERT_TRUE(waitUntil([&] {
             auto *rows = voiceList->property("contentItem").value<QQuickItem *>();
             return rows && rows->property("count").toInt() > 0;
-        }, 30000)) << "no voices listed";
+        }, kEngineReadyMs)) << "no voices listed";
         ASSERT_NO_FATAL_FAILURE(check("voice_list", openPopup(voiceList)));
         pressEscape();
         ASSERT_TRUE(waitUntil([&] { return !voiceList->property("visible").toBool(); }, 10000));

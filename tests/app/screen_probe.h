@@ -193,6 +193,15 @@ inline constexpr QRgb kEntryHeader = qRgb(0x2E, 0x7D, 0x32);
 // #7367F0 and #DD3333, readable on the white card).
 inline constexpr QRgb kConfirmLabel = qRgb(0x4D, 0x45, 0xA0);
 inline constexpr QRgb kDenyLabel = qRgb(0x93, 0x22, 0x22);
+// The success snack bar's card (a login, a stored source).
+inline constexpr QRgb kSuccessNote = qRgb(0x0C, 0x70, 0x40);
+
+// Waits until no snack bar card of that colour shows in the area: a note floats over the
+// page's foot for seconds after what it reports, and hides what lies under it.
+inline bool waitForNoteGone(qulonglong window, QRgb note, QRect within, int timeoutMs)
+{
+    return waitUntil([&] { return regionOf(shot(window), note, within, 16, 200).isNull(); }, timeoutMs);
+}
 
 // The menu rail at the window's end (the pages are Persian, right to left),
 // its entries one under the other; the lit one is filled.

@@ -2,9 +2,13 @@
 
 // Items of a Qt Quick scene found by their object name through the visual tree
 // (delegates and loaded pages are not always QObject children of the page).
+#include "support/future_wait.h"
+
 #include <QList>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QString>
+#include <QtQuickTest/quicktest.h>
 
 // The first item of that name at or under `item`, depth first; null when there is none.
 inline QQuickItem *findNamed(QQuickItem *item, const QString &name)
@@ -35,4 +39,12 @@ inline QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
     QList<QQuickItem *> out;
     collectNamed(root, name, out);
     return out;
+}
+
+// Waits until the window has laid out every item that asked for it: positioners and
+// layouts place their children only when the window polishes them, before its next
+// frame, which a busy machine may not have drawn yet. False on timeout.
+inline bool waitForPolish(QQuickWindow *window, int timeoutMs = 20000)
+{
+    return waitUntil([&] { return !QQuickTest::qIsPolishScheduled(window); }, timeoutMs);
 }

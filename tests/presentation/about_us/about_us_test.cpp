@@ -209,6 +209,9 @@ Window {
     ASSERT_FALSE(titleRow->childItems().isEmpty());
     QQuickItem *label = titleRow->childItems().first();
     EXPECT_EQ(label->property("text").toString(), Strings::telegram_channel());
+    // Positions are read once the handle shows and the row has placed it.
+    ASSERT_TRUE(waitUntil([&] { return subText->isVisible(); })) << "the handle is not shown";
+    ASSERT_TRUE(waitForPolish(window.get())) << "the page is not laid out";
     const auto sceneLeft = [](QQuickItem *item) { return item->mapToScene(QPointF(0, 0)).x(); };
     EXPECT_LT(sceneLeft(label) + label->width(), sceneLeft(subText) + 1) << "the label stands after its handle";
     QQuickItem *icon = titleRow->parentItem()->childItems().first();
@@ -220,6 +223,7 @@ Window {
     EXPECT_EQ(title->property("text").toString(), Strings::about_app());
     window->resize(544, 900);
     ASSERT_TRUE(waitUntil([&] { return title->width() > 0 && title->width() < 544; }));
+    ASSERT_TRUE(waitForPolish(window.get())) << "the narrow page is not laid out";
     EXPECT_FALSE(title->property("truncated").toBool()) << title->property("text").toString().toStdString();
 
     window.reset();

@@ -9,6 +9,7 @@
 #include "data/local/local_store_fixture.h"
 #include "data/server/server_stack.h"
 #include "support/future_wait.h"
+#include "support/speech_engine_wait.h"
 
 #include "app/di/view_model_factory_impl.h"
 #include "core/di/service_locator.h"
@@ -41,9 +42,6 @@ namespace {
 using server_test::await;
 
 const QString kDefaultAddress = QStringLiteral("https://movies.example.org/makhzan/");
-// Each test process's engine asks the one speech daemon of the run for its thousands of voices:
-// with tests beside it, that can take a while.
-constexpr int kEngineReadyMs = 90000;
 
 class SettingScreenTest : public LocalStoreFixture
 {

@@ -1,6 +1,8 @@
 #include "widget/dictionary/text_to_speech_engine.h"
 #include "widget/dictionary/tts_text_view_model.h"
 
+#include "support/speech_engine_wait.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,9 +26,6 @@
 // (espeak-ng on a null sound device).
 namespace {
 
-// Each test process's engine asks the one speech daemon of the run for its thousands of voices:
-// with tests beside it, that can take a while.
-constexpr int kEngineReadyMs = 90000;
 
 bool waitFinished(const QFuture<void> &f, int ms)
 {

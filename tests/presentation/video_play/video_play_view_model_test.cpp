@@ -3,6 +3,8 @@
 #include "page/video_play/video_play_view_model.h"
 #include "widget/dictionary/text_to_speech_engine.h"
 
+#include "support/speech_engine_wait.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -104,7 +106,7 @@ TEST(VideoPlayViewModelVoice, storedVoiceIsSelectedAndAMalformedOneChangesNothin
 {
     TextToSpeechEngine engine;
     // The engine reaches the speech daemon on its own thread.
-    ASSERT_TRUE(waitFor(engine.whenReady().then([] { return true; }), 90000));
+    ASSERT_TRUE(waitFor(engine.whenReady().then([] { return true; }), kEngineReadyMs));
     QList<QVariantMap> english;
     for (const QVariantMap &v : engine.voices())
         if (v.value("locale").toString().startsWith(QLatin1String("en")))
