@@ -288,9 +288,14 @@ void expectFailureWindow(StartRun &run, const QString &folder, const QString &lo
                 window = quick;
         return window != nullptr;
     }, 30000)) << "no window tells of the failed start";
-    QQuickItem *heading = visibleNamed(window->contentItem(), QStringLiteral("failureHeading"));
-    QQuickItem *body = visibleNamed(window->contentItem(), QStringLiteral("failureBody"));
-    ASSERT_TRUE(heading && body);
+    // The window may stand before its texts do: they are read once both are shown.
+    QQuickItem *heading = nullptr;
+    QQuickItem *body = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        heading = visibleNamed(window->contentItem(), QStringLiteral("failureHeading"));
+        body = visibleNamed(window->contentItem(), QStringLiteral("failureBody"));
+        return heading && body;
+    }, 30000)) << "the failure window shows no heading and message";
     EXPECT_EQ(textIn(heading), textOf(locale, QStringLiteral("start_failed_heading")));
     EXPECT_EQ(window->title(), textOf(locale, QStringLiteral("start_failed_title")));
     const QString message = textOf(locale, QStringLiteral("start_failed_folder"));
@@ -454,6 +459,8 @@ TEST(StartUpMessages, InTheInterfacesLanguage)
         const ChildTestRun child =
             runChildTest(QStringLiteral("StartUpMessages.DISABLED_Child"), {{kCase, QString::fromUtf8(name)}}, 240000);
         EXPECT_TRUE(child.finished) << name;
-        EXPECT_TRUE(child.passed()) << name << ":\n" << child.output.toStdString();
+        EXPECT_TRUE(child.passed()) << name << " (exit " << child.exitCode
+                                    << (child.exitStatus == QProcess::CrashExit ? ", crashed" : "") << "):\n"
+                                    << child.output.toStdString();
     }
 }

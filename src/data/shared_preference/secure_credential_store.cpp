@@ -13,6 +13,14 @@ SecureStoreUnavailable unavailable(QKeychain::Job *job)
 }
 } // namespace
 
+SecureCredentialStore::~SecureCredentialStore()
+{
+    // A job deletes itself once it has finished (auto-delete); its connection to this store ends
+    // here, so its answer goes nowhere.
+    for (QKeychain::Job *job : findChildren<QKeychain::Job *>(Qt::FindDirectChildrenOnly))
+        job->setParent(nullptr);
+}
+
 QFuture<std::optional<QString>> SecureCredentialStore::read(const QString &key)
 {
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();

@@ -26,6 +26,10 @@ public:
     {
     }
 
+    // Jobs still waiting for the keyring outlive the store: the keyring's answer reaches its job
+    // later, and a job freed with the store would be written to after its end.
+    ~SecureCredentialStore() override;
+
     QString service() const { return _service; }
 
     // Virtual so that tests can stand a store in that fails on cue.
