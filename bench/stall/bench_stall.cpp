@@ -37,7 +37,8 @@
 // save-to-category dialog. Each run walks it with a learner's year in the home (WORDS Leitner
 // words over the six boxes, entered over 40 days; CATEGORIES categories of 100 saved words; the
 // boxes filled through the program's own Leitner repository before the walks) and with a home of
-// 10 words, in turn, and the output gives per step the longest stall of each and their ratio. The
+// 10 words, in turn, and the output gives per step the longest stall of each and their ratio. It
+// begins once the start has ended with the home's posters standing. The
 // goal, on a set of two cores (--cpus 5,6 say): at most 50 ms and at most 1.5 times the small
 // home's for the Leitner page, the review, coming back and the dialog. --peer is not used there.
 //   taskset -c 5,6 scripts/test-env.sh taskset -c 7-10 build/bench/stall/bench_stall --cpus 5,6 \
@@ -293,6 +294,11 @@ public:
         if (!start() || !waitUntil([&] { return searchable.match(_app.read()).hasMatch(); }, 60000)
             || !waitToSay(QStringLiteral("currentPath : /cinema"), 60000))
             return fail("the warm start did not reach the catalogue"), std::nullopt;
+        // The Leitner road measures its own pages: it begins once the start has ended, with the
+        // home's posters standing. A tap while the home still loads meets the home's answer and
+        // its rows being built beneath the page it opens, the same with 10 words as with 5,000.
+        if (year && !homeFilled())
+            return fail("the home's posters did not show"), std::nullopt;
         settle();
         bool ok = true;
         if (year)
@@ -476,15 +482,23 @@ private:
     }
 
     // The home's first poster opens its details page, which shows its subtitle's button.
+    // The home's first poster, once it stands where it belongs.
+    bool homeFilled(QRect *where = nullptr)
+    {
+        return waitUntil([&] {
+            const QRect poster = settledRegion(_window, kFirstPoster, kPage, 5000, 24, 1000);
+            if (where)
+                *where = poster;
+            return !poster.isNull() && poster.height() > 150 && poster.height() < 400;
+        }, 30000);
+    }
+
     bool openCatalogueItem()
     {
         if (!goTo(0, QStringLiteral("/cinema")))
             return false;
         QRect poster;
-        const bool shown = waitUntil([&] {
-            poster = settledRegion(_window, kFirstPoster, kPage, 5000, 24, 1000);
-            return !poster.isNull() && poster.height() > 150 && poster.height() < 400;
-        }, 30000);
+        const bool shown = homeFilled(&poster);
         const QString details = QStringLiteral("currentPath : /cinema/cinema_detailes");
         const int before = count(details);
         if (!shown || !clickUntil(_window, poster.center(), [&] { return count(details) > before; }, 30000))

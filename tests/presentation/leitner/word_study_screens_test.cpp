@@ -22,6 +22,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
@@ -790,6 +791,7 @@ TEST_F(WordStudyScreens, BoxCardsAreCountedOncePerChangeOfTheWords)
 {
     addWord(1, 2, 12, 3 * kDay);
     addWord(2, 4, 13, 9 * kDay);
+    awaitFuture(categories->insertOrUpdateAsync(1, SavedWordCategory(QStringLiteral("films"), 1)));
     show(QStringLiteral("/leitner"));
     ASSERT_TRUE(waitUntil([&] {
         QQuickItem *b4 = named(QStringLiteral("leitnerBox_4"));
@@ -799,6 +801,8 @@ TEST_F(WordStudyScreens, BoxCardsAreCountedOncePerChangeOfTheWords)
     ASSERT_TRUE(screen);
     ASSERT_TRUE(waitForFrame());
     const int shown = screen->boxCardsCounted();
+    // The category cards are handed to the view again only when one of them reads otherwise.
+    QSignalSpy categoryCardsTold(screen, &LeitnerViewModel::categoryCardsChanged);
 
     // One change of the words: a word added and the words read again.
     addWord(3, 1, 12, 2 * kDay);
@@ -827,6 +831,15 @@ TEST_F(WordStudyScreens, BoxCardsAreCountedOncePerChangeOfTheWords)
     ASSERT_TRUE(waitUntil([&] { return screen->boxCardsCounted() > beforeReview; }));
     ASSERT_TRUE(waitForFrame());
     EXPECT_EQ(screen->boxCardsCounted(), beforeReview + 1);
+    EXPECT_EQ(categoryCardsTold.count(), 0) << "unchanged categories were handed to the view again";
+
+    // A category renamed: its card reads otherwise, and is told once.
+    awaitFuture(categories->insertOrUpdateAsync(1, SavedWordCategory(QStringLiteral("series"), 1)));
+    screen->init();
+    ASSERT_TRUE(waitUntil([&] { return categoryCardsTold.count() > 0; }));
+    EXPECT_EQ(categoryCardsTold.count(), 1);
+    EXPECT_EQ(screen->categoryCardsVariant().value(0).toMap().value(QStringLiteral("name")).toString(),
+              QStringLiteral("series"));
 }
 
 } // namespace

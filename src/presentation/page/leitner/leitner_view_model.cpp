@@ -42,6 +42,7 @@ LeitnerViewModel::LeitnerViewModel(std::shared_ptr<LeitnerRepository> leitnerRep
       _now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTime(); }))
 {
     connect(this, &ViewModelBase::stateDataChanged, this, &LeitnerViewModel::_refreshBoxCards);
+    connect(this, &ViewModelBase::stateDataChanged, this, &LeitnerViewModel::_refreshCategoryCards);
 }
 
 void LeitnerViewModel::_refreshBoxCards()
@@ -243,17 +244,22 @@ QList<LeitnerBoxCard> LeitnerViewModel::boxCards(const QList<std::shared_ptr<Lei
     return cards;
 }
 
-QVariantList LeitnerViewModel::categoryCardsVariant() const
+void LeitnerViewModel::_refreshCategoryCards()
 {
-    QVariantList out;
+    // Every change of the state (the words read again, a review's entry) passes here: the cards
+    // of a learner's twenty categories are bound anew only when one of them reads otherwise.
+    QVariantList cards;
     for (const auto &category : value().savedWordCategories) {
         if (!category || !category->key().isInt())
             continue;
-        out.append(QVariantMap{{QStringLiteral("key"), category->key().toInt()},
-                               {QStringLiteral("name"), category->name},
-                               {QStringLiteral("wordCount"), int(category->words.size())}});
+        cards.append(QVariantMap{{QStringLiteral("key"), category->key().toInt()},
+                                 {QStringLiteral("name"), category->name},
+                                 {QStringLiteral("wordCount"), int(category->words.size())}});
     }
-    return out;
+    if (cards == _categoryCards)
+        return;
+    _categoryCards = std::move(cards);
+    emit categoryCardsChanged();
 }
 
 // ---- Review page ----

@@ -39,7 +39,7 @@ class LeitnerViewModel : public ViewModel<LeitnerData>
     // counted once per change of the words, not on each change of the record.
     Q_PROPERTY(QVariantList boxCards READ boxCardsVariant NOTIFY boxCardsChanged)
     // Category cards as {key, name, wordCount}, in store order.
-    Q_PROPERTY(QVariantList categoryCards READ categoryCardsVariant NOTIFY stateDataChanged)
+    Q_PROPERTY(QVariantList categoryCards READ categoryCardsVariant NOTIFY categoryCardsChanged)
     // The review page's strip as {id, text}; computed once when the review starts.
     Q_PROPERTY(QVariantList reviewItems READ reviewItems NOTIFY reviewItemsChanged)
     // The entry on the review card in its JSON form, or null.
@@ -88,7 +88,7 @@ public:
     QVariantList boxCardsVariant() const;
     // How many times the cards have been counted.
     int boxCardsCounted() const { return _boxCardsCounted; }
-    QVariantList categoryCardsVariant() const;
+    QVariantList categoryCardsVariant() const { return _categoryCards; }
     QVariantList reviewItems() const { return _reviewItems; }
     QVariant reviewingEntryVariant() const;
     QVariant reviewingWordVariant() const;
@@ -104,6 +104,7 @@ public:
 signals:
     void reviewItemsChanged();
     void boxCardsChanged();
+    void categoryCardsChanged();
 
 private:
     struct Update
@@ -124,6 +125,8 @@ private:
     // when `_boxCardsStale` says the moment has moved on.
     void _refreshBoxCards();
     void _countBoxCards() const;
+    // The category cards again, told to the view only when they read otherwise than before.
+    void _refreshCategoryCards();
     std::optional<qint64> _keyOf(const std::shared_ptr<LeitnerWord> &word);
     std::shared_ptr<SavedWordCategory> _reviewedCategory() const;
 
@@ -139,6 +142,7 @@ private:
     mutable bool _boxCardsDirty = true;
     bool _boxCardsStale = false;
     mutable int _boxCardsCounted = 0;
+    QVariantList _categoryCards;
     // Box keys of the listed words: a word's object loses its key once a
     // changed copy is stored in its place.
     QHash<const LeitnerWord *, qint64> _wordKeys;
