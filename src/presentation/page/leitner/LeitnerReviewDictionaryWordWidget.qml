@@ -110,20 +110,34 @@ Column {
             visible: !root.definitionsShown
             width: parent.width
             height: Math.min(420, parent.height)
+            // Blurred at half the size and drawn back at full: the same blur, at a quarter of the
+            // pixels and half the samples each, so a software renderer no longer holds the card's
+            // first frame (and the window behind it) over the blur.
             ShaderEffectSource {
                 id: coverSource
                 sourceItem: definitions
                 sourceRect: Qt.rect(0, 0, parent.width, parent.height)
-                anchors.fill: parent
+                textureSize: Qt.size(halfCover.width, halfCover.height)
+                width: halfCover.width
+                height: halfCover.height
                 visible: false
             }
-            GaussianBlur {
-                objectName: "definitionsBlur"
-                anchors.fill: parent
-                source: coverSource
-                deviation: 8
-                radius: 16
-                samples: 33
+            Item {
+                id: halfCover
+                width: Math.ceil(parent.width / 2)
+                height: Math.ceil(parent.height / 2)
+                scale: 2
+                transformOrigin: Item.TopLeft
+                layer.enabled: true
+                layer.smooth: true
+                GaussianBlur {
+                    objectName: "definitionsBlur"
+                    anchors.fill: parent
+                    source: coverSource
+                    deviation: 4
+                    radius: 8
+                    samples: 17
+                }
             }
             MouseArea { anchors.fill: parent }
             Button {

@@ -84,8 +84,12 @@ Screen {
                 EmptyContentWidget { objectName: "reviewStripEmpty"; visible: strip.count === 0 }
             }
 
-            // A new word's card is made afresh, so its definitions start blurred again.
+            // A new word's card is made afresh, so its definitions start blurred again. It is
+            // named by its file and made over the frames after its entry comes: its type (and the
+            // effects library it draws with) is then loaded off the UI thread instead of with the
+            // page, and its making does not hold the window for a frame.
             Loader {
+                id: cardLoader
                 objectName: "reviewCardLoader"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(550, parent.width - 32)
@@ -93,13 +97,15 @@ Screen {
                 // A Loader keeps the size of its last card once unloaded: hidden,
                 // it gives the column back its room (the notice moves up).
                 visible: active
-                sourceComponent: LeitnerReviewDictionaryWordWidget {
-                    width: parent ? parent.width : 550
-                    entry: screen.entry
-                    word: screen.word
-                    onAnswer: known => screen.viewModel.answer(known)
-                    onRetry: screen.viewModel.retryReviewingEntry()
+                asynchronous: true
+                source: "LeitnerReviewDictionaryWordWidget.qml"
+                onLoaded: {
+                    item.answer.connect(known => screen.viewModel.answer(known))
+                    item.retry.connect(() => screen.viewModel.retryReviewingEntry())
                 }
+                Binding { target: cardLoader.item; property: "width"; value: cardLoader.width; when: !!cardLoader.item }
+                Binding { target: cardLoader.item; property: "entry"; value: screen.entry; when: !!cardLoader.item }
+                Binding { target: cardLoader.item; property: "word"; value: screen.word; when: !!cardLoader.item }
             }
 
             LeitnerWordEmptyBoxWidget {
