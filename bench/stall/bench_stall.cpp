@@ -141,20 +141,29 @@ QRect settledRegionOfAny(qulonglong window, const Looks &looks, QRect within, in
     return settled(window, [&](const QImage &image) { return regionOfAny(image, looks, within); }, timeoutMs);
 }
 
-// Presses the entries popup's add-to-Leitner button (looked for again before each press: the
-// popup may still be moving) until the question before saving comes: its confirming label, or
-// empty when no question came.
-QRect askToSave(qulonglong window, QRect whole)
+// Presses the button `offset` pixels into the entries popup's bar (looked for again before each
+// press: the popup may still be moving) until `answered` holds.
+template <class F>
+bool pressPopupButton(qulonglong window, QRect whole, int offset, F answered)
 {
-    const bool asked = waitUntil([&] {
+    return waitUntil([&] {
         const QImage now = shot(window);
         const QRect popup = regionOfAny(now, kPopupHeader, whole);
         const QRect pink = popup.isNull() ? QRect() : regionOf(now, kPopupBar, popup.adjusted(0, 0, 0, 120));
         if (pink.isNull())
             return false;
-        click(window, QPoint(pink.left() + 58, pink.center().y()));
-        return waitUntil([&] { return !regionOfAny(shot(window), kConfirmToSave, whole).isNull(); }, 5000);
+        click(window, QPoint(pink.left() + offset, pink.center().y()));
+        return waitUntil(answered, 5000);
     }, 20000);
+}
+
+// Presses the entries popup's add-to-Leitner button until the question before saving comes: its
+// confirming label, or empty when no question came.
+QRect askToSave(qulonglong window, QRect whole)
+{
+    const bool asked = pressPopupButton(window, whole, 58, [&] {
+        return !regionOfAny(shot(window), kConfirmToSave, whole).isNull();
+    });
     return asked ? settledRegionOfAny(window, kConfirmToSave, whole, 20000) : QRect();
 }
 // The canned catalogue: the home's first poster, the video choice's white card, the canned film's field.
@@ -481,7 +490,6 @@ private:
         return opened;
     }
 
-    // The home's first poster opens its details page, which shows its subtitle's button.
     // The home's first poster, once it stands where it belongs.
     bool homeFilled(QRect *where = nullptr)
     {
@@ -493,6 +501,7 @@ private:
         }, 30000);
     }
 
+    // The home's first poster opens its details page, which shows its subtitle's button.
     bool openCatalogueItem()
     {
         if (!goTo(0, QStringLiteral("/cinema")))
@@ -551,12 +560,13 @@ private:
         const QString answered = QStringLiteral("dictionaryEntry res ");
         const int pickedBefore = count(picked), answeredBefore = count(answered);
         QRect target = settledRegion(_window, kReviewPink, kBoxRow, 5000, 20, 40);
-        if (target.isNull())
+        const bool due = !target.isNull();
+        if (!due)
             target = settledRegion(_window, kBoxEye, kBoxRow, 5000, 20, 10);
         if (target.isNull() || !clickUntil(_window, target.center(), [&] { return count(picked) > pickedBefore; }, 20000))
             return false;
-        // A box with nothing due asks for no entry.
-        return waitUntil([&] { return count(answered) > answeredBefore; }, 20000) || count(picked) > pickedBefore;
+        // A box with nothing due (no review button) asks for no entry.
+        return !due || waitUntil([&] { return count(answered) > answeredBefore; }, 20000);
     }
     // Escape goes back one page; the Leitner page reads its words again.
     bool comeBack()
@@ -574,15 +584,7 @@ private:
     {
         const QRect whole(0, 0, 900, 680);
         const auto card = [&](const QImage &image) { return regionOf(image, kDialogCard, whole, 8, 4000); };
-        const bool opened = waitUntil([&] {
-            const QImage now = shot(_window);
-            const QRect popup = regionOfAny(now, kPopupHeader, whole);
-            const QRect pink = popup.isNull() ? QRect() : regionOf(now, kPopupBar, popup.adjusted(0, 0, 0, 120));
-            if (pink.isNull())
-                return false;
-            click(_window, QPoint(pink.left() + 18, pink.center().y()));
-            return waitUntil([&] { return !card(shot(_window)).isNull(); }, 5000);
-        }, 20000);
+        const bool opened = pressPopupButton(_window, whole, 18, [&] { return !card(shot(_window)).isNull(); });
         return opened && !settled(_window, card, 20000).isNull();
     }
 

@@ -46,9 +46,7 @@ bool storeHeldElsewhere(std::exception_ptr error)
 {
     try {
         if (error)
-            std::rethrow_exception(error);
-    } catch (const QUnhandledException &wrapped) {
-        return storeHeldElsewhere(wrapped.exception());
+            std::rethrow_exception(unwrappedError(error));
     } catch (const KestoError &e) {
         return e.kind() == KestoError::Kind::Io && e.osError() == EWOULDBLOCK;
     } catch (...) {

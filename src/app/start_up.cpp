@@ -78,9 +78,7 @@ std::optional<QString> unmadeFolder(std::exception_ptr error)
 {
     try {
         if (error)
-            std::rethrow_exception(error);
-    } catch (const QUnhandledException &wrapped) {
-        return unmadeFolder(wrapped.exception());
+            std::rethrow_exception(unwrappedError(error));
     } catch (const ApplicationSupportDirectoryError &e) {
         return e.path();
     } catch (...) {

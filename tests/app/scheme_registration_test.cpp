@@ -255,8 +255,8 @@ TEST(SchemeRegistration, TheProgramInAFolderWithASpaceIsStartedByItsEntry)
     ASSERT_TRUE(validate.waitForFinished(20000));
     EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().toStdString();
 
-    if (QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty())
-        GTEST_SKIP() << "no gio to launch the entry";
+    // The desktop's own launcher (libglib2.0-bin) starts the entry.
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty()) << "no gio to launch the entry";
     const QString link = QStringLiteral("vesklink://code?ABC");
     QProcess launch;
     launch.setProcessEnvironment(env.env);

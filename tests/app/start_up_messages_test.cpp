@@ -400,9 +400,7 @@ TEST(StartUpMessages, DISABLED_Child)
         home.saveLocale(persian);
         run.start();
         ASSERT_TRUE(waitUntil([&] { return run.shown || run.started.isCanceled(); }, 120000)) << "no window";
-        // What the secure store says the first time the keyring does not answer.
-        emit ServiceLocator::instance().get<SecureStorageHelper>()->storeUnavailable(
-            QStringLiteral("Secure store unavailable (7): Could not connect"));
+        // The child's session bus leads nowhere (below): the keyring cannot be reached.
         QQuickItem *message = nullptr;
         ASSERT_TRUE(waitUntil([&] { return run.content() && (message = visibleNamed(run.content(), "snackBarMessage")); },
                               60000))
@@ -456,8 +454,11 @@ TEST(StartUpMessages, InTheInterfacesLanguage)
         "data folder, Persian saved", "data folder, nothing saved", "file dialog",
     };
     for (const char *name : cases) {
-        const ChildTestRun child =
-            runChildTest(QStringLiteral("StartUpMessages.DISABLED_Child"), {{kCase, QString::fromUtf8(name)}}, 240000);
+        QList<std::pair<QString, QString>> variables{{kCase, QString::fromUtf8(name)}};
+        if (qstrcmp(name, "keyring unreachable") == 0)
+            variables.append({QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                              QStringLiteral("unix:path=") + QDir::tempPath() + QStringLiteral("/no-session-bus")});
+        const ChildTestRun child = runChildTest(QStringLiteral("StartUpMessages.DISABLED_Child"), variables, 240000);
         EXPECT_TRUE(child.finished) << name;
         EXPECT_TRUE(child.passed()) << name << " (exit " << child.exitCode
                                     << (child.exitStatus == QProcess::CrashExit ? ", crashed" : "") << "):\n"

@@ -21,11 +21,6 @@ public:
     // Imports the offline dictionary asset into the box of entries. The future
     // reports progress from 0 to 100 while the import runs off the UI thread.
     virtual QFuture<Result<Empty>> initLiteDb() = 0;
-    // Whether the box of entries holds any entry. The start-up screen imports when
-    // its mark "IS_INITIALIZE_LITE_DATABASE" is false OR this is false: a mark set
-    // while the box is empty (its file removed or set aside) would otherwise leave
-    // the learner without a dictionary for good. Synchronous and cheap (the box's count).
-    virtual bool hasLiteDbEntries() const = 0;
     // How many entries the box of entries holds (0 when it cannot say). Synchronous and cheap.
     virtual qsizetype liteDbEntryCount() const = 0;
     // How many entries an import of the asset stores (each id once), read off the UI thread;

@@ -124,11 +124,6 @@ QFuture<QList<DictionarySteam>> DictionaryRepositoryImpl::searchSteam(const QStr
     return emptyOnError<DictionarySteam>(this, [&] { return _entriesDbService->searchSteam(text); });
 }
 
-bool DictionaryRepositoryImpl::hasLiteDbEntries() const
-{
-    return liteDbEntryCount() > 0;
-}
-
 qsizetype DictionaryRepositoryImpl::liteDbEntryCount() const
 {
     try {

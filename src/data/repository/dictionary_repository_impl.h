@@ -22,7 +22,6 @@ public:
     QFuture<QList<DictionaryEntry>> findWord(const QString &text) override;
     QFuture<QList<DictionarySteam>> searchSteam(const QString &text) override;
     QFuture<Result<Empty>> initLiteDb() override;
-    bool hasLiteDbEntries() const override;
     qsizetype liteDbEntryCount() const override;
     QFuture<qsizetype> liteDbAssetEntryCount() override;
     QFuture<void> liteDbOpened() const override;

@@ -1,5 +1,6 @@
 #include "data/repository/repository_support.h"
 
+#include "core/util/error_text.h"
 #include "core/util/log.h"
 #include "core/util/snack_bar_helper.h"
 
@@ -27,26 +28,11 @@ void showErrorSnackbarOf(const char *stringKey)
     SnackBarHelper::showErrorSnackbar(SnackBarHelper::text(stringKey));
 }
 
-namespace {
-// A worker thread's error reaches its future wrapped in QUnhandledException, whose own text says
-// nothing: the error inside is the one to tell.
-std::exception_ptr unwrapped(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const QUnhandledException &wrapped) {
-        if (wrapped.exception())
-            return unwrapped(wrapped.exception());
-    } catch (...) {
-    }
-    return error;
-}
-} // namespace
 
 bool isHttpError(std::exception_ptr error)
 {
     try {
-        std::rethrow_exception(unwrapped(error));
+        std::rethrow_exception(unwrappedError(error));
     } catch (const HttpError &) {
         return true;
     } catch (...) {
@@ -57,7 +43,7 @@ bool isHttpError(std::exception_ptr error)
 QString describe(std::exception_ptr error, bool httpMessageOnly)
 {
     try {
-        std::rethrow_exception(unwrapped(error));
+        std::rethrow_exception(unwrappedError(error));
     } catch (const HttpError &http) {
         return httpMessageOnly ? http.message() : http.toString();
     } catch (const std::exception &other) {

@@ -139,12 +139,12 @@ TEST_F(DictionaryRepositoryTest, MissingAssetFailsAndEmptyBoxAsksForImport)
     LocalDbSettings s = settings;
     s.dictionaryAssetPath = dir.filePath("missing.ttf");
     DictionaryRepositoryImpl repo(nullptr, entries, s);
-    EXPECT_FALSE(repo.hasLiteDbEntries());
+    EXPECT_EQ(repo.liteDbEntryCount(), 0);
     const Result<Empty> r = awaitFuture(repo.initLiteDb());
     EXPECT_EQ(r.code, 601);
     ASSERT_EQ(snackBars.shown.size(), 1);
     EXPECT_EQ(snackBars.shown[0].message, QStringLiteral("error"));
-    EXPECT_FALSE(repo.hasLiteDbEntries());
+    EXPECT_EQ(repo.liteDbEntryCount(), 0);
 }
 
 // What the console log (stderr) received while `body` ran.
@@ -206,7 +206,7 @@ TEST_F(DictionaryRepositoryTest, FailedWriteFailsTheImportAndTheNextImportStores
     EXPECT_EQ(snackBars.shown[0].message, QStringLiteral("error"));
     // Memory does not keep what the file refused, and the searches agree.
     EXPECT_EQ(entriesBox->length(), 0);
-    EXPECT_FALSE(repo->hasLiteDbEntries());
+    EXPECT_EQ(repo->liteDbEntryCount(), 0);
     awaitFuture(entries->indexReady());
     EXPECT_TRUE(awaitFuture(repo->findWord("alpha")).isEmpty());
 
@@ -234,7 +234,7 @@ TEST_F(DictionaryRepositoryTest, WholeGeneratedAssetImportsAndIndexedSearchesEqu
     std::printf("import %lld ms\n", timer.elapsed());
     ASSERT_TRUE(r.isSuccess);
     EXPECT_GT(entriesBox->length(), 140000);
-    EXPECT_TRUE(repo.hasLiteDbEntries());
+    EXPECT_GT(repo.liteDbEntryCount(), 0);
     awaitFuture(entries->indexReady(), 60000);
     ASSERT_TRUE(entries->isIndexed());
 
