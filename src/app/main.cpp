@@ -123,23 +123,20 @@ int runProgram(QGuiApplication &app, QElapsedTimer sinceLaunch, bool &storeClose
         } catch (...) {
             const QString reason = errorText(std::current_exception());
             exitCode = 1;
-            if (storeHeldElsewhere(std::current_exception())) {
+            // A store another copy holds ends the launch at once: waiting at a window gains nothing.
+            const bool held = storeHeldElsewhere(std::current_exception());
+            if (held)
                 std::fprintf(stderr,
                              "V E S K Player could not start: another V E S K Player is running with the same "
                              "files and this launch could not reach it to hand over to it (it runs in another "
                              "session): %s\n",
                              qPrintable(reason));
-                std::fflush(stderr);
-                if (QWindow *w = startUp.window())
-                    w->hide();
-                QCoreApplication::exit(1);
-                return;
-            }
-            std::fprintf(stderr, "V E S K Player could not start: %s\n", qPrintable(reason));
+            else
+                std::fprintf(stderr, "V E S K Player could not start: %s\n", qPrintable(reason));
             std::fflush(stderr);
             if (QWindow *w = startUp.window())
                 w->hide();
-            if (!StartUp::showFailure(std::current_exception()))
+            if (held || !StartUp::showFailure(std::current_exception()))
                 QCoreApplication::exit(1);
         }
     });

@@ -449,7 +449,7 @@ bool StartUp::showFailure(std::exception_ptr error)
     // The start ended before the interface's language was read: the saved locale, read off the UI
     // thread like every file of the start; the window waits for it.
     PreferencesStore::open(PreferencesStore::defaultPath())
-        .then(qApp, [](std::shared_ptr<PreferencesStore> prefs) { return prefs->getString(SharedPreferencesHelper::kLocale); })
+        .then(qApp, [](std::shared_ptr<PreferencesStore> prefs) { return SharedPreferencesHelper(std::move(prefs)).locale(); })
         .onFailed([] { return std::optional<QString>(); })
         .then(qApp,
               [&localization](const std::optional<QString> &locale) {
