@@ -27,6 +27,13 @@ void ScreenState::_followTop()
     _wasTopmost = top;
     if (left)
         onLeftTop();
+    // A page opened under another one (a sub-page opened directly) counts as covered too.
+    if (!top) {
+        _covered = true;
+    } else if (_covered) {
+        _covered = false;
+        emit uncovered();
+    }
 }
 
 ScreenState::~ScreenState()

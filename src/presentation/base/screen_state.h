@@ -67,6 +67,8 @@ signals:
     void topmostChanged();
     // An incoming link reached this (topmost) screen.
     void appLink(const QString &link);
+    // The page is on top again after another page stood over it.
+    void uncovered();
 
 protected:
     void componentComplete() override;
@@ -87,6 +89,7 @@ private:
 
     QString _viewModelType;
     bool _wasTopmost = false;
+    bool _covered = false;
     QVariantMap _route;
     std::shared_ptr<ViewModelBase> _viewModel;
 };

@@ -11,25 +11,15 @@ Screen {
     // Uncovered, it is either the flow's end, which asks for "/auth" again so the route
     // guard can send a signed-in learner on to the account, or a back from the flow's page:
     // that goes on back past this empty page, or opens the login again when nothing is under it.
-    property bool wasCovered: false
-    onTopmostChanged: {
-        if (!isTopmost) {
-            wasCovered = true
+    onUncovered: Qt.callLater(function() {
+        const router = GlobalProvider.router
+        if (!screen || !screen.isTopmost || router.navigating)
             return
-        }
-        if (!wasCovered)
-            return
-        wasCovered = false
-        Qt.callLater(function() {
-            const router = GlobalProvider.router
-            if (!screen || !screen.isTopmost || router.navigating)
-                return
-            if (router.canPop())
-                router.pop()
-            else if (screen.viewModel)
-                screen.viewModel.openPage("auth_login")
-        })
-    }
+        if (router.canPop())
+            router.pop()
+        else if (screen.viewModel)
+            screen.viewModel.openPage("auth_login")
+    })
 
     Component.onCompleted: {
         console.log("context.locale.languageCode : " + Strings.locale.split("_")[0])
