@@ -51,18 +51,6 @@ void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
         collect(child, name, out);
 }
 
-// The first visible item of that name under `root`.
-QQuickItem *visibleNamed(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> found;
-    if (root)
-        collect(root, name, found);
-    for (QQuickItem *item : found)
-        if (item->isVisible() && item->width() > 0 && item->height() > 0)
-            return item;
-    return nullptr;
-}
-
 QRectF sceneBox(const QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
 // What of the page lies where it cannot be seen: outside the window, or across the side of a

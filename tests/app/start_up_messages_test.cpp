@@ -15,6 +15,7 @@
 #include "presentation/resource/strings.h"
 #include "support/child_test.h"
 #include "support/future_wait.h"
+#include "support/quick_items.h"
 
 #include <gtest/gtest.h>
 
@@ -75,12 +76,6 @@ QList<QQuickItem *> showing(QQuickItem *root, const std::function<bool(QQuickIte
     for (QObject *o : found)
         items.append(static_cast<QQuickItem *>(o));
     return items;
-}
-
-QQuickItem *visibleNamed(QQuickItem *root, const QString &name)
-{
-    const auto items = showing(root, [&](QQuickItem *item) { return item->objectName() == name; });
-    return items.isEmpty() ? nullptr : items.first();
 }
 
 QString textIn(QQuickItem *item) { return item ? item->property("text").toString() : QString(); }
