@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
+#include <QRect>
 #include <QTemporaryDir>
 
 #include <utility>
@@ -112,6 +114,17 @@ inline QString runTool(const QString &program, const QStringList &args, int time
     p.start(program, args);
     p.waitForFinished(timeoutMs);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A window's place and size from what `xdotool getwindowgeometry --shell` prints (X=, Y=, WIDTH=,
+// HEIGHT= lines).
+inline QRect parseShellGeometry(const QString &out)
+{
+    QHash<QString, int> v;
+    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        v.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
+    return QRect(v.value(QStringLiteral("X")), v.value(QStringLiteral("Y")), v.value(QStringLiteral("WIDTH")),
+                 v.value(QStringLiteral("HEIGHT")));
 }
 
 // The visible windows of one process whose title matches: never the display's other windows.
