@@ -8,9 +8,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
+#include <QRect>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <utility>
 
 inline const QString kProgram = QStringLiteral(VESK_BINARY_DIR "/bin/vesk");
@@ -80,18 +83,24 @@ struct App
 
 // A second launch of the program with one argument, as a file manager's "Open with" or a link's
 // handler starts it: it hands the argument to the running program and ends. Its exit code (-1 when
-// it did not end) and what it said. It runs in `folder` when one is given.
-inline std::pair<int, QString> handOverTo(const RunEnv &env, const QString &argument, const QString &folder = {})
+// it did not end) and what it said. It runs in `folder` when one is given, and with `environment`
+// instead of the run's own when one is given.
+inline std::pair<int, QString> handOverTo(const RunEnv &env, const QString &argument, const QString &folder = {},
+                                          const std::optional<QProcessEnvironment> &environment = std::nullopt)
 {
     QProcess second;
-    second.setProcessEnvironment(env.env);
+    second.setProcessEnvironment(environment.value_or(env.env));
     if (!folder.isEmpty())
         second.setWorkingDirectory(folder);
     second.setProcessChannelMode(QProcess::MergedChannels);
     second.start(kProgram, {argument});
-    const bool ended = second.waitForFinished(30000);
-    return {ended && second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1,
-            QString::fromUtf8(second.readAll())};
+    const bool ended = second.waitForFinished(60000);
+    const QString said = QString::fromUtf8(second.readAll());
+    if (!ended) {
+        second.kill();
+        second.waitForFinished(5000);
+    }
+    return {ended && second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1, said};
 }
 
 // A film of two minutes whose black picture has a small moving pattern in its middle: lines stand
@@ -112,6 +121,17 @@ inline QString runTool(const QString &program, const QStringList &args, int time
     p.start(program, args);
     p.waitForFinished(timeoutMs);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A window's place and size from what `xdotool getwindowgeometry --shell` prints (X=, Y=, WIDTH=,
+// HEIGHT= lines).
+inline QRect parseShellGeometry(const QString &out)
+{
+    QHash<QString, int> v;
+    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        v.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
+    return QRect(v.value(QStringLiteral("X")), v.value(QStringLiteral("Y")), v.value(QStringLiteral("WIDTH")),
+                 v.value(QStringLiteral("HEIGHT")));
 }
 
 // The visible windows of one process whose title matches: never the display's other windows.

@@ -191,19 +191,9 @@ TEST_F(HandedOverFilmEndToEnd, ALaunchThatCannotReachTheRunningProgramSaysWhyAnd
     QFile::setPermissions(otherRuntime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment env = run.env;
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRuntime);
-    QProcess second;
-    second.setProcessEnvironment(env);
-    second.setProcessChannelMode(QProcess::MergedChannels);
-    second.start(kProgram, {film});
-    ASSERT_TRUE(second.waitForStarted(10000));
-    const bool ended = second.waitForFinished(60000);
-    const QString said = QString::fromUtf8(second.readAll());
-    if (!ended) {
-        second.kill();
-        second.waitForFinished(5000);
-    }
-    ASSERT_TRUE(ended) << "the launch waits\n" << said.toStdString();
-    EXPECT_NE(second.exitCode(), 0) << said.toStdString();
+    const auto [code, said] = handOverTo(run, film, {}, env);
+    ASSERT_NE(code, -1) << "the launch waits\n" << said.toStdString();
+    EXPECT_NE(code, 0) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("another V E S K Player is running"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("is already open in another process"))) << said.toStdString();
     EXPECT_EQ(app.process.state(), QProcess::Running) << app.log();

@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 #include <cstdlib>
 #include <QGuiApplication>
-#include <QHash>
 #include <QScreen>
 #include <QFile>
 #include <QImage>
@@ -54,13 +53,8 @@ void doubleClick(qulonglong window, QPoint p)
 // The window's place and size on the display, as the X server has them.
 QRect windowGeometry(qulonglong window)
 {
-    QHash<QString, int> v;
-    const QString out = runTool(QStringLiteral("xdotool"),
-                                {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window)});
-    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        v.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
-    return QRect(v.value(QStringLiteral("X")), v.value(QStringLiteral("Y")), v.value(QStringLiteral("WIDTH")),
-                 v.value(QStringLiteral("HEIGHT")));
+    return parseShellGeometry(runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
+                                                                   QStringLiteral("--shell"), QString::number(window)}));
 }
 
 class LocalPlayerEndToEnd : public ::testing::Test

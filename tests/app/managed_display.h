@@ -7,7 +7,6 @@
 // does, so a maximised window is told from a full-screen one by its size too.
 #include "app/app_run_env.h"
 
-#include <QHash>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -130,13 +129,8 @@ public:
     // The window's place and size on the screen.
     QRect geometry(qulonglong window) const
     {
-        QHash<QString, int> v;
-        const QString out = tool(QStringLiteral("xdotool"),
-                                 {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window)});
-        for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            v.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
-        return QRect(v.value(QStringLiteral("X")), v.value(QStringLiteral("Y")), v.value(QStringLiteral("WIDTH")),
-                     v.value(QStringLiteral("HEIGHT")));
+        return parseShellGeometry(tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
+                                                                    QStringLiteral("--shell"), QString::number(window)}));
     }
 
     // The states the manager has given the window, short: "FULLSCREEN", "MAXIMIZED_VERT", ...

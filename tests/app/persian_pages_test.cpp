@@ -5,6 +5,7 @@
 // it lies outside the window or is cut off at the side of a list that does not scroll sideways,
 // and each of its texts and icons stands out from what is drawn under it. A screenshot of each is
 // left in <build>/screenshots/pages for a look.
+#include "app/in_process_home.h"
 #include "app/start_up.h"
 #include "core/config/app_config.h"
 #include "core/di/service_locator.h"
@@ -12,8 +13,6 @@
 #include "core/navigation/app_router.h"
 #include "core/util/localization.h"
 #include "app/text_contrast.h"
-#include "data/datasource/local/local_db_settings.h"
-#include "data/local/lite_db_zip_fixture.h"
 #include "data/repository/leitner_repository.h"
 #include "support/future_wait.h"
 #include "support/quick_items.h"
@@ -23,7 +22,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -51,18 +49,6 @@ void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
         out.append(item);
     for (QQuickItem *child : item->childItems())
         collect(child, name, out);
-}
-
-// The first visible item of that name under `root`.
-QQuickItem *visibleNamed(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> found;
-    if (root)
-        collect(root, name, found);
-    for (QQuickItem *item : found)
-        if (item->isVisible() && item->width() > 0 && item->height() > 0)
-            return item;
-    return nullptr;
 }
 
 QRectF sceneBox(const QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
@@ -171,26 +157,7 @@ protected:
         ASSERT_TRUE(home.isValid());
         // The program's folders for this run alone; its secrets go to the test session's keyring,
         // emptied around each test.
-        for (const char *sub : {"home", "config", "data", "cache"})
-            QDir(home.path()).mkpath(QString::fromLatin1(sub));
-        qputenv("HOME", home.filePath(QStringLiteral("home")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
-        // The program finds its assets and keys beside its executable: the test's gets links to the program's.
-        const QDir program(QStringLiteral(VESK_BINARY_DIR "/bin"));
-        const QDir beside(QCoreApplication::applicationDirPath());
-        for (const QString &name : program.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-            if (name != QLatin1String("vesk") && !QFileInfo::exists(beside.filePath(name)))
-                QFile::link(program.filePath(name), beside.filePath(name));
-        // A dictionary of a few words, so the first start's import is short.
-        const QByteArray words = lite_db_fixture::fewWords({"hello", "help", "film", "word"});
-        const QString asset = home.filePath(QStringLiteral("dictionary.asset"));
-        QFile file(asset);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(lite_db_fixture::aesZip(words, getLiteDbPassword(LocalDbSettings::fromConfig(TestConfig())).toUtf8()));
-        file.close();
-        qputenv("VESK_DICTIONARY_ASSET", asset.toUtf8());
+        ASSERT_TRUE(prepareHome(home));
         QDir().mkpath(kShots);
     }
 

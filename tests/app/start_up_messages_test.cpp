@@ -3,19 +3,19 @@
 // cannot be made; and Qt's own texts (the file dialog's buttons and labels) in that language too.
 // Each case is the real start-up, in a process of its own: the language, Qt's translators, the
 // session bus and the box store are the process's.
+#include "app/in_process_home.h"
 #include "app/start_up.h"
 #include "core/config/app_config.h"
 #include "core/di/service_locator.h"
 #include "core/navigation/app_router.h"
 #include "core/util/localization.h"
-#include "data/datasource/local/local_db_settings.h"
 #include "data/datasource/local/entries_db_service.h"
-#include "data/local/lite_db_zip_fixture.h"
 #include "data/shared_preference/preferences_store.h"
 #include "data/shared_preference/secure_storage_helper.h"
 #include "presentation/resource/strings.h"
 #include "support/child_test.h"
 #include "support/future_wait.h"
+#include "support/quick_items.h"
 
 #include <gtest/gtest.h>
 
@@ -76,12 +76,6 @@ QList<QQuickItem *> showing(QQuickItem *root, const std::function<bool(QQuickIte
     for (QObject *o : found)
         items.append(static_cast<QQuickItem *>(o));
     return items;
-}
-
-QQuickItem *visibleNamed(QQuickItem *root, const QString &name)
-{
-    const auto items = showing(root, [&](QQuickItem *item) { return item->objectName() == name; });
-    return items.isEmpty() ? nullptr : items.first();
 }
 
 QString textIn(QQuickItem *item) { return item ? item->property("text").toString() : QString(); }
@@ -162,26 +156,7 @@ struct Home
     QString data() const { return dir.filePath(QStringLiteral("data")); }
     QString boxDir() const { return data() + QStringLiteral("/vesk-player"); }
 
-    Home()
-    {
-        for (const char *sub : {"home", "config", "data", "cache"})
-            QDir(dir.path()).mkpath(QString::fromLatin1(sub));
-        qputenv("HOME", dir.filePath(QStringLiteral("home")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", data().toUtf8());
-        qputenv("XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")).toUtf8());
-        const QDir program(QStringLiteral(VESK_BINARY_DIR "/bin"));
-        const QDir beside(QCoreApplication::applicationDirPath());
-        for (const QString &name : program.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-            if (name != QLatin1String("vesk") && !QFileInfo::exists(beside.filePath(name)))
-                QFile::link(program.filePath(name), beside.filePath(name));
-        const QByteArray words = lite_db_fixture::fewWords({"hello", "help", "film", "word"});
-        const QString asset = dir.filePath(QStringLiteral("dictionary.asset"));
-        QFile file(asset);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(lite_db_fixture::aesZip(words, getLiteDbPassword(LocalDbSettings::fromConfig(TestConfig())).toUtf8()));
-        qputenv("VESK_DICTIONARY_ASSET", asset.toUtf8());
-    }
+    Home() { prepareHome(dir); }
     void saveLocale(const QString &locale) const
     {
         auto opened = PreferencesStore::open(PreferencesStore::defaultPath());

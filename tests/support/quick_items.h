@@ -41,6 +41,15 @@ inline QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
     return out;
 }
 
+// The first item of that name at or under `root` that is shown: visible, with a width and a height.
+inline QQuickItem *visibleNamed(QQuickItem *root, const QString &name)
+{
+    for (QQuickItem *item : itemsNamed(root, name))
+        if (item->isVisible() && item->width() > 0 && item->height() > 0)
+            return item;
+    return nullptr;
+}
+
 // Waits until the window has laid out every item that asked for it: positioners and
 // layouts place their children only when the window polishes them, before its next
 // frame, which a busy machine may not have drawn yet. False on timeout.

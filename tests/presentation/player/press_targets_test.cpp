@@ -9,6 +9,7 @@
 #include "presentation/player/player_screen_fixture.h"
 #include "presentation/video/video_test_support.h"
 #include "support/media_server.h"
+#include "support/quick_items.h"
 
 #include "core/util/json_file_helper.h"
 #include "core/util/localization.h"
@@ -227,22 +228,7 @@ protected:
         auto *state = catalogueScreen()->videoState();
         return state ? state->player() : nullptr;
     }
-    QQuickItem *named(const char *name) const
-    {
-        QQuickItem *found = nullptr;
-        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
-            if (found)
-                return;
-            if (item->objectName() == QLatin1String(name)) {
-                found = item;
-                return;
-            }
-            for (QQuickItem *child : item->childItems())
-                walk(child);
-        };
-        walk(view.contentItem());
-        return found;
-    }
+    QQuickItem *named(const char *name) const { return findNamed(view.contentItem(), QLatin1String(name)); }
     QObject *overlay() const
     {
         return local() ? page->property("overlay").value<QObject *>()
