@@ -276,11 +276,35 @@ protected:
         return button && clickUntil(button, [&] { return at(path); }) && waitAt(path);
     }
 
-    void settle(int ms)
+    // Whether anything shown under the item is still on its way: a loader or a picture loading
+    // (a picture may stay hidden until it has come), a list moving.
+    static bool loadingItem(const QQuickItem *item)
     {
-        QElapsedTimer t;
-        t.start();
-        waitUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
+        constexpr int loading = 2; // Loader.Loading, Image.Loading
+        return (item->inherits("QQuickLoader") || item->inherits("QQuickImageBase"))
+               && item->property("status").toInt() == loading;
+    }
+    static bool busyUnder(QQuickItem *item)
+    {
+        if (loadingItem(item))
+            return true;
+        if (!item->isVisible())
+            return false;
+        if (item->inherits("QQuickFlickable") && item->property("moving").toBool())
+            return true;
+        const QList<QQuickItem *> children = item->childItems();
+        return std::any_of(children.cbegin(), children.cend(), busyUnder);
+    }
+    // Waits until what shows under `root` (the whole window when none is named) stands: nothing
+    // of it loading or moving, a snack bar that shows faded in (it hides at once), and the window
+    // laid out for it.
+    bool waitStill(QQuickItem *root = nullptr, int ms = 30000)
+    {
+        return waitUntil([&] {
+            const QQuickItem *snackBar = findNamed(window()->contentItem(), QStringLiteral("snackBar"));
+            return !(snackBar && snackBar->isVisible() && snackBar->opacity() < 1.0)
+                   && !busyUnder(root ? root : window()->contentItem()) && !QQuickTest::qIsPolishScheduled(window());
+        }, ms);
     }
 
     // The page on top at the first size and at the smallest: the route's own page, laid out for
@@ -303,8 +327,8 @@ protected:
                 page = topPage();
                 return page && page->isVisible() && (!ready || ready(page));
             }, 30000)) << "the page is not shown ready";
-            // Past the page's transition and the lists' layout at this size.
-            settle(700);
+            // The lists laid out at this size, their cards and pictures in.
+            ASSERT_TRUE(waitStill()) << "the page does not settle";
             EXPECT_TRUE(at(path)) << "the page on top is " << router->location().toStdString();
             EXPECT_TRUE(topPage() == page) << "another page came on top";
             const QRectF pageBox = sceneBox(page);
@@ -335,8 +359,8 @@ protected:
             expectReadable(name);
         }
         window()->resize(first);
-        ASSERT_TRUE(waitUntil([&] { return window()->size() == first; }, 5000));
-        settle(300);
+        ASSERT_TRUE(waitUntil([&] { return window()->size() == first && window()->contentItem()->size() == QSizeF(first); }, 5000));
+        ASSERT_TRUE(waitStill());
     }
 
     void saveShot(const QString &name)
@@ -393,11 +417,15 @@ protected:
     // The drawn item of a popup of that name, once it is open and has come in.
     QQuickItem *openPopup(QObject *popup, int ms = 20000)
     {
-        if (!popup || !waitUntil([&] { return popup->property("opened").toBool(); }, ms))
+        // Opened once its entrance has ended: its item then at its whole size and opacity.
+        QQuickItem *drawn = nullptr;
+        if (!popup || !waitUntil([&] {
+                auto *content = popup->property("contentItem").value<QQuickItem *>();
+                drawn = content ? content->parentItem() : nullptr;
+                return popup->property("opened").toBool() && drawn && drawn->opacity() == 1.0 && drawn->scale() == 1.0;
+            }, ms))
             return nullptr;
-        settle(500);
-        auto *content = popup->property("contentItem").value<QQuickItem *>();
-        return content ? content->parentItem() : nullptr;
+        return waitStill(drawn) ? drawn : nullptr;
     }
     QObject *named(const QString &name) const { return engine->rootObjects().constFirst()->findChild<QObject *>(name); }
     void pressEscape()
@@ -435,7 +463,7 @@ protected:
         for (const QList<QQuickItem *> &row : rows) {
             SCOPED_TRACE(QStringLiteral("row %1").arg(++number).toStdString());
             bringIntoView(row.first());
-            settle(300);
+            ASSERT_TRUE(waitStill());
             QRectF band;
             for (QQuickItem *child : row)
                 band |= sceneBox(child);
@@ -468,14 +496,14 @@ protected:
             SCOPED_TRACE(label.toStdString());
             window()->resize(size);
             ASSERT_TRUE(waitUntil([&] { return window()->size() == size && window()->contentItem()->size() == QSizeF(size); }, 5000));
-            settle(700);
+            ASSERT_TRUE(waitStill());
             check();
             EXPECT_TRUE(window()->grabWindow().save(kShots + QLatin1Char('/') + QString::fromLatin1(name) + QLatin1Char('_')
                                                    + label + QStringLiteral("_centred_fa.png")));
         }
         window()->resize(first);
-        ASSERT_TRUE(waitUntil([&] { return window()->size() == first; }, 5000));
-        settle(300);
+        ASSERT_TRUE(waitUntil([&] { return window()->size() == first && window()->contentItem()->size() == QSizeF(first); }, 5000));
+        ASSERT_TRUE(waitStill());
     }
 
     QTemporaryDir home;
@@ -502,11 +530,12 @@ TEST_F(PersianPages, EveryPageFitsTheFirstAndTheSmallestWindow)
         ASSERT_TRUE(QMetaObject::invokeMethod(list, "positionViewAtEnd"));
         QQuickItem *demos = waitNamed(QStringLiteral("cinemaRow_demos"), topPage());
         ASSERT_TRUE(demos) << "no demos row";
-        settle(500);
+        ASSERT_TRUE(waitStill(list));
         saveShot(QStringLiteral("home_demos_fa"));
         expectReadable("home_demos", demos);
         ASSERT_TRUE(QMetaObject::invokeMethod(list, "positionViewAtBeginning"));
-        settle(300);
+        ASSERT_TRUE(waitUntil([&] { return list->property("atYBeginning").toBool(); }));
+        ASSERT_TRUE(waitStill(list));
     }
     ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("categoryTitleButton")), [&] { return at(QStringLiteral("/cinema/cinema_category")); }));
     ASSERT_NO_FATAL_FAILURE(look("category", QStringLiteral("/cinema/cinema_category"),
@@ -554,11 +583,19 @@ TEST_F(PersianPages, EveryPageFitsTheFirstAndTheSmallestWindow)
     ASSERT_NO_FATAL_FAILURE(look("dictionary", QStringLiteral("/dicionary")));
     ASSERT_TRUE(searchDictionary(QStringLiteral("hel"), QStringLiteral("suggestion_1"))) << "the dictionary does not answer";
     // The suggestions as they come, and with the first one chosen.
-    settle(500);
+    ASSERT_TRUE(waitStill(topPage()));
     saveShot(QStringLiteral("dictionary_suggestions_fa"));
     expectReadable("dictionary suggestions");
+    QObject *dictionaryVm = topPage()->property("viewModel").value<QObject *>();
+    ASSERT_TRUE(dictionaryVm);
+    const int highlightedBefore = dictionaryVm->property("highlighted").toInt();
     QTest::keyClick(window(), Qt::Key_Down);
-    settle(300);
+    ASSERT_TRUE(waitUntil([&] {
+        const int row = dictionaryVm->property("highlighted").toInt();
+        QQuickItem *chosen = visibleNamed(topPage(), QStringLiteral("suggestion_%1").arg(row));
+        return row != highlightedBefore && chosen && chosen->property("highlighted").toBool();
+    }, 10000)) << "no suggestion is chosen";
+    ASSERT_TRUE(waitStill(topPage()));
     saveShot(QStringLiteral("dictionary_suggestion_chosen_fa"));
     expectReadable("dictionary suggestions, the first chosen");
     QTest::keyClick(window(), Qt::Key_Return);
@@ -583,7 +620,11 @@ TEST_F(PersianPages, EveryPageFitsTheFirstAndTheSmallestWindow)
     ASSERT_TRUE(waitUntil([&] { return topPage() != nullptr; }, 20000));
     const QString loginPath = router->location().section(QLatin1Char('?'), 0, 0);
     ASSERT_NO_FATAL_FAILURE(look("login", loginPath));
-    settle(500);
+    // Typed into the field that took the focus.
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *focused = window()->activeFocusItem();
+        return focused && focused->inherits("QQuickTextInput");
+    }, 10000)) << "no field has the focus";
     for (const char *typed : {"learner@example.org", "canned-password"}) {
         type(QString::fromLatin1(typed));
         QTest::keyClick(window(), Qt::Key_Return);
@@ -626,7 +667,7 @@ TEST_F(PersianPages, TheDetailsRowAndThePlayersPanelsAreCentred)
         QQuickItem *title = visibleNamed(page, QStringLiteral("detailsTitle"));
         ASSERT_TRUE(title);
         bringIntoView(title);
-        settle(300);
+        ASSERT_TRUE(waitStill());
         const QRectF facts = sceneBox(title->parentItem());
         const QRect band = sceneBox(title).toAlignedRect();
         const QImage image = window()->grabWindow().convertToFormat(QImage::Format_RGB32);
@@ -640,7 +681,7 @@ TEST_F(PersianPages, TheDetailsRowAndThePlayersPanelsAreCentred)
     // quality: without a film).
     QQuickItem *subtitleButton = visibleNamed(topPage(), QStringLiteral("subtitleButton"));
     bringIntoView(subtitleButton);
-    settle(300);
+    ASSERT_TRUE(waitStill());
     ASSERT_TRUE(clickUntil(subtitleButton, [&] {
         return at(QStringLiteral("/player")) || visibleNamed(window()->contentItem(), QStringLiteral("confirmButton"));
     }));
@@ -692,11 +733,11 @@ TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
     // asks which video to play.
     ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("navEntry6")), [&] { return router->location().startsWith(QLatin1String("/auth")); }));
     ASSERT_TRUE(waitUntil([&] { return topPage() != nullptr; }, 20000));
-    settle(500);
+    ASSERT_TRUE(waitStill());
     // The login refused as it stands, empty: its messages under the fields.
     ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("authSubmit"), topPage()),
                            [&] { return visibleNamed(topPage(), QStringLiteral("userNameError")) != nullptr; }));
-    settle(300);
+    ASSERT_TRUE(waitStill());
     saveShot(QStringLiteral("login_refused_fa"));
     expectReadable("login_refused");
     click(waitNamed(QStringLiteral("userNameInput"), topPage()));
@@ -716,7 +757,7 @@ TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
         if (language == QLatin1String("en")) {
             ASSERT_TRUE(waitFor(Localization::instance().setLocale(QStringLiteral("en_US"))));
             ASSERT_FALSE(Localization::instance().isRtl());
-            settle(500);
+            ASSERT_TRUE(waitStill());
         }
         const auto check = [&](const char *what, QQuickItem *root) {
             ASSERT_TRUE(root) << what << " is not shown";
@@ -738,7 +779,7 @@ TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
             return title && !title->property("text").toString().isEmpty();
         })) << "no entry";
         // The entry's word-form chips, the typed one marked, when the canned entry has forms.
-        settle(300);
+        ASSERT_TRUE(waitStill(topPage()));
         if (QQuickItem *chips = visibleNamed(topPage(), QStringLiteral("formChips")))
             ASSERT_NO_FATAL_FAILURE(check("dictionary_entry_chips", chips));
         ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("saveToCategoryButton"), topPage()), [&] { return !dialogGone(); }));
@@ -771,7 +812,7 @@ TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
         // Added to the Leitner box twice (each addition a word of its own): two cards to review.
         // The save's note goes first.
         ASSERT_TRUE(waitUntil([&] { return !visibleNamed(window()->contentItem(), QStringLiteral("snackBarCard")); }, 30000));
-        settle(500);
+        ASSERT_TRUE(waitStill());
         const int wordsBefore = int(leitner->getLeitnerWords().size());
         for (int added = 1; added <= 2; ++added) {
             ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("addToLeitnerButton"), topPage()), [&] { return !dialogGone(); }));
@@ -794,7 +835,7 @@ TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
         ASSERT_TRUE(openFromMenu(3, QStringLiteral("/leitner")));
         // The first box offers the review of its due word.
         ASSERT_TRUE(waitNamed(QStringLiteral("reviewButton"), topPage()));
-        settle(500);
+        ASSERT_TRUE(waitStill()) << "the Leitner page does not settle";
         ASSERT_NO_FATAL_FAILURE(check("leitner_due", window()->contentItem()));
         ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("addCategoryButton"), topPage()), [&] { return !dialogGone(); }));
         QQuickItem *form = openDialog();
@@ -802,11 +843,14 @@ TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
         // Confirmed empty: the form stays with its required-field message.
         ASSERT_TRUE(clickUntil(visibleNamed(form, QStringLiteral("confirmButton")),
                                [&] { return visibleNamed(form, QStringLiteral("categoryNameError")) != nullptr; }));
-        settle(300);
+        ASSERT_TRUE(waitStill(form));
         ASSERT_NO_FATAL_FAILURE(check("add_category_dialog_refused", form));
-        click(visibleNamed(form, QStringLiteral("categoryNameField")));
+        QQuickItem *nameField = visibleNamed(form, QStringLiteral("categoryNameField"));
+        click(nameField);
         type(QStringLiteral("films"));
-        settle(300);
+        ASSERT_TRUE(waitUntil([&] { return nameField->property("text").toString() == QLatin1String("films"); }, 10000))
+            << nameField->property("text").toString().toStdString();
+        ASSERT_TRUE(waitStill(form));
         ASSERT_NO_FATAL_FAILURE(check("add_category_dialog_filled", form));
         ASSERT_TRUE(clickUntil(visibleNamed(form, QStringLiteral("confirmButton")), [&] { return dialogGone(); }));
         ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("deleteCategoryButton"), topPage()), [&] { return !dialogGone(); }));
@@ -819,12 +863,12 @@ TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
                                [&] { return at(QStringLiteral("/leitner/leitner_review")); }));
         ASSERT_TRUE(waitUntil([&] { return topPage() && visibleNamed(topPage(), QStringLiteral("answerButtons")); }, 30000))
             << "no word to review";
-        settle(700);
+        ASSERT_TRUE(waitStill()) << "the card does not settle";
         ASSERT_NO_FATAL_FAILURE(check("leitner_review", window()->contentItem()));
         ASSERT_TRUE(clickUntil(visibleNamed(topPage(), QStringLiteral("viewDefinitionButton")),
                                [&] { return !visibleNamed(topPage(), QStringLiteral("definitionsCover")); }));
         bringIntoView(visibleNamed(topPage(), QStringLiteral("answerButtons")));
-        settle(500);
+        ASSERT_TRUE(waitStill());
         ASSERT_NO_FATAL_FAILURE(check("leitner_review_answers", window()->contentItem()));
         // Not known: the next due word's card, blurred and then with its definitions.
         ASSERT_TRUE(QMetaObject::invokeMethod(visibleNamed(topPage(), QStringLiteral("notKnownButton")), "clicked"));
@@ -832,11 +876,11 @@ TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
             return topPage() && visibleNamed(topPage(), QStringLiteral("definitionsCover"))
                    && visibleNamed(topPage(), QStringLiteral("answerButtons"));
         }, 30000)) << "no second card";
-        settle(700);
+        ASSERT_TRUE(waitStill()) << "the card does not settle";
         ASSERT_NO_FATAL_FAILURE(check("leitner_review_second", window()->contentItem()));
         ASSERT_TRUE(clickUntil(visibleNamed(topPage(), QStringLiteral("viewDefinitionButton")),
                                [&] { return !visibleNamed(topPage(), QStringLiteral("definitionsCover")); }));
-        settle(500);
+        ASSERT_TRUE(waitStill());
         ASSERT_NO_FATAL_FAILURE(check("leitner_review_second_shown", window()->contentItem()));
         ASSERT_TRUE(router->back());
         ASSERT_TRUE(waitAt(QStringLiteral("/leitner")));
@@ -852,15 +896,15 @@ TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
             return categoryCard != nullptr;
         }, 20000));
         bringIntoView(categoryCard);
-        settle(300);
+        ASSERT_TRUE(waitStill());
         ASSERT_TRUE(clickUntil(categoryCard, [&] { return at(QStringLiteral("/leitner/leitner_review")); }));
         ASSERT_TRUE(waitUntil([&] { return topPage() && visibleNamed(topPage(), QStringLiteral("definitionsCover")); }, 30000))
             << "no card in the category's review";
-        settle(700);
+        ASSERT_TRUE(waitStill()) << "the card does not settle";
         ASSERT_NO_FATAL_FAILURE(check("category_review", window()->contentItem()));
         ASSERT_TRUE(clickUntil(visibleNamed(topPage(), QStringLiteral("viewDefinitionButton")),
                                [&] { return !visibleNamed(topPage(), QStringLiteral("definitionsCover")); }));
-        settle(500);
+        ASSERT_TRUE(waitStill());
         ASSERT_NO_FATAL_FAILURE(check("category_review_shown", window()->contentItem()));
         ASSERT_TRUE(router->back());
         ASSERT_TRUE(waitAt(QStringLiteral("/leitner")));
@@ -881,7 +925,7 @@ TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
                 return !visibleNamed(window()->contentItem(), QStringLiteral("snackBarCard"))
                        && visibleNamed(topPage(), QStringLiteral("makhzanSavedAddress"));
             }, 30000)) << "no saved line";
-            settle(300);
+            ASSERT_TRUE(waitStill());
             ASSERT_NO_FATAL_FAILURE(check("settings_checked", window()->contentItem()));
             settingVm->setProperty("address", QStringLiteral("not an address"));
             ASSERT_TRUE(clickUntil(waitNamed(QStringLiteral("makhzanCheckButton"), topPage()), [&] { return !dialogGone(); }));
@@ -916,7 +960,7 @@ TEST_F(PersianPages, EveryDialogAndPopupReadsInBothLanguages)
         QQuickItem *subtitleButton = waitNamed(QStringLiteral("subtitleButton"), topPage(), 30000);
         ASSERT_TRUE(subtitleButton);
         bringIntoView(subtitleButton);
-        settle(300);
+        ASSERT_TRUE(waitStill());
         // The source is checked after the login: until then the subtitle opens the player at once.
         ASSERT_TRUE(waitUntil([&] {
             if (at(QStringLiteral("/player")) && router->back())
